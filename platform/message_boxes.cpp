@@ -1,0 +1,23 @@
+#include "platform/message_boxes.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace {
+QString captionOr(const QString& caption) {
+    // Before the frame has opened the boxes carry the program's own name.
+    return caption.isEmpty() ? QCoreApplication::applicationName() : caption;
+}
+} // namespace
+
+void QtMessageBoxes::info(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, captionOr(m_caption), text, QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+bool QtMessageBoxes::confirmContinue() {
+    QMessageBox box(QMessageBox::Question, captionOr(m_caption), CONFIRM_CONTINUE_TEXT,
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The one way windows speak to the user: a modal box with one OK button, or the Yes/No question before every add,
+// save, delete and print. Tests put a recording stand-in in its place.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+
+    // A modal box with the text and one OK button; returns when the user has pressed OK.
+    virtual void info(const QString& text) = 0;
+    // "Do you want to continue ? " with Yes and No; true for Yes. No means nothing more is done.
+    virtual bool confirmContinue() = 0;
+};
+
+inline const QString CONFIRM_CONTINUE_TEXT = QStringLiteral("Do you want to continue ? ");
+
+// The real boxes, QMessageBox, captioned with the application title once the frame has set it.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
+    void setCaption(const QString& caption) { m_caption = caption; }
+    const QString& caption() const { return m_caption; }
+
+    void info(const QString& text) override;
+    bool confirmContinue() override;
+
+private:
+    QWidget* m_parent = nullptr;
+    QString m_caption;
+};

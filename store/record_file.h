@@ -1,0 +1,45 @@
+#pragma once
+
+#include "store/record.h"
+#include "store/store_result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The directory followed by name. A name that begins with "/" ("/pbook.dat", "/address.txt") is appended as it
+// stands; any other name is joined with a separate "/".
+QString appFilePath(const QString& directory, const QString& name);
+
+// "pbook.dat", the login book: eleven lines per record, each "x" + field, ended by CR LF, in Windows-1252, sorted by
+// the records' first lines. Every operation opens the file, does its work and closes it before it returns.
+// Every write replaces the file in one step, so it holds either its old content or its new one, never a mix.
+class RecordFile {
+public:
+    // directory: where "pbook.dat" lives (the program's own directory; tests pass a temporary one).
+    explicit RecordFile(QString directory);
+
+    const QString& directory() const { return m_directory; }
+    QString dataFilePath() const; // appFilePath(directory, "/pbook.dat")
+
+    // How many lines the file holds (0 for an empty file). Fails when the file is missing.
+    StoreResult<qint64> countLines() const;
+
+    // Hands each group of eleven lines, as stored (marker included), to visit with its record number 1, 2, ...
+    // An end of file inside a group, or an empty line, fails after the complete groups before it were handed over.
+    using RecordVisitor = std::function<void(int number, const QStringList& lines)>;
+    StoreStatus readRecords(const RecordVisitor& visit) const;
+
+    // Record n, counting from 1; a fractional n reads record (whole part of n). Fails when the file ends first.
+    StoreResult<Record> readRecord(double n) const;
+
+    // Adds the record at the end, creating the file when missing. Does not sort.
+    StoreStatus appendRecord(const Record& record);
+
+    // Re-sorts the whole file by each record's stored first line (ordinal, stable).
+    StoreStatus sortRecords();
+
+private:
+    QString m_directory;
+};

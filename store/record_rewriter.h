@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/record.h"
+#include "store/store_result.h"
+
+#include <QString>
+
+// Which record of the file a replacement or removal touched: the first, the last, or one between.
+// Tested in that order, so the single record of a one-record file is First.
+enum class RecordPosition { First, Last, Middle };
+
+struct RewriteOutcome {
+    RecordPosition position = RecordPosition::First;
+    int recordCount = 0; // the record count before the change
+};
+
+// Replaces or removes one record of "pbook.dat" through a complete copy, "address.txt", which then takes the data
+// file's place; the result is sorted by name. The caller passes the record as it read it: when the record at that
+// number is no longer exactly that one, nothing is written (StoreError::Kind::RecordChanged).
+class RecordRewriter {
+public:
+    explicit RecordRewriter(QString directory);
+
+    StoreResult<RewriteOutcome> replaceRecord(int n, const Record& asRead, const Record& replacement);
+    StoreResult<RewriteOutcome> removeRecord(int n, const Record& asRead);
+
+private:
+    QString m_directory;
+};

@@ -1,0 +1,67 @@
+#include "store_fixture.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtTest>
+
+StoreFixture::StoreFixture() {
+    QVERIFY2(m_dir.isValid(), "cannot create a temporary directory");
+}
+
+QString StoreFixture::dataFile() const {
+    return m_dir.path() + QStringLiteral("/pbook.dat");
+}
+
+void StoreFixture::writeBytes(const QByteArray& bytes) const {
+    QFile file(dataFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray StoreFixture::readBytes() const {
+    QFile file(dataFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool StoreFixture::dataFileExists() const {
+    return QFile::exists(dataFile());
+}
+
+void StoreFixture::writeRecords(const QList<Record>& records) const {
+    writeBytes(storedBytes(records));
+}
+
+QStringList StoreFixture::websites() const {
+    QStringDecoder decode("windows-1252");
+    const QString text = decode(readBytes());
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QStringList names;
+    for (int i = 0; i < lines.size(); i += FIELDS_PER_RECORD)
+        names.append(lines.at(i).mid(1));
+    return names;
+}
+
+Record makeRecord(const QString& name) {
+    Record r;
+    r[RecordField::Website] = name;
+    r[RecordField::WebLocation] = name + QStringLiteral("-url");
+    r[RecordField::UserName] = name + QStringLiteral("-user");
+    r[RecordField::Password] = name + QStringLiteral("-pw");
+    for (int k = 4; k < FIELDS_PER_RECORD; ++k)
+        r[k] = QStringLiteral("%1-f%2").arg(name).arg(k);
+    return r;
+}
+
+QByteArray storedBytes(const QList<Record>& records) {
+    QStringEncoder encode("windows-1252");
+    QByteArray bytes;
+    for (const Record& r : records)
+        for (const QString& line : r.toLines())
+            bytes += QByteArray(encode(line)) + "\r\n";
+    return bytes;
+}

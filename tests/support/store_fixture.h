@@ -1,0 +1,34 @@
+#pragma once
+
+#include "store/record.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A fresh temporary directory to hold "pbook.dat", with helpers to write and read the file's exact bytes.
+class StoreFixture {
+public:
+    StoreFixture();
+
+    QString dir() const { return m_dir.path(); }
+    QString dataFile() const; // dir + "/pbook.dat"
+
+    void writeBytes(const QByteArray& bytes) const;
+    QByteArray readBytes() const;
+    bool dataFileExists() const;
+
+    // Writes records as the program stores them: "x" + field, CR LF after every line.
+    void writeRecords(const QList<Record>& records) const;
+    // Reads back the first field of every record, for checking order.
+    QStringList websites() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A record whose website is name and whose other fields are derived from it ("name-url", "name-user", ...).
+Record makeRecord(const QString& name);
+// The stored bytes of the records: eleven "x" + field lines per record, each ended by CR LF, in Windows-1252.
+QByteArray storedBytes(const QList<Record>& records);
