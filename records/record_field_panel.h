@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/record.h"
+
+#include <QObject>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Where the panel stands in its window: the add window's base positions, the view window's (120 twips right, 720
+// lower) or the edit window's (600 higher; the "Item 1" row 480 higher).
+enum class FieldPanelLayout { Add, View, Edit };
+
+// The eleven labelled boxes of a record, shared by the add, view and edit windows. Box Text1[k] shows field k;
+// the labels Label1[1]..Label1[11] carry their own index order (Label1[0] belongs to the window, not the panel,
+// and stays null). The controls are children of the window itself, placed in twips from its client corner.
+// The password box hides its text behind a reveal toggle.
+class RecordFieldPanel : public QObject {
+    Q_OBJECT
+public:
+    RecordFieldPanel(QWidget* window, FieldPanelLayout layout);
+
+    std::array<QLineEdit*, FIELDS_PER_RECORD> Text1{};
+    std::array<QLabel*, FIELDS_PER_RECORD + 1> Label1{};
+
+    Record record() const;            // the eleven box texts, box k as field k
+    void setRecord(const Record& r);  // box k gets field k
+    void setField(int position, const QString& text);
+    void clear();                     // empties all eleven boxes
+
+    // The label index that stands beside box `position`.
+    static int labelIndexFor(int position);
+};
