@@ -26,10 +26,10 @@ public:
     std::array<QLineEdit*, FIELDS_PER_RECORD> Text1{};
     std::array<QLabel*, FIELDS_PER_RECORD + 1> Label1{};
 
-    Record record() const;            // the eleven box texts, box k as field k
-    void setRecord(const Record& r);  // box k gets field k
+    Record record() const;           // the eleven box texts, box k as field k
+    void setRecord(const Record& r); // box k gets field k
     void setField(int position, const QString& text);
-    void clear();                     // empties all eleven boxes
+    void clear(); // empties all eleven boxes
 
     // The label index that stands beside box `position`.
     static int labelIndexFor(int position);

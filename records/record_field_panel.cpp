@@ -1,0 +1,147 @@
+#include "records/record_field_panel.h"
+
+#include "platform/twips.h"
+
+#include <QAction>
+#include <QFont>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+struct FieldPlace {
+    int labelIndex;
+    int labelX, labelY, labelWidth;
+    int boxX, boxY;
+};
+
+// The add window's places, in twips from the window's client corner, by field position.
+constexpr std::array<FieldPlace, FIELDS_PER_RECORD> kPlaces = {{
+    {10, 1440, 1680, 1335, 3120, 1680}, // Website
+    {9, 120, 2400, 2655, 3120, 2400},   // Web Location (URL)
+    {8, 1080, 3120, 1695, 3120, 3120},  // User Name
+    {11, 1560, 3960, 1215, 3120, 3840}, // Password
+    {1, 840, 5400, 1935, 3120, 5400},   // Security Ques.1
+    {5, 8520, 5520, 1575, 10200, 5520}, // Answer 1
+    {2, 600, 6240, 2175, 3120, 6240},   // Security Ques,  2
+    {6, 8640, 6360, 1455, 10200, 6360}, // Answer 2
+    {3, 600, 7080, 2175, 3120, 7080},   // Security Ques. 3
+    {7, 8520, 7080, 1575, 10200, 7080}, // Answer 3
+    {4, 9120, 4560, 855, 10200, 4560},  // Item 1
+}};
+
+constexpr int kBoxHeight = 420;
+constexpr int kLeftBoxWidth = 4820;
+constexpr int kRightBoxWidth = 4575;
+constexpr int kRightColumnX = 10200;
+constexpr int kLabelHeight = 375;
+
+QPoint offsetFor(FieldPanelLayout layout, int position) {
+    switch (layout) {
+    case FieldPanelLayout::Add:
+        return {0, 0};
+    case FieldPanelLayout::View:
+        return {120, 720};
+    case FieldPanelLayout::Edit:
+        return {0, position == static_cast<int>(RecordField::Item1) ? -480 : -600};
+    }
+    return {0, 0};
+}
+
+// An eye, open or struck through, drawn here so the program needs no icon theme.
+QIcon eyeIcon(bool struck) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 2.5));
+    QPainterPath outline;
+    outline.moveTo(3, 16);
+    outline.quadTo(16, 2, 29, 16);
+    outline.quadTo(16, 30, 3, 16);
+    p.drawPath(outline);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
+    if (struck)
+        p.drawLine(QPointF(6, 27), QPointF(26, 5));
+    return QIcon(pixmap);
+}
+
+// Hides the password and gives its box a toggle that shows it while the user wants to read it.
+void addRevealToggle(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    auto* reveal = new QAction(eyeIcon(false), QObject::tr("Show password"), box);
+    reveal->setObjectName(QStringLiteral("revealPassword"));
+    reveal->setCheckable(true);
+    QObject::connect(reveal, &QAction::toggled, box, [box, reveal](bool shown) {
+        box->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setIcon(eyeIcon(shown));
+        reveal->setText(shown ? QObject::tr("Hide password") : QObject::tr("Show password"));
+    });
+    box->addAction(reveal, QLineEdit::TrailingPosition);
+}
+
+} // namespace
+
+RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
+    : QObject(window) {
+    const QString family = QStringLiteral("MS Sans Serif");
+    QFont labelFont(family, 12);
+    labelFont.setBold(true);
+    const QFont boxFont(family, 12);
+    QFont smallBoxFont(family);
+    smallBoxFont.setPointSizeF(9.75);
+
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+        const FieldPlace& place = kPlaces[static_cast<std::size_t>(k)];
+        const QPoint offset = offsetFor(layout, k);
+
+        auto* label = new QLabel(fieldLabel(k), window);
+        label->setObjectName(QStringLiteral("Label1(%1)").arg(place.labelIndex));
+        label->setFont(labelFont);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        placeTwips(label, place.labelX + offset.x(), place.labelY + offset.y(), place.labelWidth, kLabelHeight);
+
+        auto* box = new QLineEdit(window);
+        box->setObjectName(QStringLiteral("Text1(%1)").arg(k));
+        box->setFont(k == static_cast<int>(RecordField::SecurityQuestion1) ? smallBoxFont : boxFont);
+        const int width = place.boxX == kRightColumnX ? kRightBoxWidth : kLeftBoxWidth;
+        placeTwips(box, place.boxX + offset.x(), place.boxY + offset.y(), width, kBoxHeight);
+        label->setBuddy(box);
+        box->setAccessibleName(fieldLabel(k));
+        if (k == static_cast<int>(RecordField::Password))
+            addRevealToggle(box);
+
+        Text1[static_cast<std::size_t>(k)] = box;
+        Label1[static_cast<std::size_t>(place.labelIndex)] = label;
+    }
+}
+
+Record RecordFieldPanel::record() const {
+    Record r;
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        r[k] = Text1[static_cast<std::size_t>(k)]->text();
+    return r;
+}
+
+void RecordFieldPanel::setRecord(const Record& r) {
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        setField(k, r[k]);
+}
+
+void RecordFieldPanel::setField(int position, const QString& text) {
+    Text1.at(static_cast<std::size_t>(position))->setText(text);
+}
+
+void RecordFieldPanel::clear() {
+    for (QLineEdit* box : Text1)
+        box->clear();
+}
+
+int RecordFieldPanel::labelIndexFor(int position) {
+    return kPlaces.at(static_cast<std::size_t>(position)).labelIndex;
+}
