@@ -9,15 +9,15 @@
 struct StoreError {
     enum class Kind {
         None,
-        MissingFile,      // the data file does not exist
-        ReadPastEnd,      // the file ended inside a record, or before the record asked for
-        EmptyLine,        // a line with no first character to drop
-        DamagedFile,      // a line count that is not a multiple of eleven: the file is not touched
-        NotStorable,      // a field holds a character the file's character set cannot hold, or a line break
-        RecordChanged,    // the record at that number is no longer the one the caller read
-        BadRecordNumber,  // below 1 or past the current record count
-        Locked,           // another running copy holds the data file's lock
-        IoFailure,        // opening, writing, flushing or renaming failed (disk full, no permission, ...)
+        MissingFile,     // the data file does not exist
+        ReadPastEnd,     // the file ended inside a record, or before the record asked for
+        EmptyLine,       // a line with no first character to drop
+        DamagedFile,     // a line count that is not a multiple of eleven: the file is not touched
+        NotStorable,     // a field holds a character the file's character set cannot hold, or a line break
+        RecordChanged,   // the record at that number is no longer the one the caller read
+        BadRecordNumber, // below 1 or past the current record count
+        Locked,          // another running copy holds the data file's lock
+        IoFailure,       // opening, writing, flushing or renaming failed (disk full, no permission, ...)
     };
 
     Kind kind = Kind::None;
@@ -27,8 +27,10 @@ struct StoreError {
 // The outcome of an operation that gives a value: the value, or an error.
 template <typename T> class StoreResult {
 public:
-    StoreResult(T value) : m_value(std::move(value)) {}
-    StoreResult(StoreError error) : m_error(std::move(error)) {}
+    StoreResult(T value)
+        : m_value(std::move(value)) {}
+    StoreResult(StoreError error)
+        : m_error(std::move(error)) {}
 
     bool ok() const { return m_error.kind == StoreError::Kind::None; }
     const T& value() const { return m_value; }
@@ -43,7 +45,8 @@ private:
 class StoreStatus {
 public:
     StoreStatus() = default;
-    StoreStatus(StoreError error) : m_error(std::move(error)) {}
+    StoreStatus(StoreError error)
+        : m_error(std::move(error)) {}
 
     bool ok() const { return m_error.kind == StoreError::Kind::None; }
     const StoreError& error() const { return m_error; }

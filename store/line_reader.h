@@ -1,0 +1,41 @@
+#pragma once
+
+#include "store/store_result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+// Reads a file line by line through one reused buffer, so a read never holds the whole file. A line ends at LF; a
+// CR right before the LF (or right before the end of the file) belongs to the line end. A last line without a line
+// end is a line all the same.
+class LineReader {
+public:
+    explicit LineReader(const QString& path);
+
+    // Fails with MissingFile when the file does not exist, IoFailure when it cannot be opened.
+    StoreStatus open();
+
+    enum class Step { Line, End, Failed };
+    // The next line, without its line end; the view stays valid until the next call. Failed sets error().
+    Step next(QByteArrayView& line);
+
+    const StoreError& error() const { return m_error; }
+
+private:
+    bool fill();
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_filled = 0;
+    bool m_atEnd = false;
+    StoreError m_error;
+};
+
+// Reads a whole file in one allocation, for the writing operations that rewrite it.
+StoreResult<QByteArray> readWholeFile(const QString& path);
+
+// The StoreError for a file that could not be opened: MissingFile when it does not exist, IoFailure otherwise.
+StoreError openError(const QFile& file);

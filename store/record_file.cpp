@@ -1,0 +1,185 @@
+#include "store/record_file.h"
+
+#include "store/atomic_write.h"
+#include "store/data_file_lock.h"
+#include "store/line_reader.h"
+#include "store/record_layout.h"
+#include "store/store_errors.h"
+#include "store/text_codec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QString kDataFile = QStringLiteral("/pbook.dat");
+// Append and sort write their complete copy under this name; replace and remove use "address.txt".
+const QString kSortCopy = QStringLiteral("/pbook.dat.new");
+
+StoreError emptyLine(qint64 line, const QString& path) {
+    return storeError(StoreError::Kind::EmptyLine,
+                      QStringLiteral("Line %1 of the data file \"%2\" is empty.").arg(line).arg(path));
+}
+
+StoreError charsetMissing(const QString& path) {
+    return storeError(StoreError::Kind::IoFailure,
+                      QStringLiteral("The character set of \"%1\" (Windows-1252) is not available.").arg(path));
+}
+} // namespace
+
+QString appFilePath(const QString& directory, const QString& name) {
+    if (name.startsWith(QLatin1Char('/')))
+        return directory + name;
+    return directory + QLatin1Char('/') + name;
+}
+
+RecordFile::RecordFile(QString directory)
+    : m_directory(std::move(directory)) {}
+
+QString RecordFile::dataFilePath() const {
+    return appFilePath(m_directory, kDataFile);
+}
+
+StoreResult<qint64> RecordFile::countLines() const {
+    QFile file(dataFilePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return openError(file);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 lines = 0;
+    char last = '\n';
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            return storeError(StoreError::Kind::IoFailure,
+                              QStringLiteral("Could not read \"%1\": %2.").arg(file.fileName(), file.errorString()));
+        if (got == 0)
+            break;
+        lines += std::count(buffer.constData(), buffer.constData() + got, '\n');
+        last = buffer.at(got - 1);
+    }
+    // A last line without a line end is a line too.
+    return last == '\n' ? lines : lines + 1;
+}
+
+StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
+    if (!windows1252().valid)
+        return charsetMissing(dataFilePath());
+    LineReader reader(dataFilePath());
+    if (StoreStatus opened = reader.open(); !opened.ok())
+        return opened;
+    QStringList lines;
+    lines.reserve(FIELDS_PER_RECORD);
+    qint64 lineNumber = 0;
+    int recordNumber = 0;
+    QByteArrayView line;
+    for (;;) {
+        switch (reader.next(line)) {
+        case LineReader::Step::Failed:
+            return reader.error();
+        case LineReader::Step::End:
+            if (!lines.isEmpty())
+                return storeError(StoreError::Kind::ReadPastEnd,
+                                  QStringLiteral("The data file \"%1\" ends inside record %2.")
+                                      .arg(dataFilePath())
+                                      .arg(recordNumber + 1));
+            return {};
+        case LineReader::Step::Line:
+            break;
+        }
+        ++lineNumber;
+        if (line.isEmpty())
+            return emptyLine(lineNumber, dataFilePath());
+        lines.append(decodeLine(line));
+        if (lines.size() == FIELDS_PER_RECORD) {
+            visit(++recordNumber, lines);
+            lines.clear();
+        }
+    }
+}
+
+StoreResult<Record> RecordFile::readRecord(double n) const {
+    if (!windows1252().valid)
+        return charsetMissing(dataFilePath());
+    if (!(n >= 1.0))
+        return storeError(
+            StoreError::Kind::BadRecordNumber,
+            QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
+    const double whole = std::floor(n);
+    LineReader reader(dataFilePath());
+    if (StoreStatus opened = reader.open(); !opened.ok())
+        return opened.error();
+    // Past any file's size the count saturates; the read then ends before the record, as it must.
+    const qint64 wanted = whole > 1e15 ? qint64(1e15) : static_cast<qint64>(whole);
+    const qint64 firstLine = (wanted - 1) * FIELDS_PER_RECORD + 1;
+    Record record;
+    qint64 lineNumber = 0;
+    QByteArrayView line;
+    for (;;) {
+        switch (reader.next(line)) {
+        case LineReader::Step::Failed:
+            return reader.error();
+        case LineReader::Step::End:
+            return storeError(StoreError::Kind::ReadPastEnd,
+                              QStringLiteral("The data file \"%1\" ends before the end of record %2.")
+                                  .arg(dataFilePath())
+                                  .arg(wanted));
+        case LineReader::Step::Line:
+            break;
+        }
+        ++lineNumber;
+        if (line.isEmpty())
+            return emptyLine(lineNumber, dataFilePath());
+        if (lineNumber >= firstLine) {
+            record[static_cast<int>(lineNumber - firstLine)] = decodeLine(line.sliced(1));
+            if (lineNumber == firstLine + FIELDS_PER_RECORD - 1)
+                return record;
+        }
+    }
+}
+
+StoreStatus RecordFile::appendRecord(const Record& record) {
+    const QString path = dataFilePath();
+    if (StoreStatus storable = checkStorable(record, path); !storable.ok())
+        return storable;
+    DataFileLock lock(m_directory);
+    if (StoreStatus locked = lock.acquire(); !locked.ok())
+        return locked;
+    QByteArray bytes;
+    if (QFile::exists(path)) {
+        StoreResult<QByteArray> read = readWholeFile(path);
+        if (!read.ok())
+            return read.error();
+        bytes = read.value();
+        if (StoreResult<FileLayout> layout = layoutForWriting(bytes, path); !layout.ok())
+            return layout.error();
+        // The new record must start on a line of its own.
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes.append(bytes.endsWith('\r') ? "\n" : "\r\n");
+    }
+    bytes.append(encodeRecord(record));
+    return replaceFileAtomically(m_directory, kSortCopy, kDataFile, bytes);
+}
+
+StoreStatus RecordFile::sortRecords() {
+    const QString path = dataFilePath();
+    if (!windows1252().valid)
+        return charsetMissing(path);
+    DataFileLock lock(m_directory);
+    if (StoreStatus locked = lock.acquire(); !locked.ok())
+        return locked;
+    StoreResult<QByteArray> read = readWholeFile(path);
+    if (!read.ok())
+        return read.error();
+    const QByteArray& bytes = read.value();
+    StoreResult<FileLayout> layout = layoutForWriting(bytes, path);
+    if (!layout.ok())
+        return layout.error();
+    std::vector<RecordSpan> spans;
+    spans.reserve(layout.value().records.size());
+    for (const StoredRecord& stored : layout.value().records)
+        spans.push_back(spanOf(bytes, stored));
+    const QByteArray sorted = sortedFileBytes(std::move(spans));
+    // Already in order with CR LF line ends: the file would be rewritten to the same bytes.
+    if (sorted == bytes)
+        return {};
+    return replaceFileAtomically(m_directory, kSortCopy, kDataFile, sorted);
+}

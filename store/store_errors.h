@@ -1,0 +1,12 @@
+#pragma once
+
+#include "store/store_result.h"
+
+#include <QString>
+
+inline StoreError storeError(StoreError::Kind kind, QString message) {
+    return StoreError{kind, std::move(message)};
+}
+
+// The text of the current errno, for messages about failed system calls.
+QString systemErrorText(int errorNumber);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/record.h"
+#include "store/store_result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+
+// Windows-1252, the data file's character set. It is a single-byte set, so every byte decodes to one UTF-16 unit;
+// the table holds what QStringDecoder gives for each byte, built once, so that reading a line costs no decoder call.
+struct Windows1252Table {
+    std::array<char16_t, 256> units{};
+    bool valid = false; // false when Qt offers no Windows-1252 converter
+};
+const Windows1252Table& windows1252();
+
+// A stored line (bytes, line end excluded) as text, exactly as QStringDecoder("windows-1252") would decode it.
+QString decodeLine(QByteArrayView bytes);
+
+// Ordinal comparison of two stored lines by the character codes of their decoded text: <0, 0 or >0.
+int compareStoredLines(QByteArrayView a, QByteArrayView b);
+
+// Checks that every field can be stored: no CR or LF, and only characters Windows-1252 holds. The error names the
+// field's label and the file.
+StoreStatus checkStorable(const Record& record, const QString& filePath);
+
+// The record as stored: eleven lines "x" + field, each ended by CR LF. The record must have passed checkStorable.
+QByteArray encodeRecord(const Record& record);
