@@ -1,0 +1,186 @@
+#include "records/edit_window.h"
+
+#include "platform/app_context.h"
+#include "platform/message_boxes.h"
+#include "platform/twips.h"
+#include "records/record_field_panel.h"
+#include "records/record_list_panel.h"
+#include "records/selection_state.h"
+#include "store/record_file.h"
+#include "store/record_rewriter.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QFont boldFont(qreal pointSize) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(pointSize);
+    font.setBold(true);
+    return font;
+}
+
+QString savedText(RecordPosition position) {
+    return position == RecordPosition::Middle ? QStringLiteral("Information has been put in the File")
+                                              : QStringLiteral("The record has been change");
+}
+
+QString deletedText(RecordPosition position) {
+    return position == RecordPosition::Last ? QStringLiteral("The record has been Deleted")
+                                            : QStringLiteral("The record has been deleted");
+}
+
+// What the user is told when the rewriter refuses or fails; the store's own text follows with the details.
+QString failureHeadline(StoreError::Kind kind) {
+    switch (kind) {
+    case StoreError::Kind::RecordChanged:
+    case StoreError::Kind::BadRecordNumber:
+    case StoreError::Kind::ReadPastEnd:
+        return QStringLiteral("This record was changed or removed in the File since this window was opened.");
+    case StoreError::Kind::MissingFile:
+        return QStringLiteral("The File \"pbook.dat\" is missing.");
+    case StoreError::Kind::EmptyLine:
+    case StoreError::Kind::DamagedFile:
+        return QStringLiteral("The File \"pbook.dat\" is damaged.");
+    case StoreError::Kind::NotStorable:
+        return QStringLiteral("A box holds a character that cannot be stored in the File (a line break, or a letter "
+                              "or sign outside its character set). Change that box and try again.");
+    case StoreError::Kind::Locked:
+        return QStringLiteral("The File is in use by another running copy of Varnolet. Close that copy and try "
+                              "again.");
+    case StoreError::Kind::IoFailure:
+    case StoreError::Kind::None:
+        break;
+    }
+    return QStringLiteral("The File could not be written (the disk may be full, or the file may not be writable).");
+}
+
+} // namespace
+
+Form4::Form4(AppContext& context, QWidget* parent)
+    : ChildWindow(parent)
+    , m_context(context) {
+    setObjectName(QStringLiteral("Form4"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 192));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    m_panel = new RecordFieldPanel(this, FieldPanelLayout::Edit);
+
+    Label2 = new QLabel(QStringLiteral("Edit / Delete"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(boldFont(13.5));
+    placeTwips(Label2, 6960, 120, 2535, 375);
+
+    Command1 = new QPushButton(QStringLiteral("Save Edit"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setFont(boldFont(12));
+    Command1->setAutoDefault(true); // Enter presses the button that has the focus
+    placeTwips(Command1, 3600, 7680, 2655, 615);
+
+    Command4 = new QPushButton(QStringLiteral("Delete Record"), this);
+    Command4->setObjectName(QStringLiteral("Command4"));
+    Command4->setFont(boldFont(12));
+    Command4->setAutoDefault(true);
+    placeTwips(Command4, 10680, 7680, 2655, 615);
+
+    xform4 = new QAction(QStringLiteral("Exit"), this);
+    xform4->setObjectName(QStringLiteral("xform4"));
+
+    setTabOrder(Command1, Command4);
+    setTabOrder(Command4, m_panel->Text1[0]);
+    for (std::size_t k = 1; k < m_panel->Text1.size(); ++k)
+        setTabOrder(m_panel->Text1[k - 1], m_panel->Text1[k]);
+    Command1->setFocus();
+
+    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
+    connect(xform4, &QAction::triggered, this, &ChildWindow::closeWindow);
+
+    // The window keeps the number and the record as read now: both buttons act on this record, whatever number
+    // is entered elsewhere later, and the rewriter refuses when the file no longer holds it unchanged.
+    const double selected = m_context.selection.selectedRecord;
+    if (selected >= 1 && selected < static_cast<double>(std::numeric_limits<int>::max())) {
+        m_recordNumber = static_cast<int>(std::floor(selected));
+        const StoreResult<Record> read = m_context.recordFile.readRecord(m_recordNumber);
+        if (read.ok()) {
+            m_asRead = read.value();
+            m_recordRead = true;
+            m_panel->setRecord(m_asRead);
+        }
+    }
+    if (!m_recordRead)
+        m_context.messages.info(LIST_FAILURE_TEXT);
+}
+
+ChildWindowTraits Form4::traits() const {
+    ChildWindowTraits t;
+    t.caption = QStringLiteral("Edit");
+    // Opens maximized; restored, it holds all of its controls.
+    t.clientTwips = QRect(60, 750, 14880, 8640);
+    t.maximized = true;
+    t.controlBox = false;
+    return t;
+}
+
+QList<QAction*> Form4::menuActions() const {
+    return {xform4};
+}
+
+void Form4::Command1_Click() {
+    if (!m_recordRead) {
+        m_context.messages.info(QStringLiteral("This window holds no record: the record could not be read when the "
+                                               "window was opened.\r\n\r\nNothing was saved; the File is as it "
+                                               "was. Choose \"Exit\" and select the record again."));
+        return;
+    }
+    if (!m_context.messages.confirmContinue())
+        return;
+    const StoreResult<RewriteOutcome> result =
+        m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record());
+    if (!result.ok()) {
+        reportFailure(result.error(), false);
+        return;
+    }
+    m_context.selection.recordCount = result.value().recordCount;
+    m_panel->clear();
+    m_context.messages.info(savedText(result.value().position));
+    closeWindow();
+}
+
+void Form4::Command4_Click() {
+    if (!m_recordRead) {
+        m_context.messages.info(QStringLiteral("This window holds no record: the record could not be read when the "
+                                               "window was opened.\r\n\r\nNothing was deleted; the File is as it "
+                                               "was. Choose \"Exit\" and select the record again."));
+        return;
+    }
+    if (!m_context.messages.confirmContinue())
+        return;
+    const StoreResult<RewriteOutcome> result = m_context.rewriter.removeRecord(m_recordNumber, m_asRead);
+    if (!result.ok()) {
+        reportFailure(result.error(), true);
+        return;
+    }
+    m_context.selection.recordCount = result.value().recordCount;
+    m_panel->clear();
+    m_context.messages.info(deletedText(result.value().position));
+    closeWindow();
+}
+
+// The window stays open with the user's text, so nothing typed is lost; the File was not touched.
+void Form4::reportFailure(const StoreError& error, bool deleting) {
+    const QString nothingDone = deleting ? QStringLiteral("Nothing was deleted; the File is as it was.")
+                                         : QStringLiteral("Nothing was saved; the File is as it was.");
+    QString text = failureHeadline(error.kind) + QStringLiteral("\r\n\r\n") + nothingDone;
+    if (!error.message.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + error.message;
+    m_context.messages.info(text);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/child_window.h"
+#include "store/record.h"
+
+struct AppContext;
+struct StoreError;
+class QAction;
+class QLabel;
+class QPushButton;
+class RecordFieldPanel;
+
+// Form4, the edit window: shows one record for editing; "Save Edit" writes the boxes over it and "Delete Record"
+// removes it. Both act on the record this window read when it opened, whatever record number was entered since.
+class Form4 : public ChildWindow {
+    Q_OBJECT
+public:
+    explicit Form4(AppContext& context, QWidget* parent = nullptr);
+
+    ChildWindowTraits traits() const override;
+    QList<QAction*> menuActions() const override;
+
+    RecordFieldPanel* panel() const { return m_panel; }
+    // The number of the record shown (the whole part of the number entered), and whether it could be read.
+    int recordNumber() const { return m_recordNumber; }
+    bool recordRead() const { return m_recordRead; }
+
+    QLabel* Label2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QAction* xform4 = nullptr;
+
+private:
+    void Command1_Click();
+    void Command4_Click();
+    void reportFailure(const StoreError& error, bool deleting);
+
+    AppContext& m_context;
+    RecordFieldPanel* m_panel = nullptr;
+    int m_recordNumber = 0;
+    Record m_asRead;
+    bool m_recordRead = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/child_window.h"
+
+#include <QList>
+#include <QPoint>
+#include <QStringList>
+
+#include <array>
+
+struct AppContext;
+class QAction;
+class QLabel;
+class QPushButton;
+class RecordListPanel;
+class RecordNumberEntry;
+
+// Form5, the select window: lists every record with its number and opens the view of the one whose number is
+// typed in.
+class Form5 : public ChildWindow {
+    Q_OBJECT
+public:
+    explicit Form5(AppContext& context, QWidget* parent = nullptr);
+
+    ChildWindowTraits traits() const override;
+    QList<QAction*> menuActions() const override;
+
+    // One number written on the window's background by Continue, at its place in pixels from the client corner.
+    struct WrittenItem {
+        QPoint position;
+        QString text;
+    };
+    // What Continue wrote since the window was last repainted for real (resized, hidden and shown again).
+    const QList<WrittenItem>& writtenItems() const { return m_written; }
+    // The same, one text per written line, each value at its print zone as character columns (" 2.9          3 ").
+    QStringList writtenLines() const;
+    // Where the next line will be written, in pixels from the top; it keeps moving down after the text is gone.
+    int textPositionY() const { return m_textY; }
+    // The width of one print zone in pixels: 14 average character widths of the window's font.
+    int printZoneWidth() const;
+
+    RecordListPanel* Text1 = nullptr;
+    std::array<QLabel*, 2> Label1{};
+    RecordNumberEntry* Text2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QAction* xform5 = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Command1_Click();
+    // Writes the values at the current text position, each in the next print zone, then moves down one line.
+    void printValues(const QList<double>& values);
+
+    AppContext& m_context;
+    QList<WrittenItem> m_written;
+    int m_textY = 0;
+};
+
+// A number as written on a window: a blank in place of a plus sign, the number, one trailing blank
+// (2.9 -> " 2.9 ", -1 -> "-1 ").
+QString printedNumber(double value);

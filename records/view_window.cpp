@@ -1,0 +1,63 @@
+#include "records/view_window.h"
+
+#include "platform/app_context.h"
+#include "platform/message_boxes.h"
+#include "platform/twips.h"
+#include "records/record_field_panel.h"
+#include "records/record_list_panel.h"
+#include "records/selection_state.h"
+#include "store/record_file.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+Form1::Form1(AppContext& context, QWidget* parent)
+    : ChildWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 224, 192));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+
+    m_panel = new RecordFieldPanel(this, FieldPanelLayout::View);
+
+    Label2 = new QLabel(QStringLiteral("Selected Name"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont titleFont = font();
+    titleFont.setPointSizeF(13.5);
+    titleFont.setBold(true);
+    Label2->setFont(titleFont);
+    placeTwips(Label2, 7560, 600, 2535, 375);
+
+    xexit1 = new QAction(QStringLiteral("Exit"), this);
+    xexit1->setObjectName(QStringLiteral("xexit1"));
+
+    for (std::size_t k = 1; k < m_panel->Text1.size(); ++k)
+        setTabOrder(m_panel->Text1[k - 1], m_panel->Text1[k]);
+    m_panel->Text1[0]->setFocus();
+
+    connect(xexit1, &QAction::triggered, this, &ChildWindow::closeWindow);
+
+    // The record is read once, as the window loads; it does not follow later changes of the number or the file.
+    // When it can no longer be read (the file lost records since the number was entered), the boxes stay empty.
+    const StoreResult<Record> read = context.recordFile.readRecord(context.selection.selectedRecord);
+    if (read.ok())
+        m_panel->setRecord(read.value());
+    else
+        context.messages.info(LIST_FAILURE_TEXT);
+}
+
+ChildWindowTraits Form1::traits() const {
+    ChildWindowTraits t;
+    t.caption = QStringLiteral("Select");
+    t.clientTwips = QRect(165, 555, 13290, 7395);
+    t.maximized = true;
+    t.controlBox = false;
+    return t;
+}
+
+QList<QAction*> Form1::menuActions() const {
+    return {xexit1};
+}
