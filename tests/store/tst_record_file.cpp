@@ -1,0 +1,552 @@
+// RecordFile against real files in a fresh directory: the format's bytes, reads of damaged files, the sort order,
+// the character set, refusals that leave the file as it was, modes and the lock.
+
+#include "store/record_file.h"
+#include "store_fixture.h"
+
+#include <QLockFile>
+#include <QStringEncoder>
+#include <QtTest>
+
+#include <algorithm>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(StoreError::Kind)
+
+namespace {
+using Kind = StoreError::Kind;
+
+QByteArray joinLines(const QByteArrayList& lines, const QByteArray& lineEnd = "\r\n") {
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + lineEnd;
+    return bytes;
+}
+
+QByteArray encode1252(const QString& text) {
+    QStringEncoder encoder("windows-1252");
+    QByteArray bytes = encoder(text);
+    return encoder.hasError() ? QByteArray() : bytes;
+}
+
+QByteArrayList linesOf(const QList<Record>& records) {
+    QByteArrayList lines;
+    for (const Record& r : records)
+        for (const QString& line : r.toLines())
+            lines.append(encode1252(line));
+    return lines;
+}
+
+int fileMode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+QStringList visitedNames(const RecordFile& file, StoreStatus& status, QList<int>* numbers = nullptr) {
+    QStringList names;
+    status = file.readRecords([&](int number, const QStringList& lines) {
+        if (numbers)
+            numbers->append(number);
+        names.append(lines.size() == FIELDS_PER_RECORD ? lines.at(0).mid(1)
+                                                       : QStringLiteral("<%1 lines>").arg(lines.size()));
+    });
+    return names;
+}
+
+enum class WriteOp { Append, Sort };
+} // namespace
+
+class TestRecordFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void appFilePathJoinsNames_data();
+    void appFilePathJoinsNames();
+    void countLines_data();
+    void countLines();
+    void readRecords_data();
+    void readRecords();
+    void readRecordsHandsOverLinesAsStored();
+    void readRecord_data();
+    void readRecord();
+    void missingFileFailsEveryRead();
+    void appendCreatesMissingFile();
+    void appendAddsAtEndWithoutSorting_data();
+    void appendAddsAtEndWithoutSorting();
+    void sortOrder_data();
+    void sortOrder();
+    void sortWritesCrLfAndKeepsOtherLines();
+    void sortHundredThousandRecords();
+    void fieldsRoundTrip();
+    void everyByteComesBackAsStored();
+    void notStorableFieldIsRefused_data();
+    void notStorableFieldIsRefused();
+    void damagedFileIsNeverWritten_data();
+    void damagedFileIsNeverWritten();
+    void replacedFileKeepsItsMode_data();
+    void replacedFileKeepsItsMode();
+    void heldLockRefusesWrites();
+    void staleLockIsTakenOver();
+    void concurrentAppendsAreNotLost();
+};
+
+void TestRecordFile::appFilePathJoinsNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("data file") << "/pbook.dat"
+                               << "/opt/v/pbook.dat";
+    QTest::newRow("copy") << "/address.txt"
+                          << "/opt/v/address.txt";
+    QTest::newRow("plain name") << "agree.dat"
+                                << "/opt/v/agree.dat";
+}
+
+void TestRecordFile::appFilePathJoinsNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(appFilePath(QStringLiteral("/opt/v"), name), expected);
+    QCOMPARE(RecordFile(QStringLiteral("/opt/v")).dataFilePath(), QStringLiteral("/opt/v/pbook.dat"));
+}
+
+void TestRecordFile::countLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("lines");
+    QTest::newRow("zero-length") << QByteArray() << qint64(0);
+    QTest::newRow("one CR LF line") << QByteArray("x\r\n") << qint64(1);
+    QTest::newRow("last line without line end") << QByteArray("xa\r\nxb") << qint64(2);
+    QTest::newRow("LF alone") << QByteArray("xa\nxb\n") << qint64(2);
+    QTest::newRow("empty lines count") << QByteArray("\r\n\r\n") << qint64(2);
+    QTest::newRow("one record") << storedBytes({makeRecord("Bank")}) << qint64(11);
+}
+
+void TestRecordFile::countLines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, lines);
+    StoreFixture fx;
+    fx.writeBytes(bytes);
+    const StoreResult<qint64> counted = RecordFile(fx.dir()).countLines();
+    QVERIFY2(counted.ok(), qPrintable(counted.error().message));
+    QCOMPARE(counted.value(), lines);
+}
+
+void TestRecordFile::readRecords_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<Kind>("kind");
+    const QByteArray ab = storedBytes({makeRecord("A"), makeRecord("B")});
+    QByteArrayList emptyInB = linesOf({makeRecord("A"), makeRecord("B")});
+    emptyInB[14] = QByteArray();
+    QTest::newRow("zero-length") << QByteArray() << QStringList() << Kind::None;
+    QTest::newRow("two records") << ab << QStringList{"A", "B"} << Kind::None;
+    QTest::newRow("LF alone") << joinLines(linesOf({makeRecord("A"), makeRecord("B")}), "\n") << QStringList{"A", "B"}
+                              << Kind::None;
+    QTest::newRow("no line end after the last line") << ab.chopped(2) << QStringList{"A", "B"} << Kind::None;
+    QTest::newRow("cut short inside record 3")
+        << ab + joinLines(linesOf({makeRecord("C")}).mid(0, 4)) << QStringList{"A", "B"} << Kind::ReadPastEnd;
+    QTest::newRow("empty line in record 2") << joinLines(emptyInB) << QStringList{"A"} << Kind::EmptyLine;
+    QTest::newRow("blank line after the last record") << ab + "\r\n" << QStringList{"A", "B"} << Kind::EmptyLine;
+    QTest::newRow("foreign marker is dropped like x") << "y" + ab.mid(1) << QStringList{"A", "B"} << Kind::None;
+}
+
+void TestRecordFile::readRecords() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QFETCH(Kind, kind);
+    StoreFixture fx;
+    fx.writeBytes(bytes);
+    StoreStatus status;
+    QList<int> numbers;
+    QCOMPARE(visitedNames(RecordFile(fx.dir()), status, &numbers), names);
+    QCOMPARE(status.error().kind, kind);
+    if (kind != Kind::None)
+        QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
+    for (int i = 0; i < numbers.size(); ++i)
+        QCOMPARE(numbers.at(i), i + 1);
+}
+
+void TestRecordFile::readRecordsHandsOverLinesAsStored() {
+    StoreFixture fx;
+    Record r = makeRecord("Bank");
+    r[RecordField::Password] = QString();
+    fx.writeRecords({r});
+    QList<QStringList> groups;
+    const StoreStatus status =
+        RecordFile(fx.dir()).readRecords([&](int, const QStringList& lines) { groups.append(lines); });
+    QVERIFY(status.ok());
+    QCOMPARE(groups, QList<QStringList>{r.toLines()});
+    QCOMPARE(groups.at(0).at(3), QStringLiteral("x"));
+}
+
+void TestRecordFile::readRecord_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<double>("n");
+    QTest::addColumn<QString>("website");
+    QTest::addColumn<Kind>("kind");
+    const QByteArray abc = storedBytes({makeRecord("A"), makeRecord("B"), makeRecord("C")});
+    QByteArrayList emptyInA = linesOf({makeRecord("A"), makeRecord("B")});
+    emptyInA[5] = QByteArray();
+    QTest::newRow("first") << abc << 1.0 << "A" << Kind::None;
+    QTest::newRow("last") << abc << 3.0 << "C" << Kind::None;
+    QTest::newRow("2.7 reads record 2") << abc << 2.7 << "B" << Kind::None;
+    QTest::newRow("3.99 reads record 3") << abc << 3.99 << "C" << Kind::None;
+    QTest::newRow("past the end") << abc << 4.0 << "" << Kind::ReadPastEnd;
+    QTest::newRow("far past the end") << abc << 1e20 << "" << Kind::ReadPastEnd;
+    QTest::newRow("2 of one record") << storedBytes({makeRecord("A")}) << 2.0 << "" << Kind::ReadPastEnd;
+    QTest::newRow("1 of an empty file") << QByteArray() << 1.0 << "" << Kind::ReadPastEnd;
+    QTest::newRow("below 1") << abc << 0.5 << "" << Kind::BadRecordNumber;
+    QTest::newRow("negative") << abc << -2.0 << "" << Kind::BadRecordNumber;
+    QTest::newRow("LF alone") << joinLines(linesOf({makeRecord("A"), makeRecord("B")}), "\n") << 2.0 << "B"
+                              << Kind::None;
+    QTest::newRow("last line without line end") << abc.chopped(2) << 3.0 << "C" << Kind::None;
+    QTest::newRow("complete record before a cut") << abc.chopped(20) << 2.0 << "B" << Kind::None;
+    QTest::newRow("record cut short") << abc.chopped(20) << 3.0 << "" << Kind::ReadPastEnd;
+    QTest::newRow("empty line before the record") << joinLines(emptyInA) << 2.0 << "" << Kind::EmptyLine;
+}
+
+void TestRecordFile::readRecord() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(double, n);
+    QFETCH(QString, website);
+    QFETCH(Kind, kind);
+    StoreFixture fx;
+    fx.writeBytes(bytes);
+    const StoreResult<Record> read = RecordFile(fx.dir()).readRecord(n);
+    QCOMPARE(read.error().kind, kind);
+    if (kind == Kind::None)
+        QCOMPARE(read.value(), makeRecord(website));
+    else
+        QVERIFY2(read.error().message.contains(fx.dataFile()), qPrintable(read.error().message));
+}
+
+void TestRecordFile::missingFileFailsEveryRead() {
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    QCOMPARE(file.countLines().error().kind, Kind::MissingFile);
+    StoreStatus status;
+    QCOMPARE(visitedNames(file, status), QStringList());
+    QCOMPARE(status.error().kind, Kind::MissingFile);
+    QCOMPARE(file.readRecord(1).error().kind, Kind::MissingFile);
+    const StoreStatus sorted = file.sortRecords();
+    QCOMPARE(sorted.error().kind, Kind::MissingFile);
+    QVERIFY(sorted.error().message.contains(fx.dataFile()));
+    QVERIFY(!fx.dataFileExists());
+}
+
+void TestRecordFile::appendCreatesMissingFile() {
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    const Record r = makeRecord("Bank");
+    QVERIFY(file.appendRecord(r).ok());
+    QCOMPARE(fx.readBytes(), storedBytes({r}));
+    QCOMPARE(file.countLines().value(), qint64(11));
+    QCOMPARE(fileMode(fx.dataFile()), 0600);
+    QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), QStringList{"pbook.dat"});
+}
+
+void TestRecordFile::appendAddsAtEndWithoutSorting_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray b = storedBytes({makeRecord("B")});
+    const QByteArray a = storedBytes({makeRecord("A")});
+    QTest::newRow("after CR LF") << b << b + a;
+    QTest::newRow("zero-length file") << QByteArray() << a;
+    QTest::newRow("LF-only lines stay as they are")
+        << joinLines(linesOf({makeRecord("B")}), "\n") << joinLines(linesOf({makeRecord("B")}), "\n") + a;
+    QTest::newRow("last line without line end gets one") << b.chopped(2) << b + a;
+}
+
+void TestRecordFile::appendAddsAtEndWithoutSorting() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, expected);
+    StoreFixture fx;
+    fx.writeBytes(before);
+    const StoreStatus status = RecordFile(fx.dir()).appendRecord(makeRecord("A"));
+    QVERIFY2(status.ok(), qPrintable(status.error().message));
+    QCOMPARE(fx.readBytes(), expected);
+}
+
+void TestRecordFile::sortOrder_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("no records") << QStringList() << QList<int>();
+    QTest::newRow("one record") << QStringList{"Bank"} << QList<int>{0};
+    QTest::newRow("capitals before small letters") << QStringList{"b", "A", "a"} << QList<int>{1, 2, 0};
+    QTest::newRow("Zoo before apple") << QStringList{"apple", "Zoo"} << QList<int>{1, 0};
+    QTest::newRow("digits before letters") << QStringList{"b", "1", "B"} << QList<int>{1, 2, 0};
+    QTest::newRow("equal names keep their order")
+        << QStringList{"Mail", "Bank", "Mail", "Mail"} << QList<int>{1, 0, 2, 3};
+    QTest::newRow("empty name first") << QStringList{"a", ""} << QList<int>{1, 0};
+    QTest::newRow("prefix is smaller") << QStringList{"abc", "ab"} << QList<int>{1, 0};
+    QTest::newRow("comma and quote") << QStringList{"a,b", "a\"b", "a b"} << QList<int>{2, 1, 0};
+    // By character code, not by byte: the euro sign is byte 0x80 but U+20AC, after y-diaeresis (0xFF, U+00FF).
+    QTest::newRow("Windows-1252 by character code")
+        << QStringList{QStringLiteral("\u20AC"), QStringLiteral("\u00FF"), "z", QStringLiteral("\u0152")}
+        << QList<int>{2, 1, 3, 0};
+}
+
+void TestRecordFile::sortOrder() {
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, order);
+    QList<Record> records;
+    for (int i = 0; i < names.size(); ++i) {
+        Record r = makeRecord(names.at(i));
+        r[RecordField::WebLocation] = QStringLiteral("stood-%1").arg(i);
+        records.append(r);
+    }
+    QList<Record> expected;
+    for (int i : order)
+        expected.append(records.at(i));
+    StoreFixture fx;
+    fx.writeRecords(records);
+    const StoreStatus status = RecordFile(fx.dir()).sortRecords();
+    QVERIFY2(status.ok(), qPrintable(status.error().message));
+    QCOMPARE(fx.readBytes(), storedBytes(expected));
+    QVERIFY(fx.dataFileExists());
+}
+
+void TestRecordFile::sortWritesCrLfAndKeepsOtherLines() {
+    StoreFixture fx;
+    const QList<Record> records{makeRecord("b"), makeRecord("a")};
+    QByteArray bytes = joinLines(linesOf(records), "\n");
+    bytes.chop(1); // and no line end after the last line
+    fx.writeBytes(bytes);
+    QVERIFY(RecordFile(fx.dir()).sortRecords().ok());
+    QCOMPARE(fx.readBytes(), storedBytes({records.at(1), records.at(0)}));
+    // Already in order: sorting again changes nothing.
+    QVERIFY(RecordFile(fx.dir()).sortRecords().ok());
+    QCOMPARE(fx.readBytes(), storedBytes({records.at(1), records.at(0)}));
+}
+
+void TestRecordFile::sortHundredThousandRecords() {
+    std::mt19937 random(20261215);
+    const QStringList parts{"a", "B", "b", "1", QStringLiteral("\u00E9"), QStringLiteral("\u20AC"), " ", ""};
+    QList<Record> records;
+    for (int i = 0; i < 100000; ++i) {
+        QString name;
+        for (int k = 0; k < 3; ++k)
+            name += parts.at(static_cast<int>(random() % parts.size()));
+        Record r;
+        r[RecordField::Website] = name;
+        r[RecordField::WebLocation] = QString::number(i);
+        records.append(r);
+    }
+    QList<Record> expected = records;
+    std::stable_sort(expected.begin(), expected.end(), [](const Record& a, const Record& b) {
+        return a[RecordField::Website] < b[RecordField::Website];
+    });
+    StoreFixture fx;
+    fx.writeRecords(records);
+    const StoreStatus status = RecordFile(fx.dir()).sortRecords();
+    QVERIFY2(status.ok(), qPrintable(status.error().message));
+    QVERIFY(fx.readBytes() == storedBytes(expected));
+}
+
+void TestRecordFile::fieldsRoundTrip() {
+    Record r;
+    r[RecordField::Website] = QStringLiteral("Caf\u00E9 \u20AC");
+    r[RecordField::WebLocation] = QStringLiteral("https://a.example/?q=1,2");
+    r[RecordField::UserName] = QStringLiteral("\"quoted\"");
+    r[RecordField::Password] = QStringLiteral("  blanks around  ");
+    r[RecordField::SecurityQuestion1] = QStringLiteral("a,b");
+    r[RecordField::Answer1] = QStringLiteral("\u2030\u0178\u00FF");
+    r[RecordField::Item1] = QStringLiteral("x");
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    QVERIFY(file.appendRecord(r).ok());
+    QCOMPARE(fx.readBytes(), storedBytes({r}));
+    const StoreResult<Record> read = file.readRecord(1);
+    QVERIFY(read.ok());
+    QCOMPARE(read.value(), r);
+}
+
+void TestRecordFile::everyByteComesBackAsStored() {
+    QByteArray all("x");
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '\r' && byte != '\n')
+            all.append(static_cast<char>(byte));
+    QByteArrayList lines = linesOf({makeRecord("m")});
+    lines[0] = all;
+    const QByteArray before = joinLines(lines) + storedBytes({makeRecord("")});
+    StoreFixture fx;
+    fx.writeBytes(before);
+    RecordFile file(fx.dir());
+    const StoreResult<Record> read = file.readRecord(1);
+    QVERIFY(read.ok());
+    QCOMPARE(encode1252(QStringLiteral("x") + read.value()[RecordField::Website]), all);
+    // Sorting moves the line as bytes, unchanged.
+    QVERIFY(file.sortRecords().ok());
+    QCOMPARE(fx.readBytes(), storedBytes({makeRecord("")}) + joinLines(lines));
+}
+
+void TestRecordFile::notStorableFieldIsRefused_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("CR") << int(RecordField::Password) << "a\rb";
+    QTest::newRow("LF") << int(RecordField::Website) << "a\nb";
+    QTest::newRow("Cyrillic") << int(RecordField::SecurityQuestion2) << QStringLiteral("\u0416");
+    QTest::newRow("outside the BMP") << int(RecordField::Item1) << QStringLiteral("\U0001F600");
+    QTest::newRow("CJK after storable text") << int(RecordField::Answer3) << QStringLiteral("ok \u00E9 \u4E2D");
+}
+
+void TestRecordFile::notStorableFieldIsRefused() {
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    Record bad = makeRecord("Bank");
+    bad[position] = text;
+    StoreStatus status = file.appendRecord(bad);
+    QCOMPARE(status.error().kind, Kind::NotStorable);
+    QVERIFY2(status.error().message.contains(QLatin1Char('"') + fieldLabel(position) + QLatin1Char('"')),
+             qPrintable(status.error().message));
+    QVERIFY(!fx.dataFileExists());
+
+    const QByteArray before = storedBytes({makeRecord("A")});
+    fx.writeBytes(before);
+    QCOMPARE(file.appendRecord(bad).error().kind, Kind::NotStorable);
+    QCOMPARE(fx.readBytes(), before);
+    // A refusal leaves nothing behind that would refuse the next, storable record.
+    Record good = makeRecord("Bank");
+    good[position] = QStringLiteral("\u00E9");
+    QVERIFY(file.appendRecord(good).ok());
+    QCOMPARE(fx.readBytes(), before + storedBytes({good}));
+}
+
+void TestRecordFile::damagedFileIsNeverWritten_data() {
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Kind>("kind");
+    const QByteArrayList good = linesOf({makeRecord("B"), makeRecord("A")});
+    QByteArrayList withEmpty = good;
+    withEmpty[13] = QByteArray();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Kind kind;
+    } damages[] = {
+        {"ten lines", joinLines(good.mid(0, 10)), Kind::DamagedFile},
+        {"twelve lines", joinLines(good.mid(0, 12)), Kind::DamagedFile},
+        {"empty line", joinLines(withEmpty), Kind::EmptyLine},
+        {"blank line at the end", joinLines(good) + "\r\n", Kind::EmptyLine},
+        {"foreign text", QByteArray("hello\nworld\n"), Kind::DamagedFile},
+    };
+    for (const auto& d : damages) {
+        QTest::addRow("append/%s", d.name) << int(WriteOp::Append) << d.bytes << d.kind;
+        QTest::addRow("sort/%s", d.name) << int(WriteOp::Sort) << d.bytes << d.kind;
+    }
+}
+
+void TestRecordFile::damagedFileIsNeverWritten() {
+    QFETCH(int, op);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Kind, kind);
+    StoreFixture fx;
+    fx.writeBytes(bytes);
+    RecordFile file(fx.dir());
+    const StoreStatus status = WriteOp(op) == WriteOp::Append ? file.appendRecord(makeRecord("C")) : file.sortRecords();
+    QCOMPARE(status.error().kind, kind);
+    QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
+    QCOMPARE(fx.readBytes(), bytes);
+    QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), QStringList{"pbook.dat"});
+}
+
+void TestRecordFile::replacedFileKeepsItsMode_data() {
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("mode");
+    for (int mode : {0600, 0644, 0640}) {
+        QTest::addRow("append/%o", mode) << int(WriteOp::Append) << mode;
+        QTest::addRow("sort/%o", mode) << int(WriteOp::Sort) << mode;
+    }
+}
+
+void TestRecordFile::replacedFileKeepsItsMode() {
+    QFETCH(int, op);
+    QFETCH(int, mode);
+    StoreFixture fx;
+    fx.writeRecords({makeRecord("b"), makeRecord("a")});
+    QCOMPARE(::chmod(QFile::encodeName(fx.dataFile()).constData(), static_cast<mode_t>(mode)), 0);
+    RecordFile file(fx.dir());
+    QVERIFY(WriteOp(op) == WriteOp::Append ? file.appendRecord(makeRecord("c")).ok() : file.sortRecords().ok());
+    QCOMPARE(fileMode(fx.dataFile()), mode);
+}
+
+void TestRecordFile::heldLockRefusesWrites() {
+    StoreFixture fx;
+    const QByteArray before = storedBytes({makeRecord("b"), makeRecord("a")});
+    fx.writeBytes(before);
+    QLockFile other(fx.dataFile() + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    RecordFile file(fx.dir());
+    for (const StoreStatus& status : {file.appendRecord(makeRecord("c")), file.sortRecords()}) {
+        QCOMPARE(status.error().kind, Kind::Locked);
+        QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
+    }
+    QCOMPARE(fx.readBytes(), before);
+    // Reads need no lock.
+    QCOMPARE(file.readRecord(2).value(), makeRecord("a"));
+    other.unlock();
+    QVERIFY(file.sortRecords().ok());
+    QCOMPARE(fx.websites(), (QStringList{"a", "b"}));
+}
+
+void TestRecordFile::staleLockIsTakenOver() {
+    StoreFixture fx;
+    const QString lockPath = fx.dataFile() + QStringLiteral(".lock");
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Takes the lock and dies without releasing it.
+        QLockFile lock(lockPath);
+        ::_exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(QFile::exists(lockPath));
+    QVERIFY(RecordFile(fx.dir()).appendRecord(makeRecord("a")).ok());
+    QCOMPARE(fx.readBytes(), storedBytes({makeRecord("a")}));
+    QVERIFY(!QFile::exists(lockPath));
+}
+
+void TestRecordFile::concurrentAppendsAreNotLost() {
+    // Each append reads the whole file and writes a complete copy: without the lock, two writers would each write
+    // a copy that lacks the other's record.
+    StoreFixture fx;
+    constexpr int kWriters = 4;
+    constexpr int kEach = 25;
+    QList<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            RecordFile file(fx.dir());
+            for (int i = 0; i < kEach; ++i) {
+                const StoreStatus s = file.appendRecord(makeRecord(QStringLiteral("w%1-%2").arg(w).arg(i)));
+                if (!s.ok())
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.append(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+    QStringList names = fx.websites();
+    QCOMPARE(names.size(), kWriters * kEach);
+    names.sort();
+    names.removeDuplicates();
+    QCOMPARE(names.size(), kWriters * kEach);
+    QCOMPARE(RecordFile(fx.dir()).countLines().value(), qint64(kWriters * kEach * FIELDS_PER_RECORD));
+}
+
+QTEST_GUILESS_MAIN(TestRecordFile)
+#include "tst_record_file.moc"
