@@ -1,0 +1,155 @@
+// libFuzzer target: arbitrary bytes as "pbook.dat", through the readers and the sort.
+// Checks beyond "no crash, no sanitizer report":
+// - the readers agree with each other (line count, record groups, readRecord of the first and last record);
+// - a file the readers reject is damaged, and the sort leaves it byte for byte as it was;
+// - a file the readers accept is sorted, and then holds well-formed lines (CR LF, marker, eleven per record) and
+//   exactly the same records; sorting it again changes nothing;
+// - no "address.txt" or other stray file is left in the directory.
+//
+// VARNOLET_FUZZ_DIR names the working directory (e.g. on a RAM disk, where flushing costs nothing); by default a
+// temporary directory is used.
+
+#include "store/record_file.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const QString& detail = {}) {
+    std::fprintf(stderr, "fuzz_record_file: %s%s%s\n", what, detail.isEmpty() ? "" : ": ", qPrintable(detail));
+    std::abort();
+}
+
+void check(bool condition, const char* what, const QString& detail = {}) {
+    if (!condition)
+        fail(what, detail);
+}
+
+QString workDirectory() {
+    static QTemporaryDir temporary(qEnvironmentVariable("VARNOLET_FUZZ_DIR", QDir::tempPath()) +
+                                   QStringLiteral("/varnolet-fuzz-XXXXXX"));
+    if (!temporary.isValid())
+        fail("cannot create a working directory");
+    return temporary.path();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("cannot read back", path);
+    return file.readAll();
+}
+
+// Well-formed as the store writes it: every line "x"-marked and ended by CR LF, eleven lines per record.
+bool wellFormed(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return true;
+    if (!bytes.endsWith("\r\n"))
+        return false;
+    const QList<QByteArray> lines = bytes.chopped(2).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const bool last = i + 1 == lines.size();
+        if (!last && !line.endsWith('\r'))
+            return false;
+        const QByteArray text = last ? line : line.chopped(1);
+        if (text.isEmpty() || text.at(0) != FIELD_MARKER || text.contains('\r'))
+            return false;
+    }
+    return lines.size() % FIELDS_PER_RECORD == 0;
+}
+
+struct Reading {
+    StoreStatus status;
+    QList<QStringList> groups;
+};
+
+Reading readAll(const RecordFile& file) {
+    Reading reading;
+    reading.status = file.readRecords([&](int number, const QStringList& lines) {
+        check(number == reading.groups.size() + 1, "records handed over out of order");
+        check(lines.size() == FIELDS_PER_RECORD, "a record without eleven lines");
+        reading.groups.append(lines);
+    });
+    return reading;
+}
+
+QStringList sortedRecordTexts(const QList<QStringList>& groups) {
+    QStringList texts;
+    for (const QStringList& lines : groups)
+        texts.append(lines.join(QLatin1Char('\n')));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+void checkNoStrayFiles(const QString& directory) {
+    const QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    check(entries == QStringList{QStringLiteral("pbook.dat")}, "stray files left", entries.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QString directory = workDirectory();
+    const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    RecordFile file(directory);
+    {
+        QFile out(file.dataFilePath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(input) != input.size())
+            fail("cannot write the input");
+    }
+
+    const StoreResult<qint64> lines = file.countLines();
+    check(lines.ok(), "countLines failed on an existing file", lines.error().message);
+    const Reading before = readAll(file);
+    const qint64 complete = static_cast<qint64>(before.groups.size()) * FIELDS_PER_RECORD;
+    if (before.status.ok())
+        check(lines.value() == complete, "countLines and readRecords disagree");
+    else
+        check(lines.value() >= complete, "readRecords handed over more lines than countLines counted");
+
+    const int count = static_cast<int>(before.groups.size());
+    if (count > 0) {
+        const StoreResult<Record> first = file.readRecord(1.5);
+        check(first.ok(), "readRecord(1.5) failed", first.error().message);
+        check(first.value() == Record::fromLines(before.groups.first()), "readRecord(1.5) is not the first record");
+        const StoreResult<Record> last = file.readRecord(count);
+        check(last.ok(), "readRecord(last) failed", last.error().message);
+        check(last.value() == Record::fromLines(before.groups.last()), "readRecord(last) is not the last group");
+    }
+    if (before.status.ok())
+        check(!file.readRecord(count + 1).ok(), "readRecord past the last record succeeded");
+
+    const StoreStatus sorted = file.sortRecords();
+    const QByteArray after = fileBytes(file.dataFilePath());
+    checkNoStrayFiles(directory);
+    if (!before.status.ok()) {
+        check(!sorted.ok(), "the sort rewrote a file the readers reject");
+        check(after == input, "a refused sort changed the file");
+        return 0;
+    }
+    if (!sorted.ok()) {
+        check(after == input, "a refused sort changed the file");
+        fail("the sort refused a file the readers accept", sorted.error().message);
+    }
+    check(wellFormed(after), "the sorted file is not well-formed");
+    const Reading reread = readAll(file);
+    check(reread.status.ok(), "the sorted file cannot be read", reread.status.error().message);
+    check(sortedRecordTexts(reread.groups) == sortedRecordTexts(before.groups), "the sort changed the records");
+
+    const StoreStatus again = file.sortRecords();
+    check(again.ok(), "sorting a sorted file failed", again.error().message);
+    check(fileBytes(file.dataFilePath()) == after, "sorting a sorted file changed it");
+    checkNoStrayFiles(directory);
+    return 0;
+}
