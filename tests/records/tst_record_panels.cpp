@@ -1,0 +1,297 @@
+// The panels the record windows share: number parsing and range test, the numbered list, the field panel.
+#include "gui_message_boxes.h"
+#include "records/parse_number.h"
+#include "records/record_field_panel.h"
+#include "records/record_list_panel.h"
+#include "records/record_number_entry.h"
+#include "records/selection_state.h"
+#include "store/record_file.h"
+#include "store_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <cmath>
+
+class TestRecordPanels : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseNumberReadsTheLeadingNumber_data();
+    void parseNumberReadsTheLeadingNumber();
+    void rangeTest_data();
+    void rangeTest();
+    void entryStartsBlankAndReadsZero();
+
+    void listLineFormat_data();
+    void listLineFormat();
+    void listFillsHeaderAndRecords_data();
+    void listFillsHeaderAndRecords();
+    void emptyFileListsNothingAndCountsZero();
+    void missingFileKeepsPanelByTiming_data();
+    void missingFileKeepsPanelByTiming();
+    void cutShortFileListsCompleteRecordsAndKeepsCount();
+
+    void fieldPanelPlacesBoxesAndLabels_data();
+    void fieldPanelPlacesBoxesAndLabels();
+    void fieldPanelRoundTripsARecord();
+    void passwordIsHiddenUntilRevealed();
+};
+
+void TestRecordPanels::parseNumberReadsTheLeadingNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("empty") << QString() << 0.0;
+    QTest::newRow("single blank") << " " << 0.0;
+    QTest::newRow("plain") << "3" << 3.0;
+    QTest::newRow("trailing letters") << "3abc" << 3.0;
+    QTest::newRow("blank inside") << "1 2" << 12.0;
+    QTest::newRow("tab and line feed inside") << "\t1\n2 " << 12.0;
+    QTest::newRow("carriage return ends") << "1\r2" << 1.0;
+    QTest::newRow("negative") << "-1" << -1.0;
+    QTest::newRow("plus sign") << "+4" << 4.0;
+    QTest::newRow("blank after sign") << "- 3" << -3.0;
+    QTest::newRow("double sign") << "--3" << 0.0;
+    QTest::newRow("fraction") << "2.9" << 2.9;
+    QTest::newRow("leading point") << ".5" << 0.5;
+    QTest::newRow("trailing point") << "7." << 7.0;
+    QTest::newRow("second point ends") << "1.2.3" << 1.2;
+    QTest::newRow("exponent") << "1.5e2" << 150.0;
+    QTest::newRow("capital exponent with sign") << "25E-1" << 2.5;
+    QTest::newRow("exponent without digits") << "3e" << 3.0;
+    QTest::newRow("exponent sign without digits") << "3e+x" << 3.0;
+    QTest::newRow("hexadecimal") << "&H1F" << 31.0;
+    QTest::newRow("hexadecimal small letters") << "&hff" << 255.0;
+    QTest::newRow("octal") << "&O17" << 15.0;
+    QTest::newRow("octal stops at 8") << "&O78" << 7.0;
+    QTest::newRow("ampersand alone") << "&" << 0.0;
+    QTest::newRow("letters only") << "abc" << 0.0;
+    QTest::newRow("point only") << "." << 0.0;
+    QTest::newRow("non-ascii digit ends") << QString::fromUtf8("1\u0663") << 1.0;
+}
+
+void TestRecordPanels::parseNumberReadsTheLeadingNumber() {
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(parseNumber(text), expected);
+}
+
+void TestRecordPanels::rangeTest_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<double>("recordCount");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("first") << "1" << 3.0 << true;
+    QTest::newRow("last") << "3" << 3.0 << true;
+    QTest::newRow("past the end") << "4" << 3.0 << false;
+    QTest::newRow("zero") << "0" << 3.0 << false;
+    QTest::newRow("negative") << "-1" << 3.0 << false;
+    QTest::newRow("blank") << " " << 3.0 << false;
+    QTest::newRow("fraction inside") << "2.5" << 3.0 << true;
+    QTest::newRow("fraction past the end") << "3.1" << 3.0 << false;
+    QTest::newRow("empty book") << "1" << 0.0 << false;
+    QTest::newRow("huge") << "1e999" << 3.0 << false;
+}
+
+void TestRecordPanels::rangeTest() {
+    QFETCH(QString, entry);
+    QFETCH(double, recordCount);
+    QFETCH(bool, valid);
+    SelectionState state;
+    state.recordCount = recordCount;
+    QCOMPARE(isValidRecordNumber(parseNumber(entry), state), valid);
+}
+
+void TestRecordPanels::entryStartsBlankAndReadsZero() {
+    RecordNumberEntry entry;
+    QCOMPARE(entry.text(), QStringLiteral(" "));
+    QCOMPARE(entry.number(), 0.0);
+    entry.setText(QStringLiteral("2 .9x"));
+    QCOMPARE(entry.number(), 2.9);
+}
+
+void TestRecordPanels::listLineFormat_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("website");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("record 1") << 1 << "Bank"
+                              << " 1       Bank\r\n";
+    QTest::newRow("record 10") << 10 << "Mail"
+                               << " 10       Mail\r\n";
+    QTest::newRow("empty website") << 3 << ""
+                                   << " 3       \r\n";
+}
+
+void TestRecordPanels::listLineFormat() {
+    QFETCH(int, number);
+    QFETCH(QString, website);
+    QFETCH(QString, line);
+    QCOMPARE(recordListLine(number, website), line);
+}
+
+void TestRecordPanels::listFillsHeaderAndRecords_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("timing");
+    QTest::newRow("select window") << SELECT_LIST_HEADER << int(ListHeaderTiming::AfterOpen);
+    QTest::newRow("edit-list window") << EDIT_LIST_HEADER << int(ListHeaderTiming::BeforeOpen);
+}
+
+void TestRecordPanels::listFillsHeaderAndRecords() {
+    QFETCH(QString, header);
+    QFETCH(int, timing);
+    StoreFixture fixture;
+    QList<Record> records;
+    for (int i = 0; i < 10; ++i)
+        records.append(makeRecord(QStringLiteral("site%1").arg(i)));
+    records[9][RecordField::Website] = QStringLiteral("a,b \"q\"");
+    fixture.writeRecords(records);
+
+    RecordFile file(fixture.dir());
+    SelectionState state;
+    RecordingMessageBoxes messages;
+    RecordListPanel panel;
+    QVERIFY(buildRecordList(panel, header, ListHeaderTiming(timing), file, state, messages));
+
+    QString expected = header + QStringLiteral("\r\n\r\n");
+    for (int i = 0; i < 9; ++i)
+        expected += QStringLiteral(" %1       site%2\r\n").arg(i + 1).arg(i);
+    expected += QStringLiteral(" 10       a,b \"q\"\r\n");
+    QCOMPARE(panel.listText(), expected);
+    QCOMPARE(state.recordCount, 10.0);
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(panel.toPlainText().startsWith(header + QStringLiteral("\n\n 1       site0\n")));
+}
+
+void TestRecordPanels::emptyFileListsNothingAndCountsZero() {
+    StoreFixture fixture;
+    fixture.writeBytes({});
+    RecordFile file(fixture.dir());
+    SelectionState state;
+    state.recordCount = 5;
+    RecordingMessageBoxes messages;
+    RecordListPanel panel;
+    QVERIFY(buildRecordList(panel, SELECT_LIST_HEADER, ListHeaderTiming::AfterOpen, file, state, messages));
+    QCOMPARE(panel.listText(), QStringLiteral("Rec.No.  Name\r\n\r\n"));
+    QCOMPARE(state.recordCount, 0.0);
+    QVERIFY(!isValidRecordNumber(1, state));
+}
+
+void TestRecordPanels::missingFileKeepsPanelByTiming_data() {
+    QTest::addColumn<int>("timing");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("select window keeps its blank") << int(ListHeaderTiming::AfterOpen) << " ";
+    QTest::newRow("edit-list window shows its header") << int(ListHeaderTiming::BeforeOpen) << "Rec.No.   Name\r\n\r\n";
+}
+
+void TestRecordPanels::missingFileKeepsPanelByTiming() {
+    QFETCH(int, timing);
+    QFETCH(QString, expected);
+    StoreFixture fixture;
+    RecordFile file(fixture.dir());
+    SelectionState state;
+    state.recordCount = 4;
+    RecordingMessageBoxes messages;
+    RecordListPanel panel;
+    const QString header =
+        ListHeaderTiming(timing) == ListHeaderTiming::AfterOpen ? SELECT_LIST_HEADER : EDIT_LIST_HEADER;
+    QVERIFY(!buildRecordList(panel, header, ListHeaderTiming(timing), file, state, messages));
+    QCOMPARE(panel.listText(), expected);
+    QCOMPARE(state.recordCount, 4.0);
+    QCOMPARE(messages.shown, QStringList{LIST_FAILURE_TEXT});
+}
+
+void TestRecordPanels::cutShortFileListsCompleteRecordsAndKeepsCount() {
+    StoreFixture fixture;
+    QByteArray bytes = storedBytes({makeRecord(QStringLiteral("A")), makeRecord(QStringLiteral("B"))});
+    bytes += "xC\r\nxC-url\r\n"; // a third record cut short after two lines
+    fixture.writeBytes(bytes);
+    RecordFile file(fixture.dir());
+    SelectionState state;
+    state.recordCount = 7;
+    RecordingMessageBoxes messages;
+    RecordListPanel panel;
+    QVERIFY(!buildRecordList(panel, EDIT_LIST_HEADER, ListHeaderTiming::BeforeOpen, file, state, messages));
+    QCOMPARE(panel.listText(), QStringLiteral("Rec.No.   Name\r\n\r\n 1       A\r\n 2       B\r\n"));
+    QCOMPARE(state.recordCount, 7.0);
+    QCOMPARE(messages.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
+}
+
+void TestRecordPanels::fieldPanelPlacesBoxesAndLabels_data() {
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("labelText");
+    QTest::addColumn<QRect>("labelRect"); // pixels: twips / 15
+    QTest::addColumn<QRect>("boxRect");
+    // Add window: base places.
+    QTest::newRow("add website") << int(FieldPanelLayout::Add) << 0 << "Label1(10)"
+                                 << "Website" << QRect(96, 112, 89, 25) << QRect(208, 112, 321, 28);
+    QTest::newRow("add password") << int(FieldPanelLayout::Add) << 3 << "Label1(11)"
+                                  << "Password" << QRect(104, 264, 81, 25) << QRect(208, 256, 321, 28);
+    QTest::newRow("add item 1") << int(FieldPanelLayout::Add) << 10 << "Label1(4)"
+                                << "Item 1" << QRect(608, 304, 57, 25) << QRect(680, 304, 305, 28);
+    QTest::newRow("add question 2") << int(FieldPanelLayout::Add) << 6 << "Label1(2)"
+                                    << "Security Ques,  2" << QRect(40, 416, 145, 25) << QRect(208, 416, 321, 28);
+    // View window: 120 right, 720 down.
+    QTest::newRow("view answer 3") << int(FieldPanelLayout::View) << 9 << "Label1(7)"
+                                   << "Answer 3" << QRect(576, 520, 105, 25) << QRect(688, 520, 305, 28);
+    // Edit window: 600 up, the Item 1 row 480 up.
+    QTest::newRow("edit website") << int(FieldPanelLayout::Edit) << 0 << "Label1(10)"
+                                  << "Website" << QRect(96, 72, 89, 25) << QRect(208, 72, 321, 28);
+    QTest::newRow("edit item 1") << int(FieldPanelLayout::Edit) << 10 << "Label1(4)"
+                                 << "Item 1" << QRect(608, 272, 57, 25) << QRect(680, 272, 305, 28);
+}
+
+void TestRecordPanels::fieldPanelPlacesBoxesAndLabels() {
+    QFETCH(int, layout);
+    QFETCH(int, position);
+    QFETCH(QString, labelName);
+    QFETCH(QString, labelText);
+    QFETCH(QRect, labelRect);
+    QFETCH(QRect, boxRect);
+    QWidget window;
+    RecordFieldPanel panel(&window, FieldPanelLayout(layout));
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(position));
+    auto* label = window.findChild<QLabel*>(labelName);
+    QVERIFY(box && label);
+    QCOMPARE(box, panel.Text1[std::size_t(position)]);
+    QCOMPARE(label, panel.Label1[std::size_t(RecordFieldPanel::labelIndexFor(position))]);
+    QCOMPARE(label->text(), labelText);
+    QCOMPARE(label->geometry(), labelRect);
+    QCOMPARE(box->geometry(), boxRect);
+    QCOMPARE(box->accessibleName(), labelText);
+    QCOMPARE(label->buddy(), box);
+    QVERIFY(label->font().bold());
+    QCOMPARE(box->font().pointSizeF(), position == 4 ? 9.75 : 12.0);
+    QVERIFY(panel.Label1[0] == nullptr);
+}
+
+void TestRecordPanels::fieldPanelRoundTripsARecord() {
+    QWidget window;
+    RecordFieldPanel panel(&window, FieldPanelLayout::Edit);
+    Record r = makeRecord(QStringLiteral("Bank"));
+    r[RecordField::Password] = QStringLiteral("p,w\"d");
+    panel.setRecord(r);
+    QCOMPARE(panel.record(), r);
+    QCOMPARE(panel.Text1[3]->text(), QStringLiteral("p,w\"d"));
+    panel.clear();
+    QCOMPARE(panel.record(), Record{});
+}
+
+void TestRecordPanels::passwordIsHiddenUntilRevealed() {
+    QWidget window;
+    RecordFieldPanel panel(&window, FieldPanelLayout::Add);
+    QLineEdit* password = panel.Text1[3];
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        QCOMPARE(panel.Text1[std::size_t(k)]->echoMode(), k == 3 ? QLineEdit::Password : QLineEdit::Normal);
+    auto* reveal = password->findChild<QAction*>(QStringLiteral("revealPassword"));
+    QVERIFY(reveal);
+    reveal->trigger();
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    reveal->trigger();
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+}
+
+QTEST_MAIN(TestRecordPanels)
+#include "tst_record_panels.moc"
