@@ -50,7 +50,8 @@ QByteArray fileBytes(const QString& path) {
     return file.readAll();
 }
 
-// Well-formed as the store writes it: every line "x"-marked and ended by CR LF, eleven lines per record.
+// Well-formed as the store writes it: every line non-empty and ended by CR LF, eleven lines per record. The sort
+// moves stored lines as they are, so neither the marker nor a CR inside a line is checked here.
 bool wellFormed(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return true;
@@ -62,8 +63,7 @@ bool wellFormed(const QByteArray& bytes) {
         const bool last = i + 1 == lines.size();
         if (!last && !line.endsWith('\r'))
             return false;
-        const QByteArray text = last ? line : line.chopped(1);
-        if (text.isEmpty() || text.at(0) != FIELD_MARKER || text.contains('\r'))
+        if ((last ? line : line.chopped(1)).isEmpty())
             return false;
     }
     return lines.size() % FIELDS_PER_RECORD == 0;

@@ -1,0 +1,224 @@
+// Times the record store on files of 600, 10,000 and 100,000 records with realistic field lengths, against floors
+// measured in the same run on the same file:
+// - reading operations against one plain read of the whole file's bytes (no decoding, no line splitting);
+// - writing operations against one write of a complete copy, flushed to disk, renamed over the file, and the
+//   directory flushed: the least any write that keeps the file whole through a crash has to do.
+// One line per operation and size:
+//   store_bench op=<name> records=<N> median_ms=<x> floor_ms=<y> ratio=<x/y>
+//
+// Usage: store_bench [RECORDS...]   (default: 600 10000 100000). The files live in a temporary directory under
+// TMPDIR, so point TMPDIR at the disk to be measured.
+
+#include "store/record_file.h"
+#include "store/record_rewriter.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void die(const char* what, const QString& detail) {
+    std::fprintf(stderr, "store_bench: %s: %s\n", what, qPrintable(detail));
+    std::exit(1);
+}
+
+void require(const StoreStatus& status, const char* what) {
+    if (!status.ok())
+        die(what, status.error().message);
+}
+
+template <typename T> T require(const StoreResult<T>& result, const char* what) {
+    if (!result.ok())
+        die(what, result.error().message);
+    return result.value();
+}
+
+// Fields of the lengths people type: a host name, a login address, an e-mail user name, a 10-20 character password,
+// three security questions with short answers, a note.
+class RecordMaker {
+public:
+    explicit RecordMaker(std::uint32_t seed)
+        : m_rng(seed) {}
+
+    Record next() {
+        static const std::array<const char*, 12> words = {"mail",  "bank",   "shop", "news",  "cloud", "forum",
+                                                          "music", "travel", "game", "photo", "tax",   "energy"};
+        static const std::array<const char*, 6> tlds = {"com", "org", "net", "de", "co.uk", "io"};
+        static const std::array<const char*, 6> questions = {
+            "What was the name of your first pet?",    "In which city were you born?",
+            "What is your mother's maiden name?",      "What was the make of your first car?",
+            "What was the name of your first school?", "What is your favourite book?"};
+        const QString host = QStringLiteral("%1%2%3.%4")
+                                 .arg(QString::fromLatin1(pick(words)), QString::fromLatin1(pick(words)))
+                                 .arg(m_rng() % 1000)
+                                 .arg(QString::fromLatin1(pick(tlds)));
+        Record r;
+        r[RecordField::Website] = m_rng() % 4 == 0 ? host.left(1).toUpper() + host.mid(1) : host;
+        r[RecordField::WebLocation] = QStringLiteral("https://www.%1/account/login").arg(host);
+        r[RecordField::UserName] = QStringLiteral("%1.%2%3@example.com")
+                                       .arg(QString::fromLatin1(pick(words)), QString::fromLatin1(pick(words)))
+                                       .arg(m_rng() % 100);
+        r[RecordField::Password] = text(10 + static_cast<int>(m_rng() % 11));
+        for (int q = 0; q < 3; ++q) {
+            r[4 + 2 * q] = QString::fromLatin1(pick(questions));
+            r[5 + 2 * q] = text(5 + static_cast<int>(m_rng() % 10));
+        }
+        r[RecordField::Item1] = QStringLiteral("Customer no. %1, PIN %2").arg(m_rng() % 10000000).arg(m_rng() % 10000);
+        return r;
+    }
+
+private:
+    template <std::size_t N> const char* pick(const std::array<const char*, N>& from) { return from[m_rng() % N]; }
+
+    QString text(int length) {
+        static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#%&*+-=?";
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += QLatin1Char(alphabet[m_rng() % (sizeof(alphabet) - 1)]);
+        return s;
+    }
+
+    std::mt19937 m_rng;
+};
+
+double medianMs(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const std::size_t n = samples.size();
+    return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+// Runs prepare (untimed) then op (timed) reps times; the median of the timed parts in milliseconds.
+double timeMedian(int reps, const std::function<void()>& prepare, const std::function<void()>& op) {
+    std::vector<double> samples;
+    for (int i = 0; i < reps; ++i) {
+        prepare();
+        QElapsedTimer timer;
+        timer.start();
+        op();
+        samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return medianMs(samples);
+}
+
+// One read of the whole file's bytes into a buffer of its size. The buffer is allocated once, so the floor is the
+// reading alone, not the page faults of a fresh 30 MB allocation.
+void readWhole(const QString& path, QByteArray& buffer) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        die("read floor", file.errorString());
+    buffer.resize(file.size());
+    if (file.read(buffer.data(), buffer.size()) != buffer.size())
+        die("read floor", QStringLiteral("short read of %1").arg(path));
+}
+
+void writeCopyAndRename(const QString& directory, const QByteArray& bytes) {
+    const QByteArray copy = QFile::encodeName(directory + QStringLiteral("/floor.tmp"));
+    const QByteArray target = QFile::encodeName(directory + QStringLiteral("/floor.dat"));
+    const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
+        ::fdatasync(fd) != 0 || ::close(fd) != 0 || ::rename(copy.constData(), target.constData()) != 0)
+        die("write floor", QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(copy)));
+    const int dirFd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0 || ::fsync(dirFd) != 0 || ::close(dirFd) != 0)
+        die("write floor", QStringLiteral("cannot flush %1").arg(directory));
+}
+
+void report(const char* op, int records, double median, double floor) {
+    std::printf("store_bench op=%s records=%d median_ms=%.3f floor_ms=%.3f ratio=%.2f\n", op, records, median, floor,
+                median / floor);
+    std::fflush(stdout);
+}
+
+void benchSize(int records) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        die("temporary directory", dir.errorString());
+    RecordMaker maker(static_cast<std::uint32_t>(records));
+    RecordFile file(dir.path());
+    RecordRewriter rewriter(dir.path());
+
+    {
+        QStringEncoder encode("windows-1252");
+        QByteArray bytes;
+        for (int i = 0; i < records; ++i)
+            for (const QString& line : maker.next().toLines())
+                bytes += QByteArray(encode(line)) + "\r\n";
+        QFile out(file.dataFilePath());
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            die("setup", out.errorString());
+    }
+    require(file.sortRecords(), "setup sort");
+
+    const int reps = records >= 100000 ? 5 : records >= 10000 ? 9 : 21;
+    const auto nothing = [] {};
+
+    QByteArray whole;
+    readWhole(file.dataFilePath(), whole);
+    const double readFloor = timeMedian(reps, nothing, [&] { readWhole(file.dataFilePath(), whole); });
+    const double writeFloor = timeMedian(reps, nothing, [&] { writeCopyAndRename(dir.path(), whole); });
+    QFile::remove(dir.filePath(QStringLiteral("floor.dat")));
+
+    const double count = timeMedian(reps, nothing, [&] { require(file.countLines(), "countLines"); });
+    report("countLines", records, count, readFloor);
+
+    qint64 visited = 0;
+    const double readAll = timeMedian(reps, nothing, [&] {
+        require(file.readRecords([&](int, const QStringList& lines) { visited += lines.size(); }), "readRecords");
+    });
+    if (visited != static_cast<qint64>(reps) * records * FIELDS_PER_RECORD)
+        die("readRecords", QStringLiteral("handed over %1 lines").arg(visited));
+    report("readRecords", records, readAll, readFloor);
+
+    const double readLast = timeMedian(reps, nothing, [&] { require(file.readRecord(records), "readRecord"); });
+    report("readRecord(last)", records, readLast, readFloor);
+
+    // Each append adds a record and each removal takes one away, so the file stays at its size.
+    const double appendSort = timeMedian(reps, nothing, [&] {
+        require(file.appendRecord(maker.next()), "appendRecord");
+        require(file.sortRecords(), "sortRecords");
+    });
+    report("append+sort", records, appendSort, writeFloor);
+
+    Record asRead;
+    const int middle = records / 2;
+    const auto readMiddle = [&] { asRead = require(file.readRecord(middle), "readRecord"); };
+    const double replace = timeMedian(
+        reps, readMiddle, [&] { require(rewriter.replaceRecord(middle, asRead, maker.next()), "replaceRecord"); });
+    report("replace(middle)", records, replace, writeFloor);
+
+    const double remove =
+        timeMedian(reps, readMiddle, [&] { require(rewriter.removeRecord(middle, asRead), "removeRecord"); });
+    report("remove(middle)", records, remove, writeFloor);
+
+    const qint64 lines = require(file.countLines(), "countLines");
+    if (lines != static_cast<qint64>(records) * FIELDS_PER_RECORD)
+        die("check", QStringLiteral("the file ended with %1 lines").arg(lines));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {600, 10000, 100000};
+    for (int records : sizes)
+        benchSize(records);
+    return 0;
+}
