@@ -14,6 +14,8 @@ public:
     virtual void info(const QString& text) = 0;
     // "Do you want to continue ? " with Yes and No; true for Yes. No means nothing more is done.
     virtual bool confirmContinue() = 0;
+    // The caption of every box from now on; the frame sets the application title when it opens.
+    virtual void setCaption(const QString& caption) = 0;
 };
 
 inline const QString CONFIRM_CONTINUE_TEXT = QStringLiteral("Do you want to continue ? ");
@@ -22,7 +24,7 @@ inline const QString CONFIRM_CONTINUE_TEXT = QStringLiteral("Do you want to cont
 class QtMessageBoxes : public MessageBoxes {
 public:
     void setParentWindow(QWidget* parent) { m_parent = parent; }
-    void setCaption(const QString& caption) { m_caption = caption; }
+    void setCaption(const QString& caption) override { m_caption = caption; }
     const QString& caption() const { return m_caption; }
 
     void info(const QString& text) override;

@@ -1,10 +1,9 @@
+#include "shell/startup.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("MDIForm1"));
-    frame.showMaximized();
-    return app.exec();
+    // The data files live beside the program.
+    return runProgram(QCoreApplication::applicationDirPath());
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // Stands in for the real message boxes in GUI tests: records every text shown and answers the Yes/No question
-// from a queue of answers (Yes when the queue is empty).
+// from a queue of answers (Yes when the queue is empty); keeps the caption the frame set.
 class RecordingMessageBoxes : public MessageBoxes {
 public:
     void info(const QString& text) override { shown.append(text); }
@@ -15,6 +15,9 @@ public:
         return answers.isEmpty() ? true : answers.takeFirst();
     }
 
+    void setCaption(const QString& text) override { caption = text; }
+
     QStringList shown;
+    QString caption;
     QList<bool> answers;
 };

@@ -1,0 +1,170 @@
+#include "shell/main_window.h"
+
+#include "platform/app_info.h"
+#include "platform/child_window.h"
+#include "platform/message_boxes.h"
+#include "platform/twips.h"
+#include "shell/child_factory.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QShowEvent>
+
+namespace {
+
+// A child without a control box gets no system menu and so no close button, also in the menu bar's corner when
+// it is maximized.
+Qt::WindowFlags subWindowFlags(const ChildWindowTraits& traits) {
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (traits.controlBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (traits.minimizeButton)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (traits.maximizeButton)
+        flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+} // namespace
+
+MDIForm1::MDIForm1(const QString& dataDirectory, MessageBoxes& messages, QWidget* parent)
+    : QMainWindow(parent)
+    , m_recordFile(dataDirectory)
+    , m_rewriter(dataDirectory)
+    , m_context{m_selection, m_recordFile, m_rewriter, messages, *this} {
+    setObjectName(QStringLiteral("MDIForm1"));
+    setWindowTitle(QStringLiteral("MDIForm1"));
+    resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized
+
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdiArea);
+
+    menuBar()->setNativeMenuBar(false);
+    addCommand("xfrmhelp1", QStringLiteral("Help"), ChildKind::Help);
+    addCommand("xselect", QStringLiteral("Select"), ChildKind::Select);
+    addCommand("xadd", QStringLiteral("Add Name"), ChildKind::Add);
+    addCommand("xedit", QStringLiteral("Edit/Delete Name"), ChildKind::EditList);
+    addCommand("xsort", QStringLiteral("Print"), ChildKind::Print);
+    addCommand("xabout", QStringLiteral("About"), ChildKind::About);
+    auto* exit = menuBar()->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("xexit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    m_commands.append(exit);
+
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MDIForm1::updateMenus);
+}
+
+MDIForm1::~MDIForm1() {
+    // The area announces a change of active child while it is torn down; by then this frame is half destroyed, so
+    // nothing may reach it. The children go first, while the context they refer to still exists.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    qDeleteAll(m_mdiArea->subWindowList());
+}
+
+void MDIForm1::addCommand(const char* name, const QString& text, ChildKind kind) {
+    auto* action = menuBar()->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, kind] { openChild(kind); });
+    m_commands.append(action);
+}
+
+void MDIForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_opened && !event->spontaneous()) {
+        m_opened = true;
+        onOpened();
+    }
+}
+
+void MDIForm1::onOpened() {
+    m_context.messages.setCaption(applicationTitle());
+    // The welcome window opens here, maximized, as soon as the factory builds one.
+    openChild(ChildKind::Welcome);
+}
+
+void MDIForm1::openChild(ChildKind kind) {
+    if (isOpen(kind))
+        return;
+    if (ChildWindow* window = createChild(kind, m_context))
+        hostChild(kind, window);
+}
+
+bool MDIForm1::hostChild(ChildKind kind, ChildWindow* window) {
+    if (isOpen(kind)) {
+        delete window;
+        return false;
+    }
+    const ChildWindowTraits traits = window->traits();
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    const bool maximize = traits.maximized || (current && !current->isHidden() && current->isMaximized());
+
+    window->setWindowTitle(traits.caption);
+    QMdiSubWindow* sub = m_mdiArea->addSubWindow(window, subWindowFlags(traits));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(traits.caption);
+    const QRect client = twipsRect(traits.clientTwips.x(), traits.clientTwips.y(), traits.clientTwips.width(),
+                                   traits.clientTwips.height());
+    const QMargins frame = sub->contentsMargins();
+    sub->setGeometry(QRect(client.topLeft(), client.size().grownBy(frame)));
+    if (traits.fixedBorder && !maximize)
+        sub->setFixedSize(sub->size());
+
+    for (QAction* action : window->menuActions()) {
+        action->setVisible(false);
+        menuBar()->addAction(action);
+    }
+    m_children[kind] = sub;
+
+    // Shown first: a sub-window maximized before it is visible keeps its normal geometry. The area maximizes a
+    // new child on its own when the current one is, so a normal child must say so.
+    sub->show();
+    if (maximize)
+        sub->showMaximized();
+    else
+        sub->showNormal();
+    m_mdiArea->setActiveSubWindow(sub);
+    updateMenus();
+    return true;
+}
+
+void MDIForm1::bringToFront(ChildKind kind) {
+    if (QMdiSubWindow* sub = subWindow(kind))
+        m_mdiArea->setActiveSubWindow(sub);
+}
+
+bool MDIForm1::isOpen(ChildKind kind) const {
+    return subWindow(kind) != nullptr;
+}
+
+QMdiSubWindow* MDIForm1::subWindow(ChildKind kind) const {
+    const auto it = m_children.find(kind);
+    if (it == m_children.end() || !it->second || it->second->isHidden())
+        return nullptr; // a closed sub-window is hidden at once and deleted a little later
+    return it->second;
+}
+
+ChildWindow* MDIForm1::child(ChildKind kind) const {
+    QMdiSubWindow* sub = subWindow(kind);
+    return sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
+}
+
+void MDIForm1::updateMenus() {
+    // The current child, not the signal's argument: the area reports "none" whenever the frame loses activation,
+    // for instance to a message box, and the menu must not change then.
+    QMdiSubWindow* current = m_mdiArea->currentSubWindow();
+    ChildWindow* active = current && !current->isHidden() ? qobject_cast<ChildWindow*>(current->widget()) : nullptr;
+    const bool ownMenu = active && !active->menuActions().isEmpty();
+    for (QAction* command : std::as_const(m_commands))
+        command->setVisible(!ownMenu);
+    for (const auto& [kind, sub] : m_children) {
+        if (!sub)
+            continue;
+        if (auto* window = qobject_cast<ChildWindow*>(sub->widget())) {
+            for (QAction* action : window->menuActions())
+                action->setVisible(window == active);
+        }
+    }
+}

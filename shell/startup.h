@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Runs the program on its data directory, from its first window until it ends; returns the exit code. Needs a
+// QApplication.
+int runProgram(const QString& dataDirectory);

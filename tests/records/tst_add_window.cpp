@@ -1,0 +1,254 @@
+#include "gui_frame.h"
+#include "platform/twips.h"
+#include "records/add_window.h"
+#include "records/record_field_panel.h"
+#include "store/record_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kAdded = QStringLiteral("Information put into the File");
+
+Form8* openAddWindow(GuiFrame& gui) {
+    gui.clickMenu(QStringLiteral("xadd"));
+    return gui.child<Form8>(ChildKind::Add);
+}
+
+void typeRecord(Form8* form, const Record& record) {
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        QTest::keyClicks(form->panel()->Text1[static_cast<std::size_t>(k)], record[k]);
+}
+
+Record shownRecord(Form8* form) {
+    return form->panel()->record();
+}
+
+} // namespace
+
+class TestAddWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void showsItsLayout();
+    void focusStartsOnFileInformation();
+    void yesFilesTheRecordSorted_data();
+    void yesFilesTheRecordSorted();
+    void noChangesNothing();
+    void enterAtOnceAddsAnEmptyRecord();
+    void commaAndQuoteComeBackUnchanged();
+    void refusedFieldKeepsWindowAndText_data();
+    void refusedFieldKeepsWindowAndText();
+    void storeFailureKeepsWindowAndText();
+};
+
+void TestAddWindow::showsItsLayout() {
+    GuiFrame gui;
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    const ChildWindowTraits traits = form->traits();
+    QCOMPARE(traits.caption, QStringLiteral("Add"));
+    QCOMPARE(traits.clientTwips, QRect(60, 750, 4680, 3090));
+    QVERIFY(traits.controlBox);
+    QVERIFY(!traits.maximized);
+    QCOMPARE(form->palette().color(QPalette::Window), QColor(255, 192, 192));
+    QVERIFY(form->autoFillBackground());
+
+    auto* title = form->findChild<QLabel*>(QStringLiteral("Label1(0)"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), QStringLiteral("Add New Name"));
+    QCOMPARE(title->pos(), twipsPoint(6720, 840));
+    QCOMPARE(title->font().pointSizeF(), 13.5);
+    QVERIFY(title->font().bold());
+
+    auto* button = form->findChild<QPushButton*>(QStringLiteral("Command1"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("File Information"));
+    QCOMPARE(button->geometry(), twipsRect(6960, 7920, 2175, 735));
+    QCOMPARE(button->font().pointSizeF(), 12.0);
+    QVERIFY(!button->font().bold());
+
+    auto* warning = form->findChild<QLabel*>(QStringLiteral("Label2"));
+    QVERIFY(warning);
+    QCOMPARE(warning->text(),
+             QStringLiteral("Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."));
+    QCOMPARE(warning->geometry(), twipsRect(3600, 9120, 10455, 735));
+    QCOMPARE(warning->font().pointSizeF(), 12.0);
+    QVERIFY(warning->font().bold());
+
+    // The eleven boxes are the shared panel's, at the add window's own places.
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1(0)"))->pos(), twipsPoint(3120, 1680));
+    QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("Text1(3)"))->echoMode(), QLineEdit::Password);
+
+    const QList<QAction*> menu = form->menuActions();
+    QCOMPARE(menu.size(), 1);
+    QCOMPARE(menu.first()->objectName(), QStringLiteral("xform8"));
+    QCOMPARE(menu.first()->text(), QStringLiteral("Exit"));
+}
+
+void TestAddWindow::focusStartsOnFileInformation() {
+    GuiFrame gui;
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
+
+    // Tab goes from the button through the boxes in field order.
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->panel()->Text1[static_cast<std::size_t>(k)]));
+    }
+}
+
+void TestAddWindow::yesFilesTheRecordSorted_data() {
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("first add creates the file") << QStringList{} << QStringList{"Bank"} << QStringList{"Bank"};
+    QTest::newRow("adds come out sorted")
+        << QStringList{} << QStringList{"Zeta", "alpha", "Beta"} << QStringList{"Beta", "Zeta", "alpha"};
+    QTest::newRow("into a file with records")
+        << QStringList{"Mail", "Zoo"} << QStringList{"Apple"} << QStringList{"Apple", "Mail", "Zoo"};
+}
+
+void TestAddWindow::yesFilesTheRecordSorted() {
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, after);
+    GuiFrame gui;
+    if (!before.isEmpty()) {
+        QList<Record> records;
+        for (const QString& name : before)
+            records.append(makeRecord(name));
+        gui.store.writeRecords(records);
+    }
+
+    for (const QString& name : added) {
+        gui.boxes.shown.clear();
+        Form8* form = openAddWindow(gui);
+        QVERIFY(form);
+        typeRecord(form, makeRecord(name));
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+        QVERIFY(!gui.frame().isOpen(ChildKind::Add));
+    }
+
+    QList<Record> expected;
+    for (const QString& name : after)
+        expected.append(makeRecord(name));
+    QCOMPARE(gui.store.readBytes(), storedBytes(expected));
+
+    // Opening "Add Name" again gives an empty window.
+    Form8* again = openAddWindow(gui);
+    QVERIFY(again);
+    QCOMPARE(shownRecord(again), Record{});
+}
+
+void TestAddWindow::noChangesNothing() {
+    GuiFrame gui;
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    typeRecord(form, makeRecord("Kept"));
+    gui.boxes.answers = {false};
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+    QVERIFY(!gui.store.dataFileExists());
+    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(shownRecord(form), makeRecord("Kept"));
+}
+
+void TestAddWindow::enterAtOnceAddsAnEmptyRecord() {
+    GuiFrame gui;
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+    QCOMPARE(gui.store.readBytes(), QByteArray("x\r\n").repeated(FIELDS_PER_RECORD));
+}
+
+void TestAddWindow::commaAndQuoteComeBackUnchanged() {
+    GuiFrame gui;
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    Record typed = makeRecord("Shop");
+    typed[RecordField::Password] = QStringLiteral("pa,ss\"wo\"rd,");
+    typed[RecordField::Answer2] = QStringLiteral("\"quoted, with comma\"");
+    typeRecord(form, typed);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.last(), kAdded);
+
+    const StoreResult<Record> read = RecordFile(gui.dir()).readRecord(1);
+    QVERIFY2(read.ok(), qPrintable(read.error().message));
+    QCOMPARE(read.value(), typed);
+    QCOMPARE(gui.store.readBytes(), storedBytes({typed}));
+}
+
+void TestAddWindow::refusedFieldKeepsWindowAndText_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("a letter outside the character set") << 5 << QStringLiteral("Ωmega") << QStringLiteral("Answer 1");
+    QTest::newRow("a line break") << 0 << QStringLiteral("two\nlines") << QStringLiteral("Website");
+    QTest::newRow("a sign outside the character set in the password")
+        << 3 << QStringLiteral("key\u2603") << QStringLiteral("Password");
+}
+
+void TestAddWindow::refusedFieldKeepsWindowAndText() {
+    QFETCH(int, position);
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    GuiFrame gui;
+    gui.store.writeRecords({makeRecord("Old")});
+    const QByteArray stored = gui.store.readBytes();
+
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    Record typed = makeRecord("New");
+    typeRecord(form, typed);
+    typed[position] = text;
+    form->panel()->setField(position, text); // as pasted: typing cannot bring such text
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    QCOMPARE(gui.boxes.shown.first(), CONFIRM_CONTINUE_TEXT);
+    QVERIFY2(gui.boxes.shown.last().contains(QStringLiteral("\"%1\"").arg(label)), qPrintable(gui.boxes.shown.last()));
+    QVERIFY(gui.boxes.shown.last().contains(QStringLiteral("Nothing was added")));
+    QCOMPARE(gui.store.readBytes(), stored);
+    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(shownRecord(form), typed);
+}
+
+void TestAddWindow::storeFailureKeepsWindowAndText() {
+    GuiFrame gui;
+    // A directory where the data file belongs: no file can be written there, whoever runs the test.
+    QVERIFY(QDir(gui.dir()).mkdir(QStringLiteral("pbook.dat")));
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    typeRecord(form, makeRecord("Bank"));
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    QVERIFY2(gui.boxes.shown.last().startsWith(
+                 QStringLiteral("The name could not be put into the File, so nothing was added.\r\n\r\n")),
+             qPrintable(gui.boxes.shown.last()));
+    QVERIFY(gui.boxes.shown.last().size() > 70); // followed by what failed
+    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(shownRecord(form), makeRecord("Bank"));
+
+    // Once the cause is gone the same window files the record.
+    QVERIFY(QDir(gui.dir()).rmdir(QStringLiteral("pbook.dat")));
+    gui.boxes.shown.clear();
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+    QCOMPARE(gui.store.readBytes(), storedBytes({makeRecord("Bank")}));
+}
+
+QTEST_MAIN(TestAddWindow)
+#include "tst_add_window.moc"

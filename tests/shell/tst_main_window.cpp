@@ -1,0 +1,255 @@
+#include "gui_frame.h"
+#include "platform/child_window.h"
+#include "platform/twips.h"
+#include "records/add_window.h"
+#include "shell/child_factory.h"
+#include "shell/startup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QStringList kCommandNames = {
+    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),  QStringLiteral("xedit"),
+    QStringLiteral("xsort"),     QStringLiteral("xabout"),  QStringLiteral("xexit"),
+};
+const QStringList kCommandTexts = {
+    QStringLiteral("Help"),  QStringLiteral("Select"), QStringLiteral("Add Name"), QStringLiteral("Edit/Delete Name"),
+    QStringLiteral("Print"), QStringLiteral("About"),  QStringLiteral("Exit"),
+};
+
+// A child with the traits a test needs, standing in for windows of any kind.
+class StubChild : public ChildWindow {
+public:
+    StubChild(ChildWindowTraits traits, bool ownMenu)
+        : m_traits(std::move(traits)) {
+        if (ownMenu) {
+            m_exit = new QAction(QStringLiteral("Exit"), this);
+            m_exit->setObjectName(QStringLiteral("xstub"));
+            connect(m_exit, &QAction::triggered, this, &ChildWindow::closeWindow);
+        }
+    }
+    ChildWindowTraits traits() const override { return m_traits; }
+    QList<QAction*> menuActions() const override { return m_exit ? QList<QAction*>{m_exit} : QList<QAction*>{}; }
+
+private:
+    ChildWindowTraits m_traits;
+    QAction* m_exit = nullptr;
+};
+
+// Like the welcome window: maximized, no control box, no menu of its own.
+StubChild* maximizedPlainChild() {
+    ChildWindowTraits traits;
+    traits.caption = QStringLiteral("Stub");
+    traits.clientTwips = QRect(0, 0, 3000, 2000);
+    traits.maximized = true;
+    traits.controlBox = false;
+    traits.minimizeButton = false;
+    return new StubChild(traits, false);
+}
+
+// Runs the program as it starts for real, then does what the scenario says once the frame is up.
+int runScenario(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString scenario = QString::fromLocal8Bit(argv[2]);
+    QTemporaryDir dir;
+    QFile agree(dir.path() + QStringLiteral("/agree.dat"));
+    if (!agree.open(QIODevice::WriteOnly) || agree.write("yes\r\n") != 5)
+        return 10;
+    agree.close();
+
+    QTimer::singleShot(0, &app, [scenario] {
+        MDIForm1* frame = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<MDIForm1*>(w))
+                frame = f;
+        if (!frame)
+            QCoreApplication::exit(11);
+        else if (scenario == QLatin1String("none"))
+            frame->findChild<QAction*>(QStringLiteral("xexit"))->trigger();
+        else {
+            frame->findChild<QAction*>(QStringLiteral("xadd"))->trigger();
+            if (!frame->isOpen(ChildKind::Add))
+                QCoreApplication::exit(12);
+            else if (scenario == QLatin1String("exit"))
+                frame->findChild<QAction*>(QStringLiteral("xexit"))->trigger();
+            else
+                frame->close();
+        }
+    });
+    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(13); }); // the program did not end
+    return runProgram(dir.path());
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheSevenCommandsInOrder();
+    void childMenuReplacesTheCommandsWhileActive();
+    void opensOneWindowPerKind();
+    void commandsWithoutAWindowOpenNothing();
+    void addWindowOpensNormalAtItsPlace();
+    void childOfAMaximizedChildOpensMaximized();
+    void closeBoxFollowsTheControlBox();
+    void endsTheProgram_data();
+    void endsTheProgram();
+};
+
+void TestMainWindow::showsTheSevenCommandsInOrder() {
+    GuiFrame gui;
+    QCOMPARE(gui.frame().windowTitle(), QStringLiteral("MDIForm1"));
+    QCOMPARE(gui.menuNames(), kCommandNames);
+    QCOMPARE(gui.menuTexts(), kCommandTexts);
+    for (QAction* action : gui.frame().menuBar()->actions())
+        QVERIFY2(!action->menu(), qPrintable(action->objectName())); // commands sit on the bar, no submenus
+}
+
+void TestMainWindow::childMenuReplacesTheCommandsWhileActive() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.clickMenu(QStringLiteral("xadd"));
+    QVERIFY(gui.frame().isOpen(ChildKind::Add));
+    QCOMPARE(gui.menuNames(), QStringList{QStringLiteral("xform8")});
+    QCOMPARE(gui.menuTexts(), QStringList{QStringLiteral("Exit")});
+
+    // A child without a menu of its own brings the seven back while it is active.
+    QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
+    QCOMPARE(gui.menuNames(), kCommandNames);
+    gui.frame().bringToFront(ChildKind::Add);
+    QCOMPARE(gui.menuNames(), QStringList{QStringLiteral("xform8")});
+
+    gui.clickMenu(QStringLiteral("xform8"));
+    QVERIFY(!gui.frame().isOpen(ChildKind::Add));
+    QCOMPARE(gui.menuNames(), kCommandNames);
+
+    gui.closeAllChildren(); // the last child gone: the seven stay
+    QCOMPARE(gui.menuNames(), kCommandNames);
+}
+
+void TestMainWindow::opensOneWindowPerKind() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* form = gui.child<Form8>(ChildKind::Add);
+    QVERIFY(form);
+    auto* website = form->findChild<QLineEdit*>(QStringLiteral("Text1(0)"));
+    QTest::keyClicks(website, QStringLiteral("typed"));
+
+    // Another child comes forward so the frame's commands show again; "Add Name" once more changes nothing.
+    QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
+    QMdiSubWindow* front = gui.frame().mdiArea()->currentSubWindow();
+    gui.clickMenu(QStringLiteral("xadd"));
+    QCOMPARE(gui.frame().mdiArea()->subWindowList().size(), 2);
+    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(website->text(), QStringLiteral("typed"));
+    QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), front); // not brought forward
+
+    // A second window of an open kind is refused and deleted.
+    QPointer<ChildWindow> second = maximizedPlainChild();
+    QVERIFY(!gui.frame().hostChild(ChildKind::Welcome, second));
+    QVERIFY(second.isNull());
+}
+
+void TestMainWindow::commandsWithoutAWindowOpenNothing() {
+    const QList<std::pair<QString, ChildKind>> commands = {
+        {QStringLiteral("xfrmhelp1"), ChildKind::Help}, {QStringLiteral("xselect"), ChildKind::Select},
+        {QStringLiteral("xadd"), ChildKind::Add},       {QStringLiteral("xedit"), ChildKind::EditList},
+        {QStringLiteral("xsort"), ChildKind::Print},    {QStringLiteral("xabout"), ChildKind::About},
+    };
+    GuiFrame gui;
+    for (const auto& [name, kind] : commands) {
+        std::unique_ptr<ChildWindow> built(createChild(kind, gui.frame().context()));
+        if (built)
+            continue; // this command has its window
+        gui.closeAllChildren();
+        gui.clickMenu(name);
+        QVERIFY2(gui.frame().mdiArea()->subWindowList().isEmpty(), qPrintable(name));
+        QCOMPARE(gui.menuNames(), kCommandNames);
+    }
+}
+
+void TestMainWindow::addWindowOpensNormalAtItsPlace() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.clickMenu(QStringLiteral("xadd"));
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Add);
+    QVERIFY(sub);
+    QVERIFY(!sub->isMaximized());
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Add"));
+    QCOMPARE(sub->pos(), twipsPoint(60, 750));
+    QCOMPARE(sub->widget()->size(), twipsSize(4680, 3090));
+    QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), sub);
+}
+
+void TestMainWindow::childOfAMaximizedChildOpensMaximized() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
+    QVERIFY(gui.frame().subWindow(ChildKind::Welcome)->isMaximized());
+    gui.clickMenu(QStringLiteral("xadd"));
+    QMdiSubWindow* add = gui.frame().subWindow(ChildKind::Add);
+    QVERIFY(add);
+    QVERIFY(add->isMaximized());
+    QCOMPARE(add->widget()->size(), gui.frame().mdiArea()->viewport()->size());
+    QCOMPARE(gui.menuNames(), QStringList{QStringLiteral("xform8")});
+}
+
+void TestMainWindow::closeBoxFollowsTheControlBox() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
+    gui.clickMenu(QStringLiteral("xadd"));
+    const Qt::WindowFlags plain = gui.frame().subWindow(ChildKind::Welcome)->windowFlags();
+    QVERIFY(!(plain & Qt::WindowSystemMenuHint));
+    QVERIFY(!(plain & Qt::WindowCloseButtonHint));
+    QVERIFY(!(plain & Qt::WindowMinimizeButtonHint));
+    QVERIFY(plain & Qt::WindowMaximizeButtonHint);
+    const Qt::WindowFlags add = gui.frame().subWindow(ChildKind::Add)->windowFlags();
+    QVERIFY(add & Qt::WindowSystemMenuHint);
+    QVERIFY(add & Qt::WindowCloseButtonHint);
+
+    // Form8 closes from its close box; the frame goes on.
+    gui.frame().subWindow(ChildKind::Add)->close();
+    QVERIFY(!gui.frame().isOpen(ChildKind::Add));
+    QVERIFY(gui.frame().isVisible());
+}
+
+void TestMainWindow::endsTheProgram_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("Exit with nothing open") << QStringLiteral("none");
+    QTest::newRow("Exit with the add window open") << QStringLiteral("exit");
+    QTest::newRow("closing the frame with the add window open") << QStringLiteral("close");
+}
+
+// In a process of its own, as the program runs: a crash while the frame is torn down shows as a signal or a
+// non-zero exit code.
+void TestMainWindow::endsTheProgram() {
+    QFETCH(QString, scenario);
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scenario"), scenario});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+int main(int argc, char* argv[]) {
+    if (argc == 3 && qstrcmp(argv[1], "--scenario") == 0)
+        return runScenario(argc, argv);
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_main_window.moc"

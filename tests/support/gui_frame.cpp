@@ -1,0 +1,78 @@
+#include "gui_frame.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QtTest>
+
+GuiFrame::GuiFrame()
+    : m_frame(std::make_unique<MDIForm1>(store.dir(), boxes)) {
+    m_frame->resize(1000, 750);
+    m_frame->show();
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+}
+
+GuiFrame::~GuiFrame() = default;
+
+void GuiFrame::clickMenu(const QString& name) {
+    QMenuBar* bar = m_frame->menuBar();
+    auto* action = bar->findChild<QAction*>(name);
+    if (!action) // a child's own command belongs to the child, not to the menu bar
+        action = m_frame->findChild<QAction*>(name);
+    QVERIFY2(action, qPrintable(QStringLiteral("no command %1").arg(name)));
+    QVERIFY2(action->isVisible(), qPrintable(QStringLiteral("command %1 is not shown").arg(name)));
+    const QRect place = bar->actionGeometry(action);
+    QVERIFY2(!place.isEmpty(), qPrintable(QStringLiteral("command %1 has no place on the menu bar").arg(name)));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, place.center());
+}
+
+QStringList GuiFrame::menuNames() const {
+    QStringList names;
+    for (QAction* action : m_frame->menuBar()->actions())
+        if (action->isVisible())
+            names.append(action->objectName());
+    return names;
+}
+
+QStringList GuiFrame::menuTexts() const {
+    QStringList texts;
+    for (QAction* action : m_frame->menuBar()->actions())
+        if (action->isVisible())
+            texts.append(action->text());
+    return texts;
+}
+
+void GuiFrame::closeAllChildren() {
+    m_frame->mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_frame->mdiArea()->subWindowList().isEmpty());
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> presses)
+    : m_presses(std::move(presses)) {
+    connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
+    m_timer.start(10);
+}
+
+void MessageBoxAnswerer::poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || box == m_last) {
+        if (++m_idleTicks > 500)
+            m_timer.stop();
+        return;
+    }
+    m_idleTicks = 0;
+    m_last = box;
+    seen.append({box->windowTitle(), box->text(), box->standardButtons()});
+    const QMessageBox::StandardButton press = m_presses.takeFirst();
+    if (m_presses.isEmpty())
+        m_timer.stop();
+    if (QAbstractButton* button = box->button(press))
+        button->click();
+    else
+        box->reject(); // a box without the expected button: close it, the test sees what it showed
+}

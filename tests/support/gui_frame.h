@@ -1,0 +1,64 @@
+#pragma once
+
+#include "gui_message_boxes.h"
+#include "shell/main_window.h"
+#include "store_fixture.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+// The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes.
+class GuiFrame {
+public:
+    GuiFrame();
+    ~GuiFrame();
+
+    MDIForm1& frame() { return *m_frame; }
+    QString dir() const { return store.dir(); }
+
+    // Clicks the menu-bar command with that object name, as a person would; fails the test when it is not shown.
+    void clickMenu(const QString& name);
+    // The object names and the texts of the commands the menu bar shows, in order.
+    QStringList menuNames() const;
+    QStringList menuTexts() const;
+
+    // Closes every child, the ones the frame opened at start-up included, so a test starts from an empty frame.
+    void closeAllChildren();
+
+    template <typename W> W* child(ChildKind kind) const { return qobject_cast<W*>(m_frame->child(kind)); }
+
+    StoreFixture store;
+    RecordingMessageBoxes boxes;
+
+private:
+    std::unique_ptr<MDIForm1> m_frame;
+};
+
+// Answers real modal QMessageBoxes as they come up, by polling QApplication::activeModalWidget(), pressing the
+// queued buttons in turn and noting what each box showed. Gives up after five seconds without a box.
+class MessageBoxAnswerer : public QObject {
+    Q_OBJECT
+public:
+    struct Seen {
+        QString caption;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> presses);
+
+    QList<Seen> seen;
+    bool done() const { return m_presses.isEmpty(); }
+
+private:
+    void poll();
+
+    QList<QMessageBox::StandardButton> m_presses;
+    QPointer<QMessageBox> m_last;
+    QTimer m_timer;
+    int m_idleTicks = 0;
+};
