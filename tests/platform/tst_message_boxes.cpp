@@ -1,0 +1,87 @@
+#include "gui_frame.h"
+#include "platform/app_info.h"
+#include "platform/message_boxes.h"
+#include "records/add_window.h"
+#include "records/record_field_panel.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+// The real boxes: what they show, which buttons they offer, what an answer returns, and their caption before and
+// after the frame has opened.
+class TestMessageBoxes : public QObject {
+    Q_OBJECT
+private slots:
+    void confirmContinueAnswers_data();
+    void confirmContinueAnswers();
+    void infoHasOneOkButton();
+    void frameSetsTheCaptionAndAddGoesThroughRealBoxes();
+    void versionLineIsPlainDecimal();
+};
+
+void TestMessageBoxes::confirmContinueAnswers_data() {
+    QTest::addColumn<QMessageBox::StandardButton>("press");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("Yes") << QMessageBox::Yes << true;
+    QTest::newRow("No") << QMessageBox::No << false;
+}
+
+void TestMessageBoxes::confirmContinueAnswers() {
+    QFETCH(QMessageBox::StandardButton, press);
+    QFETCH(bool, expected);
+    QtMessageBoxes boxes;
+    MessageBoxAnswerer answerer({press});
+    QCOMPARE(boxes.confirmContinue(), expected);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].text, QStringLiteral("Do you want to continue ? "));
+    QCOMPARE(answerer.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    // Before the frame has opened the box carries the program's own name.
+    QCOMPARE(answerer.seen[0].caption, QCoreApplication::applicationName());
+}
+
+void TestMessageBoxes::infoHasOneOkButton() {
+    QtMessageBoxes boxes;
+    boxes.setCaption(QStringLiteral("Caption"));
+    MessageBoxAnswerer answerer({QMessageBox::Ok});
+    boxes.info(QStringLiteral("line one\r\n\r\nline two"));
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].text, QStringLiteral("line one\r\n\r\nline two"));
+    QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(answerer.seen[0].caption, QStringLiteral("Caption"));
+}
+
+void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
+    StoreFixture store;
+    QtMessageBoxes boxes;
+    MDIForm1 frame(store.dir(), boxes);
+    boxes.setParentWindow(&frame);
+    QVERIFY(boxes.caption().isEmpty());
+    frame.show();
+    QCOMPARE(boxes.caption(), applicationTitle());
+    QCOMPARE(boxes.caption(), QStringLiteral("Varnolet"));
+
+    frame.openChild(ChildKind::Add);
+    auto* form = qobject_cast<Form8*>(frame.child(ChildKind::Add));
+    QVERIFY(form);
+    form->panel()->setField(0, QStringLiteral("Bank"));
+    MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QVERIFY(answerer.done());
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen[0].caption, QStringLiteral("Varnolet"));
+    QCOMPARE(answerer.seen[0].text, CONFIRM_CONTINUE_TEXT);
+    QCOMPARE(answerer.seen[1].caption, QStringLiteral("Varnolet"));
+    QCOMPARE(answerer.seen[1].text, QStringLiteral("Information put into the File"));
+    QCOMPARE(answerer.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(store.websites(), QStringList{QStringLiteral("Bank")});
+    QVERIFY(!frame.isOpen(ChildKind::Add));
+}
+
+void TestMessageBoxes::versionLineIsPlainDecimal() {
+    QCOMPARE(versionLine(), QStringLiteral("Version 1.0.0"));
+    QCOMPARE(versionLine(2, 10, 300), QStringLiteral("Version 2.10.300"));
+}
+
+QTEST_MAIN(TestMessageBoxes)
+#include "tst_message_boxes.moc"
