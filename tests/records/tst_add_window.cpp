@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 const QString kAdded = QStringLiteral("Information put into the File");
@@ -47,6 +50,7 @@ private slots:
     void refusedFieldKeepsWindowAndText_data();
     void refusedFieldKeepsWindowAndText();
     void storeFailureKeepsWindowAndText();
+    void sortFailureSaysTheRecordIsStored();
 };
 
 void TestAddWindow::showsItsLayout() {
@@ -248,6 +252,53 @@ void TestAddWindow::storeFailureKeepsWindowAndText() {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
     QCOMPARE(gui.store.readBytes(), storedBytes({makeRecord("Bank")}));
+}
+
+namespace {
+// Lets this process write files of at most `bytes` bytes; a longer write fails (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limited = m_saved;
+        limited.rlim_cur = bytes;
+        m_active = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_saved{};
+    bool m_active = false;
+};
+} // namespace
+
+// The sort writes line ends as CR LF, so over a file with bare line feeds it writes more than the append did: a
+// file-size limit just above the appended file lets the append through and stops the sort.
+void TestAddWindow::sortFailureSaysTheRecordIsStored() {
+    GuiFrame gui;
+    QByteArray old = storedBytes({makeRecord("Zoo")});
+    old.replace("\r\n", "\n");
+    gui.store.writeBytes(old);
+    const Record added = makeRecord("Apple");
+    const QByteArray appended = old + storedBytes({added});
+
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    typeRecord(form, added);
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(appended.size()));
+        QVERIFY(limit.active());
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+    }
+
+    QCOMPARE(gui.store.readBytes(), appended); // stored, at the end, not sorted
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    QVERIFY2(gui.boxes.shown.last().startsWith(
+                 QStringLiteral("The name was put into the File, but the File could not be sorted afterwards")),
+             qPrintable(gui.boxes.shown.last()));
+    QVERIFY(!gui.frame().isOpen(ChildKind::Add)); // filed: the window closes as after any add
 }
 
 QTEST_MAIN(TestAddWindow)
