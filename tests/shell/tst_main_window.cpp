@@ -203,6 +203,11 @@ void TestMainWindow::childOfAMaximizedChildOpensMaximized() {
     QVERIFY(add->isMaximized());
     QCOMPARE(add->widget()->size(), gui.frame().mdiArea()->viewport()->size());
     QCOMPARE(gui.menuNames(), QStringList{QStringLiteral("xform8")});
+
+    // Restored, it has its own place and size.
+    add->showNormal();
+    QCOMPARE(add->pos(), twipsPoint(60, 750));
+    QCOMPARE(add->widget()->size(), twipsSize(4680, 3090));
 }
 
 void TestMainWindow::closeBoxFollowsTheControlBox() {
@@ -219,8 +224,15 @@ void TestMainWindow::closeBoxFollowsTheControlBox() {
     QVERIFY(add & Qt::WindowSystemMenuHint);
     QVERIFY(add & Qt::WindowCloseButtonHint);
 
-    // Form8 closes from its close box; the frame goes on.
-    gui.frame().subWindow(ChildKind::Add)->close();
+    // The keyboard closes Form8 by its control box, but not a window without one.
+    QMdiSubWindow* plainSub = gui.frame().subWindow(ChildKind::Welcome);
+    gui.frame().mdiArea()->setActiveSubWindow(plainSub);
+    QTest::keyClick(plainSub, Qt::Key_F4, Qt::ControlModifier);
+    QTest::keyClick(plainSub, Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(gui.frame().isOpen(ChildKind::Welcome));
+    QMdiSubWindow* addSub = gui.frame().subWindow(ChildKind::Add);
+    gui.frame().mdiArea()->setActiveSubWindow(addSub);
+    QTest::keyClick(addSub, Qt::Key_F4, Qt::ControlModifier);
     QVERIFY(!gui.frame().isOpen(ChildKind::Add));
     QVERIFY(gui.frame().isVisible());
 }
