@@ -6,9 +6,11 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 QString systemErrorText(int errorNumber) {
@@ -21,9 +23,16 @@ StoreError ioError(const QString& what, const QString& path, int errorNumber) {
                       QStringLiteral("%1 \"%2\": %3.").arg(what, path, systemErrorText(errorNumber)));
 }
 
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<std::size_t>(std::min<qsizetype>(size, 1 << 30)));
+bool writeAll(int fd, const std::vector<QByteArrayView>& pieces) {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (QByteArrayView piece : pieces)
+        if (!piece.isEmpty())
+            vectors.push_back(iovec{const_cast<char*>(piece.data()), static_cast<std::size_t>(piece.size())});
+    std::size_t next = 0;
+    while (next < vectors.size()) {
+        const int batch = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
+        ssize_t written = ::writev(fd, vectors.data() + next, batch);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -33,8 +42,15 @@ bool writeAll(int fd, const char* data, qsizetype size) {
             errno = ENOSPC;
             return false;
         }
-        data += written;
-        size -= written;
+        // A short write: skip what went out and go on from the middle of a piece.
+        while (next < vectors.size() && static_cast<std::size_t>(written) >= vectors[next].iov_len) {
+            written -= static_cast<ssize_t>(vectors[next].iov_len);
+            ++next;
+        }
+        if (written > 0) {
+            vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + written;
+            vectors[next].iov_len -= static_cast<std::size_t>(written);
+        }
     }
     return true;
 }
@@ -55,7 +71,7 @@ int createFresh(const QByteArray& path, int& errorNumber) {
 } // namespace
 
 StoreStatus replaceFileAtomically(const QString& directory, const QString& tempName, const QString& targetName,
-                                  const QByteArray& bytes) {
+                                  const std::vector<QByteArrayView>& pieces) {
     const QString tempPath = appFilePath(directory, tempName);
     const QString targetPath = appFilePath(directory, targetName);
     const QByteArray temp = QFile::encodeName(tempPath);
@@ -78,7 +94,7 @@ StoreStatus replaceFileAtomically(const QString& directory, const QString& tempN
         return ioError(what, tempPath, err);
     };
 
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
+    if (!writeAll(fd, pieces))
         return fail(QStringLiteral("Could not write"), errno);
     // New files are the owner's alone; a replaced file keeps the mode it had.
     struct stat targetStat {};

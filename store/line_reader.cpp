@@ -3,10 +3,16 @@
 #include "store/store_errors.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
-constexpr qsizetype kChunk = 1 << 20;
-}
+// Small enough to come from the heap, where it is reused from call to call without page faults.
+constexpr qsizetype kChunk = 64 * 1024;
+} // namespace
 
 StoreError openError(const QFile& file) {
     if (!QFile::exists(file.fileName()))
@@ -73,24 +79,46 @@ LineReader::Step LineReader::next(QByteArrayView& line) {
     }
 }
 
-StoreResult<QByteArray> readWholeFile(const QString& path) {
+FileBytes::~FileBytes() {
+    if (m_map)
+        ::munmap(m_map, m_mapped);
+}
+
+StoreStatus FileBytes::read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return openError(file);
-    QByteArray bytes;
-    qsizetype filled = 0;
-    bytes.resize(std::max<qint64>(file.size(), 0) + 1);
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const qint64 got = file.read(bytes.data() + filled, bytes.size() - filled);
-        if (got < 0)
-            return storeError(StoreError::Kind::IoFailure,
-                              QStringLiteral("Could not read \"%1\": %2.").arg(path, file.errorString()));
-        if (got == 0)
-            break;
-        filled += got;
+    const qint64 size = file.size();
+    if (size > 0) {
+        void* map =
+            ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.handle(), 0);
+        if (map != MAP_FAILED) {
+            m_map = map;
+            m_mapped = static_cast<std::size_t>(size);
+            m_view = QByteArrayView(static_cast<const char*>(map), size);
+            return {};
+        }
     }
-    bytes.truncate(filled);
-    return bytes;
+    // Not mappable (empty, or not a plain file): read it.
+    m_copy = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return storeError(StoreError::Kind::IoFailure,
+                          QStringLiteral("Could not read \"%1\": %2.").arg(path, file.errorString()));
+    m_view = QByteArrayView(m_copy);
+    return {};
+}
+
+qint64 countLineFeeds(const char* data, qsizetype size) {
+    qint64 count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf))));
+    }
+#endif
+    for (; i < size; ++i)
+        count += data[i] == '\n';
+    return count;
 }

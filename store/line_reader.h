@@ -34,8 +34,29 @@ private:
     StoreError m_error;
 };
 
-// Reads a whole file in one allocation, for the writing operations that rewrite it.
-StoreResult<QByteArray> readWholeFile(const QString& path);
+// A whole file in memory, for the writing operations that rewrite it: mapped, not copied, which on a large file costs
+// a fraction of reading it into fresh memory. Every writer of "pbook.dat" replaces it by a rename and never
+// shortens it in place, so the mapped file keeps its size while the lock is held.
+class FileBytes {
+public:
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // Fails with MissingFile when the file does not exist, IoFailure when it cannot be read.
+    StoreStatus read(const QString& path);
+    QByteArrayView view() const { return m_view; }
+
+private:
+    void* m_map = nullptr;
+    std::size_t m_mapped = 0;
+    QByteArray m_copy; // when the file cannot be mapped
+    QByteArrayView m_view;
+};
+
+// Counts the LF bytes of a buffer.
+qint64 countLineFeeds(const char* data, qsizetype size);
 
 // The StoreError for a file that could not be opened: MissingFile when it does not exist, IoFailure otherwise.
 StoreError openError(const QFile& file);

@@ -43,7 +43,7 @@ StoreResult<qint64> RecordFile::countLines() const {
     QFile file(dataFilePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return openError(file);
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 lines = 0;
     char last = '\n';
     for (;;) {
@@ -53,7 +53,7 @@ StoreResult<qint64> RecordFile::countLines() const {
                               QStringLiteral("Could not read \"%1\": %2.").arg(file.fileName(), file.errorString()));
         if (got == 0)
             break;
-        lines += std::count(buffer.constData(), buffer.constData() + got, '\n');
+        lines += countLineFeeds(buffer.constData(), got);
         last = buffer.at(got - 1);
     }
     // A last line without a line end is a line too.
@@ -143,20 +143,22 @@ StoreStatus RecordFile::appendRecord(const Record& record) {
     DataFileLock lock(m_directory);
     if (StoreStatus locked = lock.acquire(); !locked.ok())
         return locked;
-    QByteArray bytes;
+    FileBytes existing;
+    FilePieces out;
     if (QFile::exists(path)) {
-        StoreResult<QByteArray> read = readWholeFile(path);
-        if (!read.ok())
-            return read.error();
-        bytes = read.value();
+        if (StoreStatus read = existing.read(path); !read.ok())
+            return read;
+        const QByteArrayView bytes = existing.view();
         if (StoreResult<FileLayout> layout = layoutForWriting(bytes, path); !layout.ok())
             return layout.error();
+        out.append(bytes);
         // The new record must start on a line of its own.
         if (!bytes.isEmpty() && !bytes.endsWith('\n'))
-            bytes.append(bytes.endsWith('\r') ? "\n" : "\r\n");
+            out.append(bytes.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView("\r\n"));
     }
-    bytes.append(encodeRecord(record));
-    return replaceFileAtomically(m_directory, kSortCopy, kDataFile, bytes);
+    const QByteArray added = encodeRecord(record);
+    out.append(added);
+    return replaceFileAtomically(m_directory, kSortCopy, kDataFile, out.pieces);
 }
 
 StoreStatus RecordFile::sortRecords() {
@@ -166,10 +168,10 @@ StoreStatus RecordFile::sortRecords() {
     DataFileLock lock(m_directory);
     if (StoreStatus locked = lock.acquire(); !locked.ok())
         return locked;
-    StoreResult<QByteArray> read = readWholeFile(path);
-    if (!read.ok())
-        return read.error();
-    const QByteArray& bytes = read.value();
+    FileBytes existing;
+    if (StoreStatus read = existing.read(path); !read.ok())
+        return read;
+    const QByteArrayView bytes = existing.view();
     StoreResult<FileLayout> layout = layoutForWriting(bytes, path);
     if (!layout.ok())
         return layout.error();
@@ -177,9 +179,10 @@ StoreStatus RecordFile::sortRecords() {
     spans.reserve(layout.value().records.size());
     for (const StoredRecord& stored : layout.value().records)
         spans.push_back(spanOf(bytes, stored));
-    const QByteArray sorted = sortedFileBytes(std::move(spans));
+    FilePieces out;
+    sortedFile(std::move(spans), out);
     // Already in order with CR LF line ends: the file would be rewritten to the same bytes.
-    if (sorted == bytes)
+    if (out.isExactly(bytes))
         return {};
-    return replaceFileAtomically(m_directory, kSortCopy, kDataFile, sorted);
+    return replaceFileAtomically(m_directory, kSortCopy, kDataFile, out.pieces);
 }

@@ -23,7 +23,7 @@ struct FileLayout {
 
 // Splits a whole data file into records for a writing operation. A file with an empty line (EmptyLine) or with a
 // line count that is not a multiple of eleven (DamagedFile) is refused, so that no write ever changes it.
-StoreResult<FileLayout> layoutForWriting(const QByteArray& bytes, const QString& filePath);
+StoreResult<FileLayout> layoutForWriting(QByteArrayView bytes, const QString& filePath);
 
 // The record's eleven stored lines as text, each minus its first character.
 Record decodeRecord(QByteArrayView block);
@@ -35,8 +35,18 @@ struct RecordSpan {
     bool canonical = false;
 };
 
-RecordSpan spanOf(const QByteArray& bytes, const StoredRecord& record);
+RecordSpan spanOf(QByteArrayView bytes, const StoredRecord& record);
 
-// Stable sort by each record's stored first line (ordinal by character code), then the bytes of the file that
-// results: every line followed by CR LF.
-QByteArray sortedFileBytes(std::vector<RecordSpan> spans);
+// The bytes of a file to write, as pieces of memory written one after the other; lines that must be rewritten
+// (their line end was not CR LF) are held in scratch.
+struct FilePieces {
+    std::vector<QByteArrayView> pieces;
+    QByteArray scratch;
+
+    void append(QByteArrayView piece);
+    bool isExactly(QByteArrayView whole) const;
+};
+
+// Stable sort by each record's stored first line (ordinal by character code), then the file that results: every
+// line followed by CR LF. Records that stood next to each other stay one piece, so an unchanged file is one piece.
+void sortedFile(std::vector<RecordSpan> spans, FilePieces& out);

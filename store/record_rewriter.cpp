@@ -29,10 +29,10 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, int n, const Recor
     DataFileLock lock(directory);
     if (StoreStatus locked = lock.acquire(); !locked.ok())
         return locked.error();
-    StoreResult<QByteArray> read = readWholeFile(path);
-    if (!read.ok())
+    FileBytes existing;
+    if (StoreStatus read = existing.read(path); !read.ok())
         return read.error();
-    const QByteArray& bytes = read.value();
+    const QByteArrayView bytes = existing.view();
     StoreResult<FileLayout> layout = layoutForWriting(bytes, path);
     if (!layout.ok())
         return layout.error();
@@ -67,7 +67,9 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, int n, const Recor
         added = encodeRecord(*replacement);
         spans.push_back(RecordSpan{QByteArrayView(added), QByteArrayView(added).first(added.indexOf('\r')), true});
     }
-    const StoreStatus written = replaceFileAtomically(directory, kCopy, kDataFile, sortedFileBytes(std::move(spans)));
+    FilePieces out;
+    sortedFile(std::move(spans), out);
+    const StoreStatus written = replaceFileAtomically(directory, kCopy, kDataFile, out.pieces);
     if (!written.ok())
         return written.error();
     return outcome;

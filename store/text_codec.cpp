@@ -5,7 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace {
 constexpr const char* kCharset = "windows-1252";
@@ -24,6 +26,20 @@ Windows1252Table buildTable() {
             return table;
         }
         table.units[static_cast<std::size_t>(byte)] = text.at(0).unicode();
+    }
+    std::array<int, 256> order{};
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return table.units[static_cast<std::size_t>(a)] < table.units[static_cast<std::size_t>(b)];
+    });
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        // Two bytes for one character would make ranks disagree with the text.
+        if (place > 0 && table.units[static_cast<std::size_t>(order[place])] ==
+                             table.units[static_cast<std::size_t>(order[place - 1])]) {
+            table.valid = false;
+            return table;
+        }
+        table.rank[static_cast<std::size_t>(order[place])] = static_cast<quint8>(place);
     }
     return table;
 }

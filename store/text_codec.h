@@ -13,7 +13,9 @@
 // the table holds what QStringDecoder gives for each byte, built once, so that reading a line costs no decoder call.
 struct Windows1252Table {
     std::array<char16_t, 256> units{};
-    bool valid = false; // false when Qt offers no Windows-1252 converter
+    // Each byte's place when all 256 are ordered by their character codes: comparing ranks compares the text.
+    std::array<quint8, 256> rank{};
+    bool valid = false; // false when Qt offers no Windows-1252 converter, or it is not one character per byte
 };
 const Windows1252Table& windows1252();
 

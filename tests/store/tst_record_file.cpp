@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,7 @@ private slots:
     void notStorableFieldIsRefused();
     void damagedFileIsNeverWritten_data();
     void damagedFileIsNeverWritten();
+    void lineEndsAreCheckedAtEveryOffset();
     void replacedFileKeepsItsMode_data();
     void replacedFileKeepsItsMode();
     void heldLockRefusesWrites();
@@ -280,6 +282,9 @@ void TestRecordFile::sortOrder_data() {
     QTest::newRow("digits before letters") << QStringList{"b", "1", "B"} << QList<int>{1, 2, 0};
     QTest::newRow("equal names keep their order")
         << QStringList{"Mail", "Bank", "Mail", "Mail"} << QList<int>{1, 0, 2, 3};
+    QTest::newRow("last record goes after its equals")
+        << QStringList{"Bank", "Mail", "Zoo", "Mail"} << QList<int>{0, 1, 3, 2};
+    QTest::newRow("last record goes first") << QStringList{"b", "c", "a"} << QList<int>{2, 0, 1};
     QTest::newRow("empty name first") << QStringList{"a", ""} << QList<int>{1, 0};
     QTest::newRow("prefix is smaller") << QStringList{"abc", "ab"} << QList<int>{1, 0};
     QTest::newRow("comma and quote") << QStringList{"a,b", "a\"b", "a b"} << QList<int>{2, 1, 0};
@@ -434,6 +439,7 @@ void TestRecordFile::damagedFileIsNeverWritten_data() {
         {"empty line", joinLines(withEmpty), Kind::EmptyLine},
         {"blank line at the end", joinLines(good) + "\r\n", Kind::EmptyLine},
         {"foreign text", QByteArray("hello\nworld\n"), Kind::DamagedFile},
+        {"empty first line", "\r\n" + joinLines(good.mid(1)), Kind::EmptyLine},
     };
     for (const auto& d : damages) {
         QTest::addRow("append/%s", d.name) << int(WriteOp::Append) << d.bytes << d.kind;
@@ -453,6 +459,33 @@ void TestRecordFile::damagedFileIsNeverWritten() {
     QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
     QCOMPARE(fx.readBytes(), bytes);
     QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), QStringList{"pbook.dat"});
+}
+
+void TestRecordFile::lineEndsAreCheckedAtEveryOffset() {
+    // Writes scan the file in blocks; a fault must be found wherever it falls against a block's edge.
+    const QList<Record> records{makeRecord("b"), makeRecord("a"), makeRecord("c")};
+    for (int pad = 0; pad < 140; ++pad) {
+        QList<Record> padded = records;
+        padded[0][RecordField::Password] = QString(pad, QLatin1Char('p'));
+        const QByteArray good = storedBytes(padded);
+        const qsizetype cut = good.indexOf("\r\nxb-f4");
+        const QByteArray empty = good.left(cut + 2) + "\r\n" + good.mid(cut + 2);
+        const QByteArray lfAlone = good.left(cut) + good.mid(cut + 1);
+        const QByteArray bareCr = good.left(cut + 1) + good.mid(cut + 2);
+        StoreFixture fx;
+        RecordFile file(fx.dir());
+        for (const auto& [bytes, kind] : {std::pair{empty, Kind::EmptyLine}, std::pair{bareCr, Kind::DamagedFile}}) {
+            fx.writeBytes(bytes);
+            const StoreStatus status = file.sortRecords();
+            QVERIFY2(status.error().kind == kind,
+                     qPrintable(QStringLiteral("pad %1: %2").arg(pad).arg(status.error().message)));
+            QCOMPARE(fx.readBytes(), bytes);
+        }
+        // A line ended by LF alone is well-formed: the sort writes it back with CR LF.
+        fx.writeBytes(lfAlone);
+        QVERIFY(file.sortRecords().ok());
+        QCOMPARE(fx.readBytes(), storedBytes({padded.at(1), padded.at(0), padded.at(2)}));
+    }
 }
 
 void TestRecordFile::replacedFileKeepsItsMode_data() {
@@ -526,9 +559,18 @@ void TestRecordFile::concurrentAppendsAreNotLost() {
         if (child == 0) {
             RecordFile file(fx.dir());
             for (int i = 0; i < kEach; ++i) {
-                const StoreStatus s = file.appendRecord(makeRecord(QStringLiteral("w%1-%2").arg(w).arg(i)));
-                if (!s.ok())
+                StoreStatus s;
+                // A refusal for the lock writes nothing, so trying again is safe; under load a writer can wait
+                // longer than the lock's short wait.
+                for (int attempt = 0; attempt < 20; ++attempt) {
+                    s = file.appendRecord(makeRecord(QStringLiteral("w%1-%2").arg(w).arg(i)));
+                    if (s.error().kind != Kind::Locked)
+                        break;
+                }
+                if (!s.ok()) {
+                    std::fprintf(stderr, "writer %d: %s\n", w, qPrintable(s.error().message));
                     ::_exit(1);
+                }
             }
             ::_exit(0);
         }
