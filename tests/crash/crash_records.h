@@ -25,7 +25,7 @@ inline Record crashRecord(int site, int serial) {
     r[RecordField::Website] = host;
     r[RecordField::WebLocation] = QStringLiteral("https://www.%1/account/login").arg(host);
     r[RecordField::UserName] = QStringLiteral("user.%1@example.org").arg(serial);
-    r[RecordField::Password] = QStringLiteral("Pw!%1#%2zQ").arg(serial * 7919 % 100003).arg(site);
+    r[RecordField::Password] = QStringLiteral("Pw!%1#%2zQ").arg(static_cast<qint64>(serial) * 7919 % 100003).arg(site);
     // Questions and answers sit at positions 4/5, 6/7 and 8/9.
     for (int q = 0; q < 3; ++q) {
         r[4 + 2 * q] = QString::fromLatin1(questions[static_cast<std::size_t>((serial + q) % 4)]);
