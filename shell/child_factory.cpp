@@ -1,16 +1,24 @@
 #include "shell/child_factory.h"
 
 #include "records/add_window.h"
+#include "records/edit_list_window.h"
+#include "records/edit_window.h"
+#include "records/select_window.h"
+#include "records/view_window.h"
 
 ChildWindow* createChild(ChildKind kind, AppContext& context) {
     switch (kind) {
     case ChildKind::Add:
         return new Form8(context);
-    case ChildKind::Help:
     case ChildKind::Select:
+        return new Form5(context);
     case ChildKind::View:
+        return new Form1(context);
     case ChildKind::EditList:
+        return new Form2(context);
     case ChildKind::Edit:
+        return new Form4(context);
+    case ChildKind::Help:
     case ChildKind::Print:
     case ChildKind::Welcome:
     case ChildKind::About:

@@ -1,0 +1,392 @@
+#include "gui_frame.h"
+#include "gui_windows_helpers.h"
+#include "platform/twips.h"
+#include "records/edit_list_window.h"
+#include "records/edit_window.h"
+#include "records/record_field_panel.h"
+#include "records/record_list_panel.h"
+#include "records/record_number_entry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kReadFailure = QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now");
+
+QList<Record> records(const QStringList& names) {
+    QList<Record> list;
+    for (const QString& name : names)
+        list.append(makeRecord(name));
+    return list;
+}
+
+Form2* openEditList(GuiFrame& gui) {
+    gui.frame().openChild(ChildKind::EditList);
+    return gui.child<Form2>(ChildKind::EditList);
+}
+
+// Opens the edit list and continues with the typed number to the edit window.
+Form4* openEdit(GuiFrame& gui, const QString& typed) {
+    Form2* list = openEditList(gui);
+    if (!list)
+        return nullptr;
+    enterNumberAndPress(list->Text2, typed, list->Command1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gui.child<Form4>(ChildKind::Edit);
+}
+
+void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestEditDelete : public QObject {
+    Q_OBJECT
+private slots:
+    void editListAsItOpens();
+    void editListRefusesANumber_data();
+    void editListRefusesANumber();
+    void editWindowAsItOpens();
+    void saveOrDelete_data();
+    void saveOrDelete();
+    void deletingTheOnlyRecordEmptiesTheList();
+    void answeringNoChangesNothing_data();
+    void answeringNoChangesNothing();
+    void secondContinueKeepsTheShownRecord();
+    void recordChangedBehindTheWindowIsRefused_data();
+    void recordChangedBehindTheWindowIsRefused();
+    void unstorableTextIsRefusedNamingTheBox();
+    void recordThatCouldNotBeReadIsNeverWritten();
+};
+
+void TestEditDelete::editListAsItOpens() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"B", "C"}));
+    Form2* form = openEditList(gui);
+    QVERIFY(form);
+    QCOMPARE(form->Text1->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n 1       B\r\n 2       C\r\n"));
+    QCOMPARE(gui.frame().context().selection.recordCount, 2.0);
+
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::EditList);
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Edit"));
+    QVERIFY(sub->isMaximized());
+    QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(backgroundOf(form), QColor(255, 255, 192));
+    QCOMPARE(form->Text1->geometry(), twipsRect(720, 360, 5655, 9735));
+    QCOMPARE(form->Text2->geometry(), twipsRect(7320, 2280, 1215, 420));
+    QCOMPARE(form->Command1->geometry(), twipsRect(7320, 3120, 1455, 615));
+    QCOMPARE(form->Label1[1]->text(), QStringLiteral("Select A Record to Edit/Delete"));
+    QCOMPARE(form->Label1[0]->text(), QStringLiteral("Select Record Number"));
+    verifyOnlyExitCommand(gui, QStringLiteral("xform2"));
+    QCOMPARE(tabWalk(3), (QStringList{"Text2", "Command1", "Text1", "Text2"}));
+
+    gui.clickMenu(QStringLiteral("xform2"));
+    QVERIFY(!gui.frame().isOpen(ChildKind::EditList));
+}
+
+void TestEditDelete::editListRefusesANumber_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("past the last") << "4";
+    QTest::newRow("0") << "0";
+    QTest::newRow("blank") << "";
+}
+
+void TestEditDelete::editListRefusesANumber() {
+    QFETCH(QString, typed);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"B", "C", "D"}));
+    Form2* form = openEditList(gui);
+    enterNumberAndPress(form->Text2, typed, form->Command1);
+    QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("Check the Record Number")});
+    QCOMPARE(gui.child<Form2>(ChildKind::EditList), form);
+    QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
+}
+
+void TestEditDelete::editWindowAsItOpens() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"B", "C", "D"}));
+    Form4* form = openEdit(gui, QStringLiteral("2.9"));
+    QVERIFY(form);
+    QVERIFY(!gui.frame().isOpen(ChildKind::EditList));
+    QCOMPARE(gui.boxes.shown, QStringList{});
+    QCOMPARE(form->panel()->record(), makeRecord(QStringLiteral("C"))); // the whole part of 2.9
+    QCOMPARE(form->recordNumber(), 2);
+
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Edit);
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Edit"));
+    QVERIFY(sub->isMaximized());
+    QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), sub);
+    QCOMPARE(backgroundOf(form), QColor(255, 255, 192));
+    QCOMPARE(form->Label2->text(), QStringLiteral("Edit / Delete"));
+    QCOMPARE(form->Command1->text(), QStringLiteral("Save Edit"));
+    QCOMPARE(form->Command1->geometry(), twipsRect(3600, 7680, 2655, 615));
+    QCOMPARE(form->Command4->text(), QStringLiteral("Delete Record"));
+    QCOMPARE(form->Command4->geometry(), twipsRect(10680, 7680, 2655, 615));
+    QCOMPARE(form->panel()->Text1[0]->pos(), twipsPoint(3120, 1680 - 600));
+    QCOMPARE(form->panel()->Text1[10]->pos(), twipsPoint(10200, 4560 - 480));
+    verifyOnlyExitCommand(gui, QStringLiteral("xform4"));
+
+    QStringList order{"Command1", "Command4"};
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        order.append(QStringLiteral("Text1(%1)").arg(k));
+    QCOMPARE(tabWalk(order.size() - 1), order);
+
+    // Exit closes without saving.
+    form->panel()->Text1[0]->setText(QStringLiteral("not saved"));
+    const QByteArray before = gui.store.readBytes();
+    gui.clickMenu(QStringLiteral("xform4"));
+    QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
+    QCOMPARE(gui.store.readBytes(), before);
+}
+
+void TestEditDelete::saveOrDelete_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("newName"); // empty: delete
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("edit first of three") << QStringList{"B", "C", "D"} << "1"
+                                         << "E"
+                                         << "The record has been change" << QStringList{"C", "D", "E"};
+    QTest::newRow("edit middle") << QStringList{"A", "B", "C"} << "2"
+                                 << "Z"
+                                 << "Information has been put in the File" << QStringList{"A", "C", "Z"};
+    QTest::newRow("edit last, sorts first") << QStringList{"A", "B", "C"} << "3"
+                                            << "0"
+                                            << "The record has been change" << QStringList{"0", "A", "B"};
+    QTest::newRow("edit 2.9 acts on 2") << QStringList{"A", "B", "C"} << "2.9"
+                                        << "Y"
+                                        << "Information has been put in the File" << QStringList{"A", "C", "Y"};
+    QTest::newRow("delete first") << QStringList{"A", "B", "C"} << "1"
+                                  << ""
+                                  << "The record has been deleted" << QStringList{"B", "C"};
+    QTest::newRow("delete middle") << QStringList{"A", "B", "C"} << "2"
+                                   << ""
+                                   << "The record has been deleted" << QStringList{"A", "C"};
+    QTest::newRow("delete last of three") << QStringList{"A", "B", "C"} << "3"
+                                          << ""
+                                          << "The record has been Deleted" << QStringList{"A", "B"};
+}
+
+void TestEditDelete::saveOrDelete() {
+    QFETCH(QStringList, names);
+    QFETCH(QString, typed);
+    QFETCH(QString, newName);
+    QFETCH(QString, message);
+    QFETCH(QStringList, after);
+
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records(names));
+    Form4* form = openEdit(gui, typed);
+    QVERIFY(form);
+    QPointer<Form4> guard(form);
+    const std::array<QLineEdit*, FIELDS_PER_RECORD> boxes = form->panel()->Text1;
+    gui.frame().context().selection.recordCount = 99; // the rewriter's count replaces it
+
+    if (newName.isEmpty()) {
+        QTest::mouseClick(form->Command4, Qt::LeftButton);
+    } else {
+        boxes[0]->selectAll();
+        QTest::keyClicks(boxes[0], newName);
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+    }
+    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, message}));
+    QCOMPARE(gui.store.websites(), after);
+    QCOMPARE(gui.frame().context().selection.recordCount, double(names.size()));
+    for (QLineEdit* box : boxes)
+        QCOMPARE(box->text(), QString()); // emptied before the window closes
+    settle();
+    QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
+    QVERIFY(guard.isNull());
+    QVERIFY(!QFile::exists(gui.dir() + QStringLiteral("/address.txt")));
+
+    if (!newName.isEmpty()) {
+        // The other fields are saved as the window showed them.
+        Record expected = makeRecord(names.at(int(typed.toDouble()) - 1));
+        expected[RecordField::Website] = newName;
+        QCOMPARE(gui.frame().context().recordFile.readRecord(after.indexOf(newName) + 1).value(), expected);
+    }
+}
+
+void TestEditDelete::deletingTheOnlyRecordEmptiesTheList() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"Only"}));
+    Form4* form = openEdit(gui, QStringLiteral("1"));
+    QVERIFY(form);
+    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, QStringLiteral("The record has been deleted")}));
+    QVERIFY(gui.store.dataFileExists());
+    QCOMPARE(gui.store.readBytes(), QByteArray());
+    settle();
+
+    gui.boxes.shown.clear();
+    Form2* list = openEditList(gui);
+    QVERIFY(list);
+    QCOMPARE(gui.boxes.shown, QStringList{});
+    QCOMPARE(list->Text1->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n"));
+    QCOMPARE(gui.frame().context().selection.recordCount, 0.0);
+    enterNumberAndPress(list->Text2, QStringLiteral("1"), list->Command1);
+    QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("Check the Record Number")});
+}
+
+void TestEditDelete::answeringNoChangesNothing_data() {
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("Save Edit") << false;
+    QTest::newRow("Delete Record") << true;
+}
+
+void TestEditDelete::answeringNoChangesNothing() {
+    QFETCH(bool, deleting);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"A", "B", "C"}));
+    Form4* form = openEdit(gui, QStringLiteral("2"));
+    QVERIFY(form);
+    const QByteArray before = gui.store.readBytes();
+    form->panel()->Text1[2]->setText(QStringLiteral("changed"));
+    const Record shown = form->panel()->record();
+    gui.boxes.answers = {false};
+    QTest::mouseClick(deleting ? form->Command4 : form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+    QCOMPARE(gui.store.readBytes(), before);
+    QCOMPARE(form->panel()->record(), shown);
+    QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+}
+
+// A second Continue in the edit list, while an edit window is open, brings that window forward with its record
+// and changes the number entered; Save still writes over the record the window shows, and no other.
+void TestEditDelete::secondContinueKeepsTheShownRecord() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"A", "B", "C"}));
+    Form4* form = openEdit(gui, QStringLiteral("1"));
+    QVERIFY(form);
+    form->panel()->Text1[3]->setText(QStringLiteral("new password"));
+
+    Form2* list = openEditList(gui);
+    QVERIFY(list);
+    enterNumberAndPress(list->Text2, QStringLiteral("3"), list->Command1);
+    settle();
+    QCOMPARE(gui.boxes.shown, QStringList{});
+    QVERIFY(!gui.frame().isOpen(ChildKind::EditList));
+    QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+    QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), gui.frame().subWindow(ChildKind::Edit));
+    QCOMPARE(form->panel()->Text1[0]->text(), QStringLiteral("A"));
+    QCOMPARE(form->panel()->Text1[3]->text(), QStringLiteral("new password"));
+    QCOMPARE(gui.frame().context().selection.selectedRecord, 3.0);
+
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.last(), QStringLiteral("The record has been change"));
+    Record a = makeRecord(QStringLiteral("A"));
+    a[RecordField::Password] = QStringLiteral("new password");
+    QCOMPARE(gui.store.readBytes(), storedBytes({a, makeRecord(QStringLiteral("B")), makeRecord(QStringLiteral("C"))}));
+}
+
+void TestEditDelete::recordChangedBehindTheWindowIsRefused_data() {
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<bool>("shrink"); // the record is gone, not just changed
+    QTest::newRow("save, record changed") << false << false;
+    QTest::newRow("delete, record changed") << true << false;
+    QTest::newRow("save, record removed") << false << true;
+    QTest::newRow("delete, record removed") << true << true;
+}
+
+void TestEditDelete::recordChangedBehindTheWindowIsRefused() {
+    QFETCH(bool, deleting);
+    QFETCH(bool, shrink);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"A", "B", "C"}));
+    Form4* form = openEdit(gui, QStringLiteral("3"));
+    QVERIFY(form);
+
+    QList<Record> elsewhere = records({"A", "B", "C"});
+    if (shrink)
+        elsewhere.removeLast();
+    else
+        elsewhere[2][RecordField::Password] = QStringLiteral("changed elsewhere");
+    gui.store.writeRecords(elsewhere);
+    const QByteArray before = gui.store.readBytes();
+    form->panel()->Text1[1]->setText(QStringLiteral("typed"));
+    const Record shown = form->panel()->record();
+
+    QTest::mouseClick(deleting ? form->Command4 : form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    const QString message = gui.boxes.shown.at(1);
+    QVERIFY2(message.startsWith(QStringLiteral("This record was changed or removed in the File since this window was "
+                                               "opened.")),
+             qPrintable(message));
+    QVERIFY2(message.contains(deleting ? QStringLiteral("Nothing was deleted") : QStringLiteral("Nothing was saved")),
+             qPrintable(message));
+    QCOMPARE(gui.store.readBytes(), before);
+    settle();
+    QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+    QCOMPARE(form->panel()->record(), shown);
+}
+
+void TestEditDelete::unstorableTextIsRefusedNamingTheBox() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"A", "B"}));
+    Form4* form = openEdit(gui, QStringLiteral("1"));
+    QVERIFY(form);
+    const QByteArray before = gui.store.readBytes();
+    // Pasted, as a person would bring in a letter the keyboard events of the test cannot type.
+    QLineEdit* answer2 = form->panel()->Text1[static_cast<int>(RecordField::Answer2)];
+    answer2->setCursorPosition(answer2->text().size());
+    answer2->insert(QStringLiteral(" \u03a9"));
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    QVERIFY2(gui.boxes.shown.at(1).contains(QStringLiteral("\"Answer 2\"")), qPrintable(gui.boxes.shown.at(1)));
+    QVERIFY2(gui.boxes.shown.at(1).contains(QStringLiteral("Nothing was saved")), qPrintable(gui.boxes.shown.at(1)));
+    QCOMPARE(gui.store.readBytes(), before);
+    QCOMPARE(answer2->text(), QStringLiteral("A-f7 \u03a9"));
+    QVERIFY(gui.frame().isOpen(ChildKind::Edit));
+}
+
+// The file lost records between the list and the edit window: the window says so, and its buttons write nothing,
+// even though the boxes were typed into and the number the window asked for exists again.
+void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(records({"A", "B", "C"}));
+    Form2* list = openEditList(gui);
+    QVERIFY(list);
+    gui.store.writeRecords(records({"A"}));
+    enterNumberAndPress(list->Text2, QStringLiteral("2"), list->Command1);
+    settle();
+    QCOMPARE(gui.boxes.shown, QStringList{kReadFailure});
+    auto* form = gui.child<Form4>(ChildKind::Edit);
+    QVERIFY(form);
+    QVERIFY(!form->recordRead());
+    QCOMPARE(form->panel()->record(), Record{});
+
+    gui.store.writeRecords(records({"A", "B"}));
+    const QByteArray before = gui.store.readBytes();
+    form->panel()->Text1[0]->setText(QStringLiteral("typed"));
+    for (QPushButton* button : {form->Command1, form->Command4}) {
+        gui.boxes.shown.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(gui.boxes.shown.size(), 1);
+        QVERIFY2(gui.boxes.shown.at(0).startsWith(QStringLiteral("This window holds no record")),
+                 qPrintable(gui.boxes.shown.at(0)));
+        QCOMPARE(gui.store.readBytes(), before);
+        QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+    }
+}
+
+QTEST_MAIN(TestEditDelete)
+#include "tst_edit_delete.moc"

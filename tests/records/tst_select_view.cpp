@@ -1,0 +1,252 @@
+#include "gui_frame.h"
+#include "gui_windows_helpers.h"
+#include "platform/twips.h"
+#include "records/record_field_panel.h"
+#include "records/record_list_panel.h"
+#include "records/record_number_entry.h"
+#include "records/select_window.h"
+#include "records/view_window.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QList<Record> kThree = {makeRecord(QStringLiteral("Alpha")), makeRecord(QStringLiteral("Beta")),
+                              makeRecord(QStringLiteral("Gamma"))};
+
+Form5* openSelect(GuiFrame& gui) {
+    gui.clickMenu(QStringLiteral("xselect"));
+    return gui.child<Form5>(ChildKind::Select);
+}
+
+// How many pixels of the area differ from the window's background: the written text, where there is any.
+int inkIn(Form5* form, const QRect& area) {
+    const QImage image = form->grab(area).toImage();
+    const QRgb background = backgroundOf(form).rgb();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                ++ink;
+    return ink;
+}
+
+} // namespace
+
+class TestSelectView : public QObject {
+    Q_OBJECT
+private slots:
+    void selectWindowAsItOpens();
+    void continueWithANumber_data();
+    void continueWithANumber();
+    void writtenValuesGoDownAndVanishOnRepaint();
+    void missingFileKeepsTheBlankList();
+    void openViewWindowStaysAsItWas();
+    void viewOfARecordNoLongerThere();
+};
+
+void TestSelectView::selectWindowAsItOpens() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(kThree);
+    Form5* form = openSelect(gui);
+    QVERIFY(form);
+    QCOMPARE(gui.boxes.shown, QStringList{});
+    QCOMPARE(form->Text1->listText(), QStringLiteral("Rec.No.  Name\r\n\r\n"
+                                                     " 1       Alpha\r\n"
+                                                     " 2       Beta\r\n"
+                                                     " 3       Gamma\r\n"));
+    QCOMPARE(gui.frame().context().selection.recordCount, 3.0);
+
+    // With no maximized child in the frame it opens normal, at its place and size.
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Select);
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Select"));
+    QVERIFY(!sub->isMaximized());
+    QCOMPARE(sub->pos(), twipsPoint(60, 750));
+    QCOMPARE(form->size(), twipsSize(15240, 8265));
+    QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(backgroundOf(form), QColor(255, 224, 192));
+    QCOMPARE(form->Text1->geometry(), twipsRect(960, 240, 6135, 9735));
+    QCOMPARE(form->Text2->geometry(), twipsRect(7680, 1920, 1215, 420));
+    QCOMPARE(form->Command1->geometry(), twipsRect(7680, 2760, 1455, 615));
+    QCOMPARE(form->Command1->text(), QStringLiteral("Continue"));
+    QCOMPARE(form->Label1[1]->text(), QStringLiteral("Select A Record To  Be Viewed"));
+    QCOMPARE(form->Label1[1]->font().pointSizeF(), 13.5);
+    QCOMPARE(form->Label1[0]->text(), QStringLiteral("Select Record"));
+    QCOMPARE(form->Label2->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
+    QCOMPARE(form->Text2->text(), QStringLiteral(" "));
+    verifyOnlyExitCommand(gui, QStringLiteral("xform5"));
+
+    QCOMPARE(tabWalk(3), (QStringList{"Text1", "Command1", "Text2", "Text1"}));
+
+    gui.clickMenu(QStringLiteral("xform5"));
+    QVERIFY(!gui.frame().isOpen(ChildKind::Select));
+}
+
+void TestSelectView::continueWithANumber_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shownName"); // empty: refused
+    QTest::addColumn<QString>("written");
+
+    const QString pad = QStringLiteral(" ");
+    QTest::newRow("3") << "3"
+                       << "Gamma" << QStringLiteral(" 3 ") + pad.repeated(11) + QStringLiteral(" 3 ");
+    QTest::newRow("2.9 shows record 2") << "2.9"
+                                        << "Beta" << QStringLiteral(" 2.9 ") + pad.repeated(9) + " 3 ";
+    QTest::newRow("4") << "4"
+                       << "" << QStringLiteral(" 4 ") + pad.repeated(11) + " 3 ";
+    QTest::newRow("0") << "0"
+                       << "" << QStringLiteral(" 0 ") + pad.repeated(11) + " 3 ";
+    QTest::newRow("-1") << "-1"
+                        << "" << QStringLiteral("-1 ") + pad.repeated(11) + " 3 ";
+    QTest::newRow("blank") << ""
+                           << "" << QStringLiteral(" 0 ") + pad.repeated(11) + " 3 ";
+}
+
+void TestSelectView::continueWithANumber() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shownName);
+    QFETCH(QString, written);
+
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(kThree);
+    Form5* form = openSelect(gui);
+    QVERIFY(form);
+    enterNumberAndPress(form->Text2, typed, form->Command1);
+
+    if (shownName.isEmpty()) {
+        QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("Invalid Record Number")});
+        QCOMPARE(gui.child<Form5>(ChildKind::Select), form); // stays for another try
+        QVERIFY(!gui.frame().isOpen(ChildKind::View));
+        QCOMPARE(form->writtenLines(), QStringList{written});
+        QCOMPARE(form->writtenItems().at(1).position.x(), form->printZoneWidth());
+        return;
+    }
+    QCOMPARE(gui.boxes.shown, QStringList{});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!gui.frame().isOpen(ChildKind::Select));
+    auto* view = gui.child<Form1>(ChildKind::View);
+    QVERIFY(view);
+    QCOMPARE(view->panel()->record(), makeRecord(shownName));
+
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::View);
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Select"));
+    QVERIFY(sub->isMaximized());
+    QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
+    QCOMPARE(backgroundOf(view), QColor(255, 224, 192));
+    QCOMPARE(view->Label2->text(), QStringLiteral("Selected Name"));
+    QCOMPARE(view->Label2->geometry(), twipsRect(7560, 600, 2535, 375));
+    QCOMPARE(view->panel()->Text1[0]->pos(), twipsPoint(3120 + 120, 1680 + 720));
+    QCOMPARE(view->panel()->Text1[3]->echoMode(), QLineEdit::Password); // hidden behind its reveal toggle
+    verifyOnlyExitCommand(gui, QStringLiteral("xexit1"));
+
+    QStringList boxes;
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        boxes.append(QStringLiteral("Text1(%1)").arg(k));
+    QCOMPARE(tabWalk(FIELDS_PER_RECORD - 1), boxes);
+
+    gui.clickMenu(QStringLiteral("xexit1"));
+    QVERIFY(!gui.frame().isOpen(ChildKind::View));
+}
+
+void TestSelectView::writtenValuesGoDownAndVanishOnRepaint() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(kThree);
+    Form5* form = openSelect(gui);
+    QVERIFY(form);
+    const int lineHeight = form->fontMetrics().height();
+    const QRect firstLine(0, 0, twipsToPixels(960), lineHeight); // left of the list, where the first value shows
+
+    QCOMPARE(inkIn(form, firstLine), 0);
+    enterNumberAndPress(form->Text2, QStringLiteral("7"), form->Command1);
+    enterNumberAndPress(form->Text2, QStringLiteral("1"), form->Command1); // " 71" reads as 71
+    QCOMPARE(form->writtenItems().size(), 4);
+    QCOMPARE(form->writtenItems().at(0).position, QPoint(0, 0));
+    QCOMPARE(form->writtenItems().at(2).position, QPoint(0, lineHeight));
+    QCOMPARE(form->writtenItems().at(2).text, QStringLiteral(" 71 "));
+    QVERIFY(inkIn(form, firstLine) > 0);
+    QVERIFY(inkIn(form, firstLine.translated(0, lineHeight)) > 0);
+
+    // Maximized, then restored: the text is gone, but the next line still goes below the old ones.
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Select);
+    sub->showMaximized();
+    sub->showNormal();
+    QCOMPARE(form->writtenItems().size(), 0);
+    QCOMPARE(inkIn(form, firstLine), 0);
+    QCOMPARE(form->textPositionY(), 2 * lineHeight);
+    enterNumberAndPress(form->Text2, QStringLiteral("0"), form->Command1);
+    QCOMPARE(form->writtenItems().at(0).position, QPoint(0, 2 * lineHeight));
+    QCOMPARE(inkIn(form, firstLine), 0);
+    QVERIFY(inkIn(form, firstLine.translated(0, 2 * lineHeight)) > 0);
+
+    // Hidden and shown again: gone too.
+    sub->hide();
+    sub->show();
+    QCOMPARE(form->writtenItems().size(), 0);
+    QCOMPARE(inkIn(form, firstLine.translated(0, 2 * lineHeight)), 0);
+    QCOMPARE(gui.boxes.shown.size(), 3);
+}
+
+void TestSelectView::missingFileKeepsTheBlankList() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.frame().context().selection.recordCount = 5;
+    Form5* form = openSelect(gui);
+    QVERIFY(form);
+    QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
+    QCOMPARE(form->Text1->listText(), QStringLiteral(" "));
+    QCOMPARE(gui.frame().context().selection.recordCount, 5.0);
+}
+
+void TestSelectView::openViewWindowStaysAsItWas() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(kThree);
+    Form5* form = openSelect(gui);
+    enterNumberAndPress(form->Text2, QStringLiteral("1"), form->Command1);
+    auto* view = gui.child<Form1>(ChildKind::View);
+    QVERIFY(view);
+    QLineEdit* userName = view->panel()->Text1[static_cast<int>(RecordField::UserName)];
+    userName->setText(QStringLiteral("typed over"));
+
+    // The select window comes up again from the frame while the view is open.
+    gui.frame().openChild(ChildKind::Select);
+    form = gui.child<Form5>(ChildKind::Select);
+    QVERIFY(form);
+    QMdiSubWindow* selectSub = gui.frame().subWindow(ChildKind::Select);
+    QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), selectSub);
+    enterNumberAndPress(form->Text2, QStringLiteral("3"), form->Command1);
+    QCOMPARE(gui.boxes.shown, QStringList{});
+    QVERIFY(!gui.frame().isOpen(ChildKind::Select));
+    QCOMPARE(gui.child<Form1>(ChildKind::View), view); // the same window, not re-read
+    QCOMPARE(view->panel()->record()[RecordField::Website], QStringLiteral("Alpha"));
+    QCOMPARE(userName->text(), QStringLiteral("typed over"));
+    QCOMPARE(gui.frame().context().selection.selectedRecord, 3.0);
+    QCOMPARE(gui.frame().mdiArea()->subWindowList().size(), 1);
+}
+
+// The file lost records after the number was checked against the list: the view says so and stays, empty.
+void TestSelectView::viewOfARecordNoLongerThere() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(kThree);
+    Form5* form = openSelect(gui);
+    gui.store.writeRecords({kThree.at(0)});
+    enterNumberAndPress(form->Text2, QStringLiteral("3"), form->Command1);
+    QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
+    auto* view = gui.child<Form1>(ChildKind::View);
+    QVERIFY(view);
+    QCOMPARE(view->panel()->record(), Record{});
+    QVERIFY(gui.frame().isVisible());
+}
+
+QTEST_MAIN(TestSelectView)
+#include "tst_select_view.moc"

@@ -1,0 +1,37 @@
+#include "gui_windows_helpers.h"
+
+#include "gui_frame.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+void enterNumberAndPress(QLineEdit* entry, const QString& typed, QPushButton* button) {
+    QVERIFY(entry);
+    QVERIFY(button);
+    entry->setCursorPosition(entry->text().size());
+    QTest::keyClicks(entry, typed);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QColor backgroundOf(const QWidget* window) {
+    return window->palette().color(window->backgroundRole());
+}
+
+QStringList tabWalk(int presses) {
+    QStringList names;
+    QWidget* focus = QApplication::focusWidget();
+    names.append(focus ? focus->objectName() : QString());
+    for (int i = 0; i < presses && focus; ++i) {
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        names.append(focus ? focus->objectName() : QString());
+    }
+    return names;
+}
+
+void verifyOnlyExitCommand(const GuiFrame& gui, const QString& name) {
+    QCOMPARE(gui.menuNames(), QStringList{name});
+    QCOMPARE(gui.menuTexts(), QStringList{QStringLiteral("Exit")});
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+class GuiFrame;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Types text into a record-number entry after its initial blank, as a person clicking into it would, then presses
+// the button.
+void enterNumberAndPress(QLineEdit* entry, const QString& typed, QPushButton* button);
+
+// The background colour a window paints itself with.
+QColor backgroundOf(const QWidget* window);
+
+// The object name of the widget with the focus, then of each one Tab moves it to, for that many presses.
+QStringList tabWalk(int presses);
+
+// Fails the test unless the frame's menu bar shows exactly the one command of a child: "Exit" with that name.
+void verifyOnlyExitCommand(const GuiFrame& gui, const QString& name);
