@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 QFont boldFont(qreal pointSize) {
@@ -62,6 +64,8 @@ Form2::Form2(AppContext& context, QWidget* parent)
     Label2->setFont(boldFont(12));
     Label2->setWordWrap(true);
     placeTwips(Label2, 6720, 5880, 7935, 495);
+    // Sized for a narrower font: the note wraps onto a second line, which the label makes room for.
+    Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
 
     xform2 = new QAction(QStringLiteral("Exit"), this);
     xform2->setObjectName(QStringLiteral("xform2"));

@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace {
 
 struct FieldPlace {
@@ -105,6 +107,11 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
         label->setFont(labelFont);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         placeTwips(label, place.labelX + offset.x(), place.labelY + offset.y(), place.labelWidth, kLabelHeight);
+        // The widths were made for a narrower font; a right-aligned label that does not fit grows to the left, so
+        // its text is never cut off.
+        const int missing = label->sizeHint().width() - label->width();
+        if (missing > 0)
+            label->setGeometry(label->geometry().adjusted(-std::min(missing, label->x()), 0, 0, 0));
 
         auto* box = new QLineEdit(window);
         box->setObjectName(QStringLiteral("Text1(%1)").arg(k));

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -76,6 +78,8 @@ Form5::Form5(AppContext& context, QWidget* parent)
     Label2->setFont(boldFont(12));
     Label2->setWordWrap(true);
     placeTwips(Label2, 7440, 5400, 7935, 495);
+    // Sized for a narrower font: the note wraps onto a second line, which the label makes room for.
+    Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
 
     xform5 = new QAction(QStringLiteral("Exit"), this);
     xform5->setObjectName(QStringLiteral("xform5"));

@@ -258,7 +258,9 @@ void TestRecordPanels::fieldPanelPlacesBoxesAndLabels() {
     QCOMPARE(box, panel.Text1[std::size_t(position)]);
     QCOMPARE(label, panel.Label1[std::size_t(RecordFieldPanel::labelIndexFor(position))]);
     QCOMPARE(label->text(), labelText);
-    QCOMPARE(label->geometry(), labelRect);
+    // A label too narrow for its text in the font at hand grows to the left; its right edge stays in place.
+    QCOMPARE(label->geometry().adjusted(label->width() - labelRect.width(), 0, 0, 0), labelRect);
+    QVERIFY(label->width() >= label->sizeHint().width() || label->x() == 0);
     QCOMPARE(box->geometry(), boxRect);
     QCOMPARE(box->accessibleName(), labelText);
     QCOMPARE(label->buddy(), box);
