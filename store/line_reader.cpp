@@ -122,3 +122,62 @@ qint64 countLineFeeds(const char* data, qsizetype size) {
         count += data[i] == '\n';
     return count;
 }
+
+LineEndMasks masksOf(const char* block) {
+    LineEndMasks masks;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        masks.lf |= quint64(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * part);
+        masks.cr |= quint64(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))) << (16 * part);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        masks.lf |= quint64(block[k] == '\n') << k;
+        masks.cr |= quint64(block[k] == '\r') << k;
+    }
+#endif
+    return masks;
+}
+
+qsizetype lineStart(QByteArrayView bytes, qint64 skip, qint64& emptyLine) {
+    emptyLine = 0;
+    if (skip == 0)
+        return 0;
+    const char* data = bytes.data();
+    const qsizetype size = bytes.size();
+    // As if an LF stood just before the file, so that an empty first line is found like any other.
+    quint64 previousLf = quint64(1) << 63;
+    quint64 previousCr = 0;
+    qint64 count = 0;
+    char tail[64];
+    for (qsizetype base = 0; base < size; base += 64) {
+        const char* block = data + base;
+        if (size - base < 64) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, block, static_cast<std::size_t>(size - base));
+            block = tail;
+        }
+        const LineEndMasks m = masksOf(block);
+        // An LF ends an empty line when an LF, or an LF and then a CR, comes right before it.
+        const quint64 lfBefore = (m.lf << 1) | (previousLf >> 63);
+        const quint64 lfTwoBefore = (m.lf << 2) | (previousLf >> 62);
+        const quint64 crBefore = (m.cr << 1) | (previousCr >> 63);
+        const quint64 empty = m.lf & (lfBefore | (lfTwoBefore & crBefore));
+        previousLf = m.lf;
+        previousCr = m.cr;
+        for (quint64 mask = m.lf; mask != 0; mask &= mask - 1) {
+            const quint64 bit = mask & (~mask + 1);
+            ++count;
+            if (empty & bit) {
+                emptyLine = count;
+                return -1;
+            }
+            if (count == skip)
+                return base + __builtin_ctzll(mask) + 1;
+        }
+    }
+    return -1;
+}

@@ -58,5 +58,16 @@ private:
 // Counts the LF bytes of a buffer.
 qint64 countLineFeeds(const char* data, qsizetype size);
 
+// The LF and CR bytes of 64 bytes as bit masks (bit k for byte k).
+struct LineEndMasks {
+    quint64 lf = 0;
+    quint64 cr = 0;
+};
+LineEndMasks masksOf(const char* block);
+
+// Where line (skip + 1) starts, passing skip lines 64 bytes at a time; -1 when the file holds fewer lines. An empty
+// line among those passed stops the search: -1, with its number in emptyLine (0 otherwise).
+qsizetype lineStart(QByteArrayView bytes, qint64 skip, qint64& emptyLine);
+
 // The StoreError for a file that could not be opened: MissingFile when it does not exist, IoFailure otherwise.
 StoreError openError(const QFile& file);

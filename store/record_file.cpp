@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 const QString kDataFile = QStringLiteral("/pbook.dat");
@@ -40,24 +41,13 @@ QString RecordFile::dataFilePath() const {
 }
 
 StoreResult<qint64> RecordFile::countLines() const {
-    QFile file(dataFilePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return openError(file);
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    qint64 lines = 0;
-    char last = '\n';
-    for (;;) {
-        const qint64 got = file.read(buffer.data(), buffer.size());
-        if (got < 0)
-            return storeError(StoreError::Kind::IoFailure,
-                              QStringLiteral("Could not read \"%1\": %2.").arg(file.fileName(), file.errorString()));
-        if (got == 0)
-            break;
-        lines += countLineFeeds(buffer.constData(), got);
-        last = buffer.at(got - 1);
-    }
+    FileBytes file;
+    if (StoreStatus read = file.read(dataFilePath()); !read.ok())
+        return read.error();
+    const QByteArrayView bytes = file.view();
+    const qint64 lines = countLineFeeds(bytes.data(), bytes.size());
     // A last line without a line end is a line too.
-    return last == '\n' ? lines : lines + 1;
+    return bytes.isEmpty() || bytes.endsWith('\n') ? lines : lines + 1;
 }
 
 StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
@@ -104,36 +94,39 @@ StoreResult<Record> RecordFile::readRecord(double n) const {
             StoreError::Kind::BadRecordNumber,
             QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
     const double whole = std::floor(n);
-    LineReader reader(dataFilePath());
-    if (StoreStatus opened = reader.open(); !opened.ok())
-        return opened.error();
+    FileBytes file;
+    if (StoreStatus read = file.read(dataFilePath()); !read.ok())
+        return read.error();
+    const QByteArrayView bytes = file.view();
+    const auto pastEnd = [&](qint64 wanted) {
+        return storeError(
+            StoreError::Kind::ReadPastEnd,
+            QStringLiteral("The data file \"%1\" ends before the end of record %2.").arg(dataFilePath()).arg(wanted));
+    };
     // Past any file's size the count saturates; the read then ends before the record, as it must.
     const qint64 wanted = whole > 1e15 ? qint64(1e15) : static_cast<qint64>(whole);
-    const qint64 firstLine = (wanted - 1) * FIELDS_PER_RECORD + 1;
+    const qint64 skip = (wanted - 1) * FIELDS_PER_RECORD;
+    qint64 emptyLineNumber = 0;
+    qsizetype pos = lineStart(bytes, skip, emptyLineNumber);
+    if (emptyLineNumber > 0)
+        return emptyLine(emptyLineNumber, dataFilePath());
+    if (pos < 0)
+        return pastEnd(wanted);
     Record record;
-    qint64 lineNumber = 0;
-    QByteArrayView line;
-    for (;;) {
-        switch (reader.next(line)) {
-        case LineReader::Step::Failed:
-            return reader.error();
-        case LineReader::Step::End:
-            return storeError(StoreError::Kind::ReadPastEnd,
-                              QStringLiteral("The data file \"%1\" ends before the end of record %2.")
-                                  .arg(dataFilePath())
-                                  .arg(wanted));
-        case LineReader::Step::Line:
-            break;
-        }
-        ++lineNumber;
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+        if (pos >= bytes.size())
+            return pastEnd(wanted);
+        const void* lf = std::memchr(bytes.data() + pos, '\n', static_cast<std::size_t>(bytes.size() - pos));
+        const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - bytes.data() : bytes.size();
+        QByteArrayView line = bytes.sliced(pos, lineEnd - pos);
+        if (line.endsWith('\r'))
+            line.chop(1);
         if (line.isEmpty())
-            return emptyLine(lineNumber, dataFilePath());
-        if (lineNumber >= firstLine) {
-            record[static_cast<int>(lineNumber - firstLine)] = decodeLine(line.sliced(1));
-            if (lineNumber == firstLine + FIELDS_PER_RECORD - 1)
-                return record;
-        }
+            return emptyLine(skip + k + 1, dataFilePath());
+        record[k] = decodeLine(line.sliced(1));
+        pos = lineEnd + 1;
     }
+    return record;
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {

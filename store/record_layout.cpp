@@ -1,5 +1,6 @@
 #include "store/record_layout.h"
 
+#include "store/line_reader.h"
 #include "store/store_errors.h"
 #include "store/text_codec.h"
 
@@ -44,31 +45,6 @@ template <typename Visit> void forEachLine(QByteArrayView block, Visit visit) {
         visit(QByteArrayView(data + pos, length));
         pos = lf ? lineEnd + 1 : size;
     }
-}
-
-// The LF and CR bytes of 64 bytes as bit masks (bit k for byte k).
-struct LineEndMasks {
-    quint64 lf = 0;
-    quint64 cr = 0;
-};
-
-LineEndMasks masksOf(const char* block) {
-    LineEndMasks masks;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        masks.lf |= quint64(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * part);
-        masks.cr |= quint64(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))) << (16 * part);
-    }
-#else
-    for (int k = 0; k < 64; ++k) {
-        masks.lf |= quint64(block[k] == '\n') << k;
-        masks.cr |= quint64(block[k] == '\r') << k;
-    }
-#endif
-    return masks;
 }
 
 // The common case, 64 bytes at a time: every line ends with CR LF and none is empty. Only the line ends that close

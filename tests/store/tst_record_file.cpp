@@ -462,7 +462,7 @@ void TestRecordFile::damagedFileIsNeverWritten() {
 }
 
 void TestRecordFile::lineEndsAreCheckedAtEveryOffset() {
-    // Writes scan the file in blocks; a fault must be found wherever it falls against a block's edge.
+    // Reads and writes scan the file in blocks; a fault must be found wherever it falls against a block's edge.
     const QList<Record> records{makeRecord("b"), makeRecord("a"), makeRecord("c")};
     for (int pad = 0; pad < 140; ++pad) {
         QList<Record> padded = records;
@@ -481,8 +481,15 @@ void TestRecordFile::lineEndsAreCheckedAtEveryOffset() {
                      qPrintable(QStringLiteral("pad %1: %2").arg(pad).arg(status.error().message)));
             QCOMPARE(fx.readBytes(), bytes);
         }
-        // A line ended by LF alone is well-formed: the sort writes it back with CR LF.
+        // Reads pass the lines before a record in blocks too.
+        fx.writeBytes(empty);
+        QCOMPARE(file.readRecord(3).error().kind, Kind::EmptyLine);
+        QCOMPARE(file.readRecord(1).error().kind, Kind::EmptyLine);
+        QCOMPARE(file.countLines().value(), qint64(34));
         fx.writeBytes(lfAlone);
+        QCOMPARE(file.readRecord(3).value(), padded.at(2));
+        QCOMPARE(file.readRecord(2).value(), padded.at(1));
+        // A line ended by LF alone is well-formed: the sort writes it back with CR LF.
         QVERIFY(file.sortRecords().ok());
         QCOMPARE(fx.readBytes(), storedBytes({padded.at(1), padded.at(0), padded.at(2)}));
     }
