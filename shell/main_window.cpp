@@ -101,6 +101,12 @@ bool MDIForm1::hostChild(ChildKind kind, ChildWindow* window) {
     QMdiSubWindow* current = m_mdiArea->currentSubWindow();
     const bool maximize = traits.maximized || (current && !current->isHidden() && current->isMaximized());
 
+    // A window that chose its focus control in its constructor would be shown by the area the moment it is added,
+    // before it is placed and sized; the focus is handed back once it is shown.
+    QPointer<QWidget> focus = window->focusWidget();
+    if (focus)
+        focus->clearFocus();
+
     window->setWindowTitle(traits.caption);
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(window, subWindowFlags(traits));
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -126,6 +132,8 @@ bool MDIForm1::hostChild(ChildKind kind, ChildWindow* window) {
     else
         sub->showNormal();
     m_mdiArea->setActiveSubWindow(sub);
+    if (focus)
+        focus->setFocus();
     updateMenus();
     return true;
 }

@@ -39,11 +39,21 @@ public:
         }
     }
     ChildWindowTraits traits() const override { return m_traits; }
+    // Chooses its focus control in its constructor, as a window may.
+    QLineEdit* focusBox() {
+        if (!m_box) {
+            m_box = new QLineEdit(this);
+            m_box->setObjectName(QStringLiteral("focusBox"));
+            m_box->setFocus();
+        }
+        return m_box;
+    }
     QList<QAction*> menuActions() const override { return m_exit ? QList<QAction*>{m_exit} : QList<QAction*>{}; }
 
 private:
     ChildWindowTraits m_traits;
     QAction* m_exit = nullptr;
+    QLineEdit* m_box = nullptr;
 };
 
 // Like the welcome window: maximized, no control box, no menu of its own.
@@ -101,6 +111,7 @@ private slots:
     void commandsWithoutAWindowOpenNothing();
     void addWindowOpensNormalAtItsPlace();
     void childOfAMaximizedChildOpensMaximized();
+    void windowWithItsOwnFocusIsPlacedFirst();
     void closeBoxFollowsTheControlBox();
     void endsTheProgram_data();
     void endsTheProgram();
@@ -208,6 +219,38 @@ void TestMainWindow::childOfAMaximizedChildOpensMaximized() {
     add->showNormal();
     QCOMPARE(add->pos(), twipsPoint(60, 750));
     QCOMPARE(add->widget()->size(), twipsSize(4680, 3090));
+}
+
+void TestMainWindow::windowWithItsOwnFocusIsPlacedFirst() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    ChildWindowTraits traits;
+    traits.caption = QStringLiteral("Focused");
+    traits.clientTwips = QRect(60, 750, 4680, 3090);
+    traits.controlBox = true;
+
+    auto* normal = new StubChild(traits, true);
+    QLineEdit* box = normal->focusBox();
+    QVERIFY(gui.frame().hostChild(ChildKind::Select, normal));
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Select);
+    QVERIFY(!sub->isMaximized());
+    QCOMPARE(sub->pos(), twipsPoint(60, 750));
+    QCOMPARE(normal->size(), twipsSize(4680, 3090));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+
+    // Opened over a maximized child it fills the area, and keeps its own place for when it is restored.
+    gui.closeAllChildren();
+    QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
+    auto* maximized = new StubChild(traits, true);
+    box = maximized->focusBox();
+    QVERIFY(gui.frame().hostChild(ChildKind::Select, maximized));
+    sub = gui.frame().subWindow(ChildKind::Select);
+    QVERIFY(sub->isMaximized());
+    QCOMPARE(maximized->size(), gui.frame().mdiArea()->viewport()->size());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box));
+    sub->showNormal();
+    QCOMPARE(sub->pos(), twipsPoint(60, 750));
+    QCOMPARE(maximized->size(), twipsSize(4680, 3090));
 }
 
 void TestMainWindow::closeBoxFollowsTheControlBox() {
