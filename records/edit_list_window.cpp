@@ -52,6 +52,9 @@ Form2::Form2(AppContext& context, QWidget* parent)
     Text2->setObjectName(QStringLiteral("Text2"));
     placeTwips(Text2, 7320, 2280, 1215, 420);
     Label1[0]->setBuddy(Text2);
+    // The places were made for a narrower font: a title that does not fit grows to the right.
+    for (QLabel* label : Label1)
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     Command1 = new QPushButton(QStringLiteral("Continue"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -66,6 +66,9 @@ Form5::Form5(AppContext& context, QWidget* parent)
     Text2->setObjectName(QStringLiteral("Text2"));
     placeTwips(Text2, 7680, 1920, 1215, 420);
     Label1[0]->setBuddy(Text2);
+    // The places were made for a narrower font: a title that does not fit grows to the right.
+    for (QLabel* label : Label1)
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     Command1 = new QPushButton(QStringLiteral("Continue"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
