@@ -84,6 +84,8 @@ void TestEditDelete::editListAsItOpens() {
     QCOMPARE(form->Command1->geometry(), twipsRect(7320, 3120, 1455, 615));
     QCOMPARE(form->Label1[1]->text(), QStringLiteral("Select A Record to Edit/Delete"));
     QCOMPARE(form->Label1[0]->text(), QStringLiteral("Select Record Number"));
+    QCOMPARE(form->Label1[0]->pos(), twipsPoint(7080, 1920));
+    QVERIFY(form->Label1[0]->width() >= form->Label1[0]->sizeHint().width()); // the whole text shows
     verifyOnlyExitCommand(gui, QStringLiteral("xform2"));
     QCOMPARE(tabWalk(3), (QStringList{"Text2", "Command1", "Text1", "Text2"}));
 
@@ -126,6 +128,7 @@ void TestEditDelete::editWindowAsItOpens() {
     QVERIFY(sub->isMaximized());
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), sub);
+    QCOMPARE(form->size(), gui.frame().mdiArea()->viewport()->size()); // fills the frame, though the list closed
     QCOMPARE(backgroundOf(form), QColor(255, 255, 192));
     QCOMPARE(form->Label2->text(), QStringLiteral("Edit / Delete"));
     QCOMPARE(form->Command1->text(), QStringLiteral("Save Edit"));

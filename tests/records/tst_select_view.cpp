@@ -139,6 +139,7 @@ void TestSelectView::continueWithANumber() {
     QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::View);
     QCOMPARE(sub->windowTitle(), QStringLiteral("Select"));
     QVERIFY(sub->isMaximized());
+    QCOMPARE(view->size(), gui.frame().mdiArea()->viewport()->size());
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(backgroundOf(view), QColor(255, 224, 192));
     QCOMPARE(view->Label2->text(), QStringLiteral("Selected Name"));
