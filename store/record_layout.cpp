@@ -99,6 +99,15 @@ bool layoutCrLfFile(const char* data, qsizetype size, FileLayout& layout, qint64
     lines = count;
     return true;
 }
+
+StoreError damagedFile(const QString& filePath, qint64 lines) {
+    return storeError(StoreError::Kind::DamagedFile,
+                      QStringLiteral("The data file \"%1\" holds %2 lines, which is not a whole number of records of "
+                                     "%3 lines; the file was left unchanged.")
+                          .arg(filePath)
+                          .arg(lines)
+                          .arg(FIELDS_PER_RECORD));
+}
 } // namespace
 
 StoreResult<FileLayout> layoutForWriting(QByteArrayView bytes, const QString& filePath) {
@@ -110,12 +119,7 @@ StoreResult<FileLayout> layoutForWriting(QByteArrayView bytes, const QString& fi
     if (size == 0 || layoutCrLfFile(data, size, layout, crLfLines)) {
         if (crLfLines % FIELDS_PER_RECORD == 0)
             return layout;
-        return storeError(StoreError::Kind::DamagedFile,
-                          QStringLiteral("The data file \"%1\" holds %2 lines, which is not a whole number of "
-                                         "records of %3 lines; the file was left unchanged.")
-                              .arg(filePath)
-                              .arg(crLfLines)
-                              .arg(FIELDS_PER_RECORD));
+        return damagedFile(filePath, crLfLines);
     }
     layout.records.clear();
     qsizetype pos = 0;
@@ -154,12 +158,7 @@ StoreResult<FileLayout> layoutForWriting(QByteArrayView bytes, const QString& fi
                               .arg(line)
                               .arg(filePath));
     if (line % FIELDS_PER_RECORD != 0)
-        return storeError(StoreError::Kind::DamagedFile,
-                          QStringLiteral("The data file \"%1\" holds %2 lines, which is not a whole number of records "
-                                         "of %3 lines; the file was left unchanged.")
-                              .arg(filePath)
-                              .arg(line)
-                              .arg(FIELDS_PER_RECORD));
+        return damagedFile(filePath, line);
     return layout;
 }
 
