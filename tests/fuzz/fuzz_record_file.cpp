@@ -10,6 +10,7 @@
 // temporary directory is used.
 
 #include "store/record_file.h"
+#include "store/record_rewriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -97,6 +99,17 @@ void checkNoStrayFiles(const QString& directory) {
     check(entries == QStringList{QStringLiteral("pbook.dat")}, "stray files left", entries.join(QLatin1Char(' ')));
 }
 
+// After a rewrite: well-formed, readable, exactly the expected records, and nothing left beside the data file.
+void checkRewritten(const RecordFile& file, const QList<QStringList>& expected, const char* operation) {
+    check(wellFormed(fileBytes(file.dataFilePath())), "the rewritten file is not well-formed",
+          QString::fromLatin1(operation));
+    const Reading reading = readAll(file);
+    check(reading.status.ok(), "the rewritten file cannot be read", QString::fromLatin1(operation));
+    check(sortedRecordTexts(reading.groups) == sortedRecordTexts(expected), "the rewrite changed other records",
+          QString::fromLatin1(operation));
+    checkNoStrayFiles(file.directory());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -151,5 +164,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(again.ok(), "sorting a sorted file failed", again.error().message);
     check(fileBytes(file.dataFilePath()) == after, "sorting a sorted file changed it");
     checkNoStrayFiles(directory);
+    if (count == 0)
+        return 0;
+
+    // The rewriter on the same file: one record replaced, then one removed; every other record must survive as is.
+    RecordRewriter rewriter(directory);
+    QList<QStringList> expected = reread.groups;
+    const int replaced = 1 + static_cast<int>(size % static_cast<std::size_t>(count));
+    Record replacement;
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        replacement[k] = QStringLiteral("fuzz %1").arg(k);
+    const StoreResult<RewriteOutcome> replacedOutcome =
+        rewriter.replaceRecord(replaced, Record::fromLines(expected.at(replaced - 1)), replacement);
+    check(replacedOutcome.ok(), "replaceRecord failed", replacedOutcome.error().message);
+    check(replacedOutcome.value().recordCount == count, "replaceRecord reported another record count");
+    expected.removeAt(replaced - 1);
+    expected.append(replacement.toLines());
+    checkRewritten(file, expected, "replaceRecord");
+
+    const int removed = 1 + static_cast<int>((size / 3) % static_cast<std::size_t>(count));
+    const StoreResult<Record> asRead = file.readRecord(removed);
+    check(asRead.ok(), "readRecord after replaceRecord failed", asRead.error().message);
+    const StoreResult<RewriteOutcome> removedOutcome = rewriter.removeRecord(removed, asRead.value());
+    check(removedOutcome.ok(), "removeRecord failed", removedOutcome.error().message);
+    const QList<QStringList> previous = std::exchange(expected, {});
+    bool dropped = false;
+    for (const QStringList& lines : previous) {
+        if (!dropped && Record::fromLines(lines) == asRead.value())
+            dropped = true;
+        else
+            expected.append(lines);
+    }
+    check(dropped, "the record read for removal is not in the file");
+    checkRewritten(file, expected, "removeRecord");
     return 0;
 }
