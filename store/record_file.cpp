@@ -2,7 +2,7 @@
 
 #include "store/atomic_write.h"
 #include "store/data_file_lock.h"
-#include "store/line_reader.h"
+#include "store/file_bytes.h"
 #include "store/record_layout.h"
 #include "store/store_errors.h"
 #include "store/text_codec.h"
@@ -53,28 +53,22 @@ StoreResult<qint64> RecordFile::countLines() const {
 StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
     if (!windows1252().valid)
         return charsetMissing(dataFilePath());
-    LineReader reader(dataFilePath());
-    if (StoreStatus opened = reader.open(); !opened.ok())
-        return opened;
+    FileBytes file;
+    if (StoreStatus read = file.read(dataFilePath()); !read.ok())
+        return read;
+    const QByteArrayView bytes = file.view();
     QStringList lines;
     lines.reserve(FIELDS_PER_RECORD);
     qint64 lineNumber = 0;
     int recordNumber = 0;
-    QByteArrayView line;
-    for (;;) {
-        switch (reader.next(line)) {
-        case LineReader::Step::Failed:
-            return reader.error();
-        case LineReader::Step::End:
-            if (!lines.isEmpty())
-                return storeError(StoreError::Kind::ReadPastEnd,
-                                  QStringLiteral("The data file \"%1\" ends inside record %2.")
-                                      .arg(dataFilePath())
-                                      .arg(recordNumber + 1));
-            return {};
-        case LineReader::Step::Line:
-            break;
-        }
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const void* lf = std::memchr(bytes.data() + pos, '\n', static_cast<std::size_t>(bytes.size() - pos));
+        const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - bytes.data() : bytes.size();
+        QByteArrayView line = bytes.sliced(pos, lineEnd - pos);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        pos = lineEnd + 1;
         ++lineNumber;
         if (line.isEmpty())
             return emptyLine(lineNumber, dataFilePath());
@@ -84,6 +78,11 @@ StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
             lines.clear();
         }
     }
+    if (!lines.isEmpty())
+        return storeError(
+            StoreError::Kind::ReadPastEnd,
+            QStringLiteral("The data file \"%1\" ends inside record %2.").arg(dataFilePath()).arg(recordNumber + 1));
+    return {};
 }
 
 StoreResult<Record> RecordFile::readRecord(double n) const {

@@ -1,6 +1,6 @@
 #include "store/record_layout.h"
 
-#include "store/line_reader.h"
+#include "store/file_bytes.h"
 #include "store/store_errors.h"
 #include "store/text_codec.h"
 

@@ -2,7 +2,7 @@
 
 #include "store/atomic_write.h"
 #include "store/data_file_lock.h"
-#include "store/line_reader.h"
+#include "store/file_bytes.h"
 #include "store/record_file.h"
 #include "store/record_layout.h"
 #include "store/store_errors.h"

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <numeric>
 
 namespace {
@@ -27,6 +30,9 @@ Windows1252Table buildTable() {
         }
         table.units[static_cast<std::size_t>(byte)] = text.at(0).unicode();
     }
+    table.asciiIdentical = true;
+    for (int byte = 0; byte < 0x80; ++byte)
+        table.asciiIdentical = table.asciiIdentical && table.units[static_cast<std::size_t>(byte)] == byte;
     std::array<int, 256> order{};
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -55,7 +61,21 @@ QString decodeLine(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Bytes below 0x80 are the same characters in Windows-1252 (the table says so: checked once, below), so sixteen
+    // of them are widened at once.
+    if (windows1252().asciiIdentical) {
+        for (; i + 16 <= bytes.size(); i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            if (_mm_movemask_epi8(chunk) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, _mm_setzero_si128()));
+        }
+    }
+#endif
+    for (; i < bytes.size(); ++i)
         out[i] = units[in[i]];
     return text;
 }

@@ -7,36 +7,9 @@
 #include <QFile>
 #include <QString>
 
-// Reads a file line by line through one reused buffer, so a read never holds the whole file. A line ends at LF; a
-// CR right before the LF (or right before the end of the file) belongs to the line end. A last line without a line
-// end is a line all the same.
-class LineReader {
-public:
-    explicit LineReader(const QString& path);
-
-    // Fails with MissingFile when the file does not exist, IoFailure when it cannot be opened.
-    StoreStatus open();
-
-    enum class Step { Line, End, Failed };
-    // The next line, without its line end; the view stays valid until the next call. Failed sets error().
-    Step next(QByteArrayView& line);
-
-    const StoreError& error() const { return m_error; }
-
-private:
-    bool fill();
-
-    QFile m_file;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_filled = 0;
-    bool m_atEnd = false;
-    StoreError m_error;
-};
-
-// A whole file in memory, for the writing operations that rewrite it: mapped, not copied, which on a large file costs
-// a fraction of reading it into fresh memory. Every writer of "pbook.dat" replaces it by a rename and never
-// shortens it in place, so the mapped file keeps its size while the lock is held.
+// A whole file in memory, for every operation: mapped, not copied, which on a large file costs a fraction of reading
+// it into fresh memory. Every writer of "pbook.dat" replaces it by a rename and never shortens it in place, so a
+// mapped file keeps its bytes until it is unmapped, even while another copy of the program writes.
 class FileBytes {
 public:
     FileBytes() = default;
