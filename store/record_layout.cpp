@@ -219,7 +219,7 @@ void sortedFile(std::vector<RecordSpan> spans, FilePieces& out) {
     // After an append or a replacement the file is in order but for its last record: find it a place among the
     // others (after any equal names, as the full sort would) instead of sorting everything again.
     const auto unsortedFrom = std::is_sorted_until(keyed.begin(), keyed.end(), less);
-    if (unsortedFrom + 1 == keyed.end()) {
+    if (!keyed.empty() && unsortedFrom + 1 == keyed.end()) {
         const Keyed last = keyed.back();
         const auto place = std::upper_bound(keyed.begin(), keyed.end() - 1, last, less);
         std::move_backward(place, keyed.end() - 1, keyed.end());
