@@ -101,17 +101,30 @@ double medianMs(std::vector<double> samples) {
     return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
-// Runs prepare (untimed) then op (timed) reps times; the median of the timed parts in milliseconds.
-double timeMedian(int reps, const std::function<void()>& prepare, const std::function<void()>& op) {
+double elapsedMs(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+struct Timing {
+    double median = 0;
+    double floor = 0;
+};
+
+// Runs prepare (untimed), the floor and the operation reps times; the medians in milliseconds. The floor runs right
+// before each run of the operation, so on a shared machine both meet the same load on the disk and the caches.
+Timing measure(int reps, const std::function<void()>& floor, const std::function<void()>& prepare,
+               const std::function<void()>& op) {
+    std::vector<double> floors;
     std::vector<double> samples;
     for (int i = 0; i < reps; ++i) {
         prepare();
-        QElapsedTimer timer;
-        timer.start();
-        op();
-        samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        floors.push_back(elapsedMs(floor));
+        samples.push_back(elapsedMs(op));
     }
-    return medianMs(samples);
+    return {medianMs(samples), medianMs(floors)};
 }
 
 // One read of the whole file's bytes into a buffer of its size. The buffer is allocated once, so the floor is the
@@ -137,9 +150,9 @@ void writeCopyAndRename(const QString& directory, const QByteArray& bytes) {
         die("write floor", QStringLiteral("cannot flush %1").arg(directory));
 }
 
-void report(const char* op, int records, double median, double floor) {
-    std::printf("store_bench op=%s records=%d median_ms=%.3f floor_ms=%.3f ratio=%.2f\n", op, records, median, floor,
-                median / floor);
+void report(const char* op, int records, const Timing& timing) {
+    std::printf("store_bench op=%s records=%d median_ms=%.3f floor_ms=%.3f ratio=%.2f\n", op, records, timing.median,
+                timing.floor, timing.median / timing.floor);
     std::fflush(stdout);
 }
 
@@ -168,41 +181,42 @@ void benchSize(int records) {
 
     QByteArray whole;
     readWhole(file.dataFilePath(), whole);
-    const double readFloor = timeMedian(reps, nothing, [&] { readWhole(file.dataFilePath(), whole); });
-    const double writeFloor = timeMedian(reps, nothing, [&] { writeCopyAndRename(dir.path(), whole); });
-    QFile::remove(dir.filePath(QStringLiteral("floor.dat")));
+    const auto readFloor = [&] { readWhole(file.dataFilePath(), whole); };
+    const auto writeFloor = [&] { writeCopyAndRename(dir.path(), whole); };
 
-    const double count = timeMedian(reps, nothing, [&] { require(file.countLines(), "countLines"); });
-    report("countLines", records, count, readFloor);
+    const Timing count = measure(reps, readFloor, nothing, [&] { require(file.countLines(), "countLines"); });
+    report("countLines", records, count);
 
     qint64 visited = 0;
-    const double readAll = timeMedian(reps, nothing, [&] {
+    const Timing readAll = measure(reps, readFloor, nothing, [&] {
         require(file.readRecords([&](int, const QStringList& lines) { visited += lines.size(); }), "readRecords");
     });
     if (visited != static_cast<qint64>(reps) * records * FIELDS_PER_RECORD)
         die("readRecords", QStringLiteral("handed over %1 lines").arg(visited));
-    report("readRecords", records, readAll, readFloor);
+    report("readRecords", records, readAll);
 
-    const double readLast = timeMedian(reps, nothing, [&] { require(file.readRecord(records), "readRecord"); });
-    report("readRecord(last)", records, readLast, readFloor);
+    const Timing readLast = measure(reps, readFloor, nothing, [&] { require(file.readRecord(records), "readRecord"); });
+    report("readRecord(last)", records, readLast);
 
     // Each append adds a record and each removal takes one away, so the file stays at its size.
-    const double appendSort = timeMedian(reps, nothing, [&] {
+    const Timing appendSort = measure(reps, writeFloor, nothing, [&] {
         require(file.appendRecord(maker.next()), "appendRecord");
         require(file.sortRecords(), "sortRecords");
     });
-    report("append+sort", records, appendSort, writeFloor);
+    report("append+sort", records, appendSort);
 
     Record asRead;
     const int middle = records / 2;
     const auto readMiddle = [&] { asRead = require(file.readRecord(middle), "readRecord"); };
-    const double replace = timeMedian(
-        reps, readMiddle, [&] { require(rewriter.replaceRecord(middle, asRead, maker.next()), "replaceRecord"); });
-    report("replace(middle)", records, replace, writeFloor);
+    const Timing replace = measure(reps, writeFloor, readMiddle, [&] {
+        require(rewriter.replaceRecord(middle, asRead, maker.next()), "replaceRecord");
+    });
+    report("replace(middle)", records, replace);
 
-    const double remove =
-        timeMedian(reps, readMiddle, [&] { require(rewriter.removeRecord(middle, asRead), "removeRecord"); });
-    report("remove(middle)", records, remove, writeFloor);
+    const Timing remove =
+        measure(reps, writeFloor, readMiddle, [&] { require(rewriter.removeRecord(middle, asRead), "removeRecord"); });
+    report("remove(middle)", records, remove);
+    QFile::remove(dir.filePath(QStringLiteral("floor.dat")));
 
     const qint64 lines = require(file.countLines(), "countLines");
     if (lines != static_cast<qint64>(records) * FIELDS_PER_RECORD)
