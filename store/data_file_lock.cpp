@@ -3,17 +3,55 @@
 #include "store/record_file.h"
 #include "store/store_errors.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
 namespace {
 constexpr int kWaitMs = 2000;
+constexpr int kPollMs = 20;
+// A lock file gets its owner's details a moment after it is created. One still without them after this long was
+// left by a copy killed in that moment: QLockFile would wait for its age limit, so it is removed here.
+constexpr qint64 kUnfinishedLockMs = 1000;
+
+bool isUnfinished(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.lastModified().msecsTo(QDateTime::currentDateTime()) <= kUnfinishedLockMs)
+        return false;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    return !QLockFile(path).getLockInfo(&pid, &host, &app);
 }
+
+// The lock, and the ".rmlock" files QLockFile takes while it breaks a stale lock: any of them left without details
+// blocks every later writer until its age limit. Removes those; true when one went.
+bool removeUnfinishedLocks(const QString& lockPath) {
+    bool removed = false;
+    for (QString path = lockPath; QFileInfo::exists(path); path += QStringLiteral(".rmlock"))
+        if (isUnfinished(path))
+            removed = QFile::remove(path) || removed;
+    return removed;
+}
+} // namespace
 
 DataFileLock::DataFileLock(const QString& directory)
     : m_dataFile(appFilePath(directory, QStringLiteral("/pbook.dat")))
     , m_lock(appFilePath(directory, QStringLiteral("/pbook.dat.lock"))) {}
 
 StoreStatus DataFileLock::acquire() {
-    if (m_lock.tryLock(kWaitMs))
-        return {};
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (m_lock.tryLock(0))
+            return {};
+        if (m_lock.error() != QLockFile::LockFailedError || waited.elapsed() >= kWaitMs)
+            break;
+        if (removeUnfinishedLocks(m_lock.fileName()))
+            continue;
+        QThread::msleep(kPollMs);
+    }
     const QString lockPath = m_dataFile + QStringLiteral(".lock");
     switch (m_lock.error()) {
     case QLockFile::LockFailedError:

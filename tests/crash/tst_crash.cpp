@@ -212,6 +212,7 @@ void TestCrash::killedWriterLeavesWholeFile() {
     const StoreResult<RewriteOutcome> removed = rewriter.removeRecord(middle, records.at(middle - 1));
     QVERIFY2(removed.ok(), qPrintable(removed.error().message));
     records.removeAt(middle - 1);
+    sortModel(records); // the closing sort also places records an interrupted append left at the end
     QCOMPARE(fixture.readBytes(), storedBytes(records));
     QVERIFY(!QFile::exists(fixture.dir() + QStringLiteral("/address.txt")));
 }

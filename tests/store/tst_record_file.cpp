@@ -548,8 +548,23 @@ void TestRecordFile::staleLockIsTakenOver() {
     QCOMPARE(::waitpid(child, &status, 0), child);
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(QFile::exists(lockPath));
+    // And a copy killed while it broke that lock left QLockFile's ".rmlock" empty.
+    QFile breaking(lockPath + QStringLiteral(".rmlock"));
+    QVERIFY(breaking.open(QIODevice::WriteOnly));
+    QVERIFY(breaking.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    breaking.close();
     QVERIFY(RecordFile(fx.dir()).appendRecord(makeRecord("a")).ok());
     QCOMPARE(fx.readBytes(), storedBytes({makeRecord("a")}));
+    QVERIFY(!QFile::exists(lockPath));
+    QVERIFY(!breaking.exists());
+
+    // A copy killed between creating the lock file and writing its details into it leaves an empty one.
+    QFile empty(lockPath);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    empty.close();
+    QVERIFY(RecordFile(fx.dir()).appendRecord(makeRecord("b")).ok());
+    QCOMPARE(fx.readBytes(), storedBytes({makeRecord("a"), makeRecord("b")}));
     QVERIFY(!QFile::exists(lockPath));
 }
 
