@@ -131,17 +131,23 @@ void TestCrash::killedWriterLeavesWholeFile() {
     for (int serial = 0; serial < CRASH_RECORD_COUNT; ++serial)
         records.append(crashRecord(static_cast<int>(rng() % CRASH_SITE_POOL), serial));
     sortModel(records);
-    QByteArray expected = storedBytes(records);
-    fixture.writeBytes(expected);
+    fixture.writeBytes(storedBytes(records));
 
     // Kill delays are spread over a few store calls, timed here on the same file, so that kills land anywhere in a
-    // call: while the copy is written, flushed, renamed, and between calls.
+    // call: while the copy is written, flushed, renamed, and between calls. The timed calls must write: a sort of a
+    // file already in order may return without writing, and would make the delays far too short.
     QElapsedTimer timer;
     timer.start();
-    const StoreStatus sorted = RecordFile(fixture.dir()).sortRecords();
+    RecordFile file(fixture.dir());
+    const Record timed = crashRecord(0, CRASH_RECORD_COUNT);
+    const StoreStatus appended = file.appendRecord(timed);
+    QVERIFY2(appended.ok(), qPrintable(appended.error().message));
+    const StoreStatus sorted = file.sortRecords();
     QVERIFY2(sorted.ok(), qPrintable(sorted.error().message));
-    const int callMs = std::max(1, static_cast<int>(timer.elapsed()));
-    QCOMPARE(fixture.readBytes(), expected);
+    const int callMs = std::max(1, static_cast<int>(timer.elapsed() / 2));
+    records.append(timed);
+    sortModel(records);
+    QCOMPARE(fixture.readBytes(), storedBytes(records));
 
     // The log lives apart from the data directory, which holds only what the store puts there.
     QTemporaryDir logDir;
@@ -150,6 +156,7 @@ void TestCrash::killedWriterLeavesWholeFile() {
     int interruptedBefore = 0;
     int interruptedAfter = 0;
     int betweenCalls = 0;
+    int completedCalls = 0;
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(logPath);
         QProcess writer;
@@ -171,8 +178,10 @@ void TestCrash::killedWriterLeavesWholeFile() {
         const QList<LoggedCall> calls = readLog(logPath);
         for (qsizetype i = 0; i < calls.size(); ++i) {
             QVERIFY2(calls.at(i).done || i + 1 == calls.size(), "a call after an unfinished one");
-            if (calls.at(i).done)
+            if (calls.at(i).done) {
                 QVERIFY2(applyCall(records, calls.at(i).text), calls.at(i).text.constData());
+                ++completedCalls;
+            }
         }
         const QByteArray before = storedBytes(records);
         const QByteArray actual = fixture.readBytes();
@@ -201,10 +210,13 @@ void TestCrash::killedWriterLeavesWholeFile() {
             records = after;
         }
     }
-    qInfo("crash test: %d kills inside a call left the old content, %d the new one, %d fell between calls",
-          interruptedBefore, interruptedAfter, betweenCalls);
-    // Proves the kills hit the writer while it worked: had none landed inside a call, the test would show nothing.
+    qInfo("crash test: %d calls completed; %d kills inside a call left the old content, %d the new one, %d fell "
+          "between calls (%d ms per call)",
+          completedCalls, interruptedBefore, interruptedAfter, betweenCalls, callMs);
+    // Proves the kills hit the writer while it worked, and not only at its start: had every kill landed before the
+    // first call was done, or none inside a call, the test would show little.
     QVERIFY(interruptedBefore + interruptedAfter > rounds / 4);
+    QVERIFY(completedCalls > rounds / 4);
 
     // Whatever a kill left behind, the next call works on the file and cleans up after itself.
     RecordRewriter rewriter(fixture.dir());
