@@ -189,11 +189,21 @@ void benchSize(int records) {
 
     qint64 visited = 0;
     const Timing readAll = measure(reps, readFloor, nothing, [&] {
-        require(file.readRecords([&](int, const QStringList& lines) { visited += lines.size(); }), "readRecords");
+        require(file.readRecords([&](int, const RecordLines& lines) { visited += lines.size(); }), "readRecords");
     });
     if (visited != static_cast<qint64>(reps) * records * FIELDS_PER_RECORD)
         die("readRecords", QStringLiteral("handed over %1 lines").arg(visited));
     report("readRecords", records, readAll);
+
+    // What a list window adds on top: the website of every record as text.
+    qint64 named = 0;
+    const Timing readNames = measure(reps, readFloor, nothing, [&] {
+        require(file.readRecords([&](int, const RecordLines& lines) { named += lines.field(0).size() > 0; }),
+                "readRecords");
+    });
+    if (named != static_cast<qint64>(reps) * records)
+        die("readRecords(websites)", QStringLiteral("named %1 records").arg(named));
+    report("readRecords(websites)", records, readNames);
 
     const Timing readLast = measure(reps, readFloor, nothing, [&] { require(file.readRecord(records), "readRecord"); });
     report("readRecord(last)", records, readLast);

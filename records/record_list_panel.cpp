@@ -47,8 +47,8 @@ bool buildRecordList(RecordListPanel& panel, const QString& header, ListHeaderTi
     // redrawing it for every record of a long file.
     QString lines;
     int listed = 0;
-    const StoreStatus status = file.readRecords([&](int number, const QStringList& stored) {
-        lines += recordListLine(number, stored.at(static_cast<int>(RecordField::Website)).mid(1));
+    const StoreStatus status = file.readRecords([&](int number, const RecordLines& stored) {
+        lines += recordListLine(number, stored.field(static_cast<int>(RecordField::Website)));
         listed = number;
     });
 

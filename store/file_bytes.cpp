@@ -2,6 +2,7 @@
 
 #include "store/store_errors.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -124,4 +125,49 @@ qsizetype lineStart(QByteArrayView bytes, qint64 skip, qint64& emptyLine) {
         }
     }
     return -1;
+}
+
+StoreStatus LineChunks::open(const QString& path) {
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return openError(m_file);
+    m_buffer.resize(READ_CHUNK_BYTES);
+    return {};
+}
+
+bool LineChunks::next(QByteArrayView& span) {
+    if (m_atEnd)
+        return false;
+    // What the last span left over moves to the front.
+    const qsizetype carried = m_filled - std::min(m_carryFrom, m_filled);
+    if (carried > 0 && m_carryFrom > 0)
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_carryFrom, static_cast<std::size_t>(carried));
+    m_filled = carried;
+    for (;;) {
+        // A record longer than a chunk: the buffer grows, a span always holds what was kept plus new lines.
+        if (m_buffer.size() - m_filled < READ_CHUNK_BYTES / 2)
+            m_buffer.resize(m_buffer.size() * 2);
+        const qint64 got = m_file.read(m_buffer.data() + m_filled, m_buffer.size() - m_filled);
+        if (got < 0) {
+            m_error =
+                storeError(StoreError::Kind::IoFailure,
+                           QStringLiteral("Could not read \"%1\": %2.").arg(m_file.fileName(), m_file.errorString()));
+            return false;
+        }
+        const qsizetype searchFrom = m_filled;
+        m_filled += got;
+        if (got == 0) {
+            m_atEnd = true;
+            m_carryFrom = m_filled;
+            span = QByteArrayView(m_buffer.constData(), m_filled);
+            return m_filled > 0;
+        }
+        const void* lastLf = memrchr(m_buffer.constData() + searchFrom, '\n', static_cast<std::size_t>(got));
+        if (lastLf) {
+            const qsizetype end = static_cast<const char*>(lastLf) - m_buffer.constData() + 1;
+            m_carryFrom = end;
+            span = QByteArrayView(m_buffer.constData(), end);
+            return true;
+        }
+    }
 }

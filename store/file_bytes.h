@@ -28,6 +28,33 @@ private:
     QByteArrayView m_view;
 };
 
+// How much a read takes at a time: small enough to stay in the processor's cache while it is looked at.
+inline constexpr qsizetype READ_CHUNK_BYTES = 256 * 1024;
+
+// Reads a file in chunks small enough to stay in the processor's cache while they are looked at, and hands them
+// over as spans of whole lines. Each span starts with the bytes of the last one from keep() on (by default its
+// unfinished last line), so a caller can leave an unfinished record for the next span.
+class LineChunks {
+public:
+    // Fails with MissingFile when the file does not exist, IoFailure when it cannot be opened.
+    StoreStatus open(const QString& path);
+    // The next span; false at the end of the file with nothing left, or on a read error (error() tells).
+    bool next(QByteArrayView& span);
+    // Hands the current span's bytes from `from` on over again at the start of the next span.
+    void keep(qsizetype from) { m_carryFrom = from; }
+    // The span reaches the end of the file: its last line may have no line end, and nothing follows.
+    bool atEnd() const { return m_atEnd; }
+    const StoreError& error() const { return m_error; }
+
+private:
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_filled = 0;
+    qsizetype m_carryFrom = 0;
+    bool m_atEnd = false;
+    StoreError m_error;
+};
+
 // Counts the LF bytes of a buffer.
 qint64 countLineFeeds(const char* data, qsizetype size);
 

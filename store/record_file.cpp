@@ -41,47 +41,164 @@ QString RecordFile::dataFilePath() const {
 }
 
 StoreResult<qint64> RecordFile::countLines() const {
-    FileBytes file;
-    if (StoreStatus read = file.read(dataFilePath()); !read.ok())
-        return read.error();
-    const QByteArrayView bytes = file.view();
-    const qint64 lines = countLineFeeds(bytes.data(), bytes.size());
+    QFile file(dataFilePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return openError(file);
+    QByteArray chunk(READ_CHUNK_BYTES, Qt::Uninitialized);
+    qint64 lines = 0;
+    char last = '\n';
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0)
+            return storeError(StoreError::Kind::IoFailure,
+                              QStringLiteral("Could not read \"%1\": %2.").arg(file.fileName(), file.errorString()));
+        if (got == 0)
+            break;
+        lines += countLineFeeds(chunk.constData(), got);
+        last = chunk.at(got - 1);
+    }
     // A last line without a line end is a line too.
-    return bytes.isEmpty() || bytes.endsWith('\n') ? lines : lines + 1;
+    return last == '\n' ? lines : lines + 1;
 }
+
+QByteArrayView RecordLines::storedLine(int k) const {
+    const char* data = m_block.data();
+    const qsizetype size = m_block.size();
+    qsizetype pos = 0;
+    for (int skipped = 0; skipped < k && pos < size; ++skipped) {
+        const void* lf = std::memchr(data + pos, '\n', static_cast<std::size_t>(size - pos));
+        pos = lf ? static_cast<const char*>(lf) - data + 1 : size;
+    }
+    const void* lf = pos < size ? std::memchr(data + pos, '\n', static_cast<std::size_t>(size - pos)) : nullptr;
+    qsizetype end = lf ? static_cast<const char*>(lf) - data : size;
+    if (end > pos && data[end - 1] == '\r')
+        --end;
+    return QByteArrayView(data + pos, end - pos);
+}
+
+QString RecordLines::line(int k) const {
+    return decodeLine(storedLine(k));
+}
+
+QString RecordLines::field(int k) const {
+    const QByteArrayView stored = storedLine(k);
+    return decodeLine(stored.sliced(std::min<qsizetype>(1, stored.size())));
+}
+
+QStringList RecordLines::lines() const {
+    QStringList decoded;
+    decoded.reserve(FIELDS_PER_RECORD);
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        decoded.append(line(k));
+    return decoded;
+}
+
+namespace {
+// Takes up to eleven lines from span at pos; how many it took, pos moved past them. An empty line stops it: then
+// emptyAt is its index among the lines (-1 otherwise).
+int takeRecordLines(QByteArrayView span, qsizetype& pos, int& emptyAt) {
+    emptyAt = -1;
+    const char* data = span.data();
+    const qsizetype size = span.size();
+    int k = 0;
+    for (; k < FIELDS_PER_RECORD && pos < size; ++k) {
+        const void* lf = std::memchr(data + pos, '\n', static_cast<std::size_t>(size - pos));
+        const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - data : size;
+        qsizetype length = lineEnd - pos;
+        if (length > 0 && data[lineEnd - 1] == '\r')
+            --length;
+        if (length == 0) {
+            emptyAt = k;
+            return k + 1;
+        }
+        pos = lf ? lineEnd + 1 : size;
+    }
+    return k;
+}
+
+// Finds the ends of whole records in a span of whole lines, 64 bytes at a time, without looking at each line:
+// every eleventh LF ends a record. Calls visit(begin, end) for each; returns where the records it found end. It
+// stops early, at the start of the record it is in, at a block that holds an empty line, which the caller then
+// finds line by line.
+template <typename Visit> qsizetype scanRecords(QByteArrayView span, Visit visit) {
+    const char* data = span.data();
+    const qsizetype size = span.size();
+    qsizetype recordStart = 0;
+    int linesInRecord = 0;
+    // As if an LF stood just before the span, which starts at a line start: an empty first line is found too.
+    quint64 previousLf = quint64(1) << 63;
+    quint64 previousCr = 0;
+    char tail[64];
+    for (qsizetype base = 0; base < size; base += 64) {
+        const char* block = data + base;
+        if (size - base < 64) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, block, static_cast<std::size_t>(size - base));
+            block = tail;
+        }
+        const LineEndMasks m = masksOf(block);
+        const quint64 lfBefore = (m.lf << 1) | (previousLf >> 63);
+        const quint64 lfTwoBefore = (m.lf << 2) | (previousLf >> 62);
+        const quint64 crBefore = (m.cr << 1) | (previousCr >> 63);
+        if (m.lf & (lfBefore | (lfTwoBefore & crBefore)))
+            return recordStart;
+        previousLf = m.lf;
+        previousCr = m.cr;
+        quint64 lf = m.lf;
+        while (lf != 0) {
+            const int need = FIELDS_PER_RECORD - linesInRecord;
+            const int here = __builtin_popcountll(lf);
+            if (here < need) {
+                linesInRecord += here;
+                break;
+            }
+            for (int k = 1; k < need; ++k)
+                lf &= lf - 1;
+            const qsizetype end = base + __builtin_ctzll(lf) + 1;
+            visit(recordStart, end);
+            recordStart = end;
+            linesInRecord = 0;
+            lf &= lf - 1;
+        }
+    }
+    return recordStart;
+}
+} // namespace
 
 StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
     if (!windows1252().valid)
         return charsetMissing(dataFilePath());
-    FileBytes file;
-    if (StoreStatus read = file.read(dataFilePath()); !read.ok())
-        return read;
-    const QByteArrayView bytes = file.view();
-    QStringList lines;
-    lines.reserve(FIELDS_PER_RECORD);
-    qint64 lineNumber = 0;
+    LineChunks chunks;
+    if (StoreStatus opened = chunks.open(dataFilePath()); !opened.ok())
+        return opened;
     int recordNumber = 0;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const void* lf = std::memchr(bytes.data() + pos, '\n', static_cast<std::size_t>(bytes.size() - pos));
-        const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - bytes.data() : bytes.size();
-        QByteArrayView line = bytes.sliced(pos, lineEnd - pos);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        pos = lineEnd + 1;
-        ++lineNumber;
-        if (line.isEmpty())
-            return emptyLine(lineNumber, dataFilePath());
-        lines.append(decodeLine(line));
-        if (lines.size() == FIELDS_PER_RECORD) {
-            visit(++recordNumber, lines);
-            lines.clear();
+    QByteArrayView span;
+    while (chunks.next(span)) {
+        qsizetype pos = scanRecords(span, [&](qsizetype begin, qsizetype end) {
+            visit(++recordNumber, RecordLines(span.sliced(begin, end - begin)));
+        });
+        // What is left: an unfinished record, a block with an empty line, or the last line of the file without a
+        // line end. Line by line from here.
+        while (pos < span.size()) {
+            const qsizetype start = pos;
+            int emptyAt = -1;
+            const int taken = takeRecordLines(span, pos, emptyAt);
+            if (emptyAt >= 0)
+                return emptyLine(qint64(recordNumber) * FIELDS_PER_RECORD + emptyAt + 1, dataFilePath());
+            if (taken < FIELDS_PER_RECORD) {
+                if (chunks.atEnd())
+                    return storeError(StoreError::Kind::ReadPastEnd,
+                                      QStringLiteral("The data file \"%1\" ends inside record %2.")
+                                          .arg(dataFilePath())
+                                          .arg(recordNumber + 1));
+                chunks.keep(start);
+                break;
+            }
+            visit(++recordNumber, RecordLines(span.sliced(start, pos - start)));
         }
     }
-    if (!lines.isEmpty())
-        return storeError(
-            StoreError::Kind::ReadPastEnd,
-            QStringLiteral("The data file \"%1\" ends inside record %2.").arg(dataFilePath()).arg(recordNumber + 1));
+    if (chunks.error().kind != StoreError::Kind::None)
+        return chunks.error();
     return {};
 }
 
@@ -92,40 +209,47 @@ StoreResult<Record> RecordFile::readRecord(double n) const {
         return storeError(
             StoreError::Kind::BadRecordNumber,
             QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
-    const double whole = std::floor(n);
-    FileBytes file;
-    if (StoreStatus read = file.read(dataFilePath()); !read.ok())
-        return read.error();
-    const QByteArrayView bytes = file.view();
-    const auto pastEnd = [&](qint64 wanted) {
-        return storeError(
-            StoreError::Kind::ReadPastEnd,
-            QStringLiteral("The data file \"%1\" ends before the end of record %2.").arg(dataFilePath()).arg(wanted));
-    };
+    LineChunks chunks;
+    if (StoreStatus opened = chunks.open(dataFilePath()); !opened.ok())
+        return opened.error();
     // Past any file's size the count saturates; the read then ends before the record, as it must.
+    const double whole = std::floor(n);
     const qint64 wanted = whole > 1e15 ? qint64(1e15) : static_cast<qint64>(whole);
     const qint64 skip = (wanted - 1) * FIELDS_PER_RECORD;
-    qint64 emptyLineNumber = 0;
-    qsizetype pos = lineStart(bytes, skip, emptyLineNumber);
-    if (emptyLineNumber > 0)
-        return emptyLine(emptyLineNumber, dataFilePath());
-    if (pos < 0)
-        return pastEnd(wanted);
-    Record record;
-    for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
-        if (pos >= bytes.size())
-            return pastEnd(wanted);
-        const void* lf = std::memchr(bytes.data() + pos, '\n', static_cast<std::size_t>(bytes.size() - pos));
-        const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - bytes.data() : bytes.size();
-        QByteArrayView line = bytes.sliced(pos, lineEnd - pos);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            return emptyLine(skip + k + 1, dataFilePath());
-        record[k] = decodeLine(line.sliced(1));
-        pos = lineEnd + 1;
+    qint64 passed = 0; // lines before the current span
+    QByteArrayView span;
+    while (chunks.next(span)) {
+        qsizetype pos = 0;
+        if (passed < skip) {
+            qint64 emptyInSpan = 0;
+            pos = lineStart(span, skip - passed, emptyInSpan);
+            if (emptyInSpan > 0)
+                return emptyLine(passed + emptyInSpan, dataFilePath());
+            if (pos < 0) {
+                passed += countLineFeeds(span.data(), span.size());
+                continue;
+            }
+            passed = skip;
+        }
+        const qsizetype start = pos;
+        int emptyAt = -1;
+        const int taken = takeRecordLines(span, pos, emptyAt);
+        if (emptyAt >= 0)
+            return emptyLine(skip + emptyAt + 1, dataFilePath());
+        if (taken == FIELDS_PER_RECORD) {
+            const RecordLines lines(span.sliced(start, pos - start));
+            Record record;
+            for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+                record[k] = lines.field(k);
+            return record;
+        }
+        chunks.keep(start);
     }
-    return record;
+    if (chunks.error().kind != StoreError::Kind::None)
+        return chunks.error();
+    return storeError(
+        StoreError::Kind::ReadPastEnd,
+        QStringLiteral("The data file \"%1\" ends before the end of record %2.").arg(dataFilePath()).arg(wanted));
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {

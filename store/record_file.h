@@ -3,6 +3,7 @@
 #include "store/record.h"
 #include "store/store_result.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,25 @@
 // The directory followed by name. A name that begins with "/" ("/pbook.dat", "/address.txt") is appended as it
 // stands; any other name is joined with a separate "/".
 QString appFilePath(const QString& directory, const QString& name);
+
+// One record's eleven lines as stored, handed to a readRecords visitor. A line is decoded only when it is asked
+// for, so a caller that needs one field of each record pays for that one; valid only during the visit.
+class RecordLines {
+public:
+    static constexpr int size() { return FIELDS_PER_RECORD; }
+    QString line(int k) const;  // as stored, the marker included
+    QString field(int k) const; // the line minus its first character
+    QStringList lines() const;
+
+    // The record's stored bytes: its eleven lines with their line ends.
+    explicit RecordLines(QByteArrayView block)
+        : m_block(block) {}
+
+private:
+    QByteArrayView storedLine(int k) const;
+
+    QByteArrayView m_block;
+};
 
 // "pbook.dat", the login book: eleven lines per record, each "x" + field, ended by CR LF, in Windows-1252, sorted by
 // the records' first lines. Every operation opens the file, does its work and closes it before it returns.
@@ -28,7 +48,7 @@ public:
 
     // Hands each group of eleven lines, as stored (marker included), to visit with its record number 1, 2, ...
     // An end of file inside a group, or an empty line, fails after the complete groups before it were handed over.
-    using RecordVisitor = std::function<void(int number, const QStringList& lines)>;
+    using RecordVisitor = std::function<void(int number, const RecordLines& lines)>;
     StoreStatus readRecords(const RecordVisitor& visit) const;
 
     // Record n, counting from 1; a fractional n reads record (whole part of n). Fails when the file ends first.

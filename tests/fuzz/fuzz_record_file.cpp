@@ -78,9 +78,12 @@ struct Reading {
 
 Reading readAll(const RecordFile& file) {
     Reading reading;
-    reading.status = file.readRecords([&](int number, const QStringList& lines) {
+    reading.status = file.readRecords([&](int number, const RecordLines& stored) {
         check(number == reading.groups.size() + 1, "records handed over out of order");
+        const QStringList lines = stored.lines();
         check(lines.size() == FIELDS_PER_RECORD, "a record without eleven lines");
+        for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+            check(stored.field(k) == lines.at(k).mid(1), "a field is not its line minus the first character");
         reading.groups.append(lines);
     });
     return reading;

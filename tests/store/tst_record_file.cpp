@@ -50,11 +50,10 @@ int fileMode(const QString& path) {
 
 QStringList visitedNames(const RecordFile& file, StoreStatus& status, QList<int>* numbers = nullptr) {
     QStringList names;
-    status = file.readRecords([&](int number, const QStringList& lines) {
+    status = file.readRecords([&](int number, const RecordLines& lines) {
         if (numbers)
             numbers->append(number);
-        names.append(lines.size() == FIELDS_PER_RECORD ? lines.at(0).mid(1)
-                                                       : QStringLiteral("<%1 lines>").arg(lines.size()));
+        names.append(lines.field(0));
     });
     return names;
 }
@@ -178,7 +177,7 @@ void TestRecordFile::readRecordsHandsOverLinesAsStored() {
     fx.writeRecords({r});
     QList<QStringList> groups;
     const StoreStatus status =
-        RecordFile(fx.dir()).readRecords([&](int, const QStringList& lines) { groups.append(lines); });
+        RecordFile(fx.dir()).readRecords([&](int, const RecordLines& lines) { groups.append(lines.lines()); });
     QVERIFY(status.ok());
     QCOMPARE(groups, QList<QStringList>{r.toLines()});
     QCOMPARE(groups.at(0).at(3), QStringLiteral("x"));
