@@ -72,6 +72,8 @@ private slots:
     void readRecords_data();
     void readRecords();
     void readRecordsHandsOverLinesAsStored();
+    void readsAcrossChunkBoundaries_data();
+    void readsAcrossChunkBoundaries();
     void readRecord_data();
     void readRecord();
     void missingFileFailsEveryRead();
@@ -168,6 +170,65 @@ void TestRecordFile::readRecords() {
         QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
     for (int i = 0; i < numbers.size(); ++i)
         QCOMPARE(numbers.at(i), i + 1);
+}
+
+// Files of several hundred kilobytes are read in pieces: records, lines and line ends that straddle the pieces,
+// and a field longer than a piece, must read exactly as in a small file.
+void TestRecordFile::readsAcrossChunkBoundaries_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("longField"); // record index with a field of 600,000 characters, or -1
+    QTest::addColumn<bool>("bareLineFeeds");
+    QTest::newRow("many records") << 3000 << -1 << false;
+    QTest::newRow("many records, LF only") << 3000 << -1 << true;
+    QTest::newRow("a field longer than a piece") << 1500 << 700 << false;
+}
+
+void TestRecordFile::readsAcrossChunkBoundaries() {
+    QFETCH(int, records);
+    QFETCH(int, longField);
+    QFETCH(bool, bareLineFeeds);
+    QList<Record> list;
+    for (int i = 0; i < records; ++i) {
+        Record r = makeRecord(QStringLiteral("site%1").arg(i, 5, 10, QLatin1Char('0')));
+        r[RecordField::Item1] = QString(i % 97, QLatin1Char('i')); // uneven lengths move every boundary
+        if (i == longField)
+            r[RecordField::Answer2] = QString(600000, QLatin1Char('L'));
+        list.append(r);
+    }
+    QByteArray bytes = storedBytes(list);
+    if (bareLineFeeds)
+        bytes.replace("\r\n", "\n");
+    StoreFixture fx;
+    fx.writeBytes(bytes);
+    RecordFile file(fx.dir());
+
+    QList<Record> visited;
+    const StoreStatus status = file.readRecords([&](int number, const RecordLines& lines) {
+        QCOMPARE(number, visited.size() + 1);
+        visited.append(Record::fromLines(lines.lines()));
+    });
+    QVERIFY(status.ok());
+    QCOMPARE(visited.size(), list.size());
+    QVERIFY(visited == list);
+    for (int n : {1, records / 3, records / 2, longField + 1, records}) {
+        if (n < 1)
+            continue;
+        const StoreResult<Record> read = file.readRecord(n);
+        QVERIFY2(read.ok(), qPrintable(read.error().message));
+        QCOMPARE(read.value(), list.at(n - 1));
+    }
+    QCOMPARE(file.countLines().value(), qint64(records) * FIELDS_PER_RECORD);
+
+    // An empty line deep in the file: the records before it are handed over, then the read fails.
+    const qsizetype cut = bytes.indexOf('\n', bytes.size() / 2) + 1;
+    bytes.insert(cut, bareLineFeeds ? "\n" : "\r\n");
+    fx.writeBytes(bytes);
+    const int completeBefore = int(bytes.left(cut).count('\n') / FIELDS_PER_RECORD);
+    int handedOver = 0;
+    const StoreStatus damaged = file.readRecords([&](int, const RecordLines&) { ++handedOver; });
+    QCOMPARE(damaged.error().kind, StoreError::Kind::EmptyLine);
+    QCOMPARE(handedOver, completeBefore);
+    QCOMPARE(file.readRecord(records).error().kind, StoreError::Kind::EmptyLine);
 }
 
 void TestRecordFile::readRecordsHandsOverLinesAsStored() {
