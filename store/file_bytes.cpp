@@ -87,6 +87,59 @@ LineEndMasks masksOf(const char* block) {
     return masks;
 }
 
+quint64 lineFeedMask(const char* block) {
+    quint64 mask = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        mask |= quint64(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))) << (16 * part);
+    }
+#else
+    for (int k = 0; k < 64; ++k)
+        mask |= quint64(block[k] == '\n') << k;
+#endif
+    return mask;
+}
+
+qint64 countLineFeedsFindingEmpty(QByteArrayView span, bool& empty) {
+    const char* data = span.data();
+    const qsizetype size = span.size();
+    empty = size > 0 && (data[0] == '\n' || (data[0] == '\r' && size > 1 && data[1] == '\n'));
+    qint64 count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // For the LFs at i..i+15: is the next byte an LF, or the next a CR and the one after an LF?
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i found = _mm_setzero_si128();
+    while (i + 18 <= size) {
+        __m128i counters = _mm_setzero_si128();
+        for (int round = 0; round < 255 && i + 18 <= size; ++round, i += 16) {
+            const __m128i here = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), lf);
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+            const __m128i afterNext = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 2));
+            const __m128i lfCr = _mm_and_si128(_mm_cmpeq_epi8(next, cr), _mm_cmpeq_epi8(afterNext, lf));
+            found = _mm_or_si128(found, _mm_and_si128(here, _mm_or_si128(_mm_cmpeq_epi8(next, lf), lfCr)));
+            counters = _mm_sub_epi8(counters, here);
+        }
+        const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+        count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    }
+    empty = empty || _mm_movemask_epi8(found) != 0;
+#endif
+    for (; i < size; ++i) {
+        if (data[i] != '\n')
+            continue;
+        ++count;
+        if (i + 1 < size && data[i + 1] == '\n')
+            empty = true;
+        if (i + 2 < size && data[i + 1] == '\r' && data[i + 2] == '\n')
+            empty = true;
+    }
+    return count;
+}
+
 qsizetype lineStart(QByteArrayView bytes, qint64 skip, qint64& emptyLine) {
     emptyLine = 0;
     if (skip == 0)

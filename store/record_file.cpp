@@ -127,7 +127,6 @@ template <typename Visit> qsizetype scanRecords(QByteArrayView span, Visit visit
     int linesInRecord = 0;
     // As if an LF stood just before the span, which starts at a line start: an empty first line is found too.
     quint64 previousLf = quint64(1) << 63;
-    quint64 previousCr = 0;
     char tail[64];
     for (qsizetype base = 0; base < size; base += 64) {
         const char* block = data + base;
@@ -136,15 +135,17 @@ template <typename Visit> qsizetype scanRecords(QByteArrayView span, Visit visit
             std::memcpy(tail, block, static_cast<std::size_t>(size - base));
             block = tail;
         }
-        const LineEndMasks m = masksOf(block);
-        const quint64 lfBefore = (m.lf << 1) | (previousLf >> 63);
-        const quint64 lfTwoBefore = (m.lf << 2) | (previousLf >> 62);
-        const quint64 crBefore = (m.cr << 1) | (previousCr >> 63);
-        if (m.lf & (lfBefore | (lfTwoBefore & crBefore)))
-            return recordStart;
-        previousLf = m.lf;
-        previousCr = m.cr;
-        quint64 lf = m.lf;
+        const quint64 lfMask = lineFeedMask(block);
+        // An LF one or two bytes after another is where an empty line may end; the bytes around it decide.
+        const quint64 suspect = lfMask & ((lfMask << 1) | (previousLf >> 63) | (lfMask << 2) | (previousLf >> 62));
+        for (quint64 rest = suspect; rest != 0; rest &= rest - 1) {
+            const qsizetype at = base + __builtin_ctzll(rest);
+            const auto lfAt = [&](qsizetype i) { return i < 0 ? i == -1 : data[i] == '\n'; };
+            if (lfAt(at - 1) || (lfAt(at - 2) && at >= 1 && data[at - 1] == '\r'))
+                return recordStart;
+        }
+        previousLf = lfMask;
+        quint64 lf = lfMask;
         while (lf != 0) {
             const int need = FIELDS_PER_RECORD - linesInRecord;
             const int here = __builtin_popcountll(lf);
@@ -220,6 +221,15 @@ StoreResult<Record> RecordFile::readRecord(double n) const {
     QByteArrayView span;
     while (chunks.next(span)) {
         qsizetype pos = 0;
+        if (passed < skip) {
+            // A span wholly before the record is only counted, once it is known to hold no empty line.
+            bool empty = false;
+            const qint64 here = countLineFeedsFindingEmpty(span, empty);
+            if (passed + here <= skip && !chunks.atEnd() && !empty) {
+                passed += here;
+                continue;
+            }
+        }
         if (passed < skip) {
             qint64 emptyInSpan = 0;
             pos = lineStart(span, skip - passed, emptyInSpan);
