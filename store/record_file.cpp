@@ -145,21 +145,14 @@ template <typename Visit> qsizetype scanRecords(QByteArrayView span, Visit visit
                 return recordStart;
         }
         previousLf = lfMask;
-        quint64 lf = lfMask;
-        while (lf != 0) {
-            const int need = FIELDS_PER_RECORD - linesInRecord;
-            const int here = __builtin_popcountll(lf);
-            if (here < need) {
-                linesInRecord += here;
-                break;
-            }
-            for (int k = 1; k < need; ++k)
-                lf &= lf - 1;
+        // One step per line end (a population count is no single instruction on every x86-64).
+        for (quint64 lf = lfMask; lf != 0; lf &= lf - 1) {
+            if (++linesInRecord < FIELDS_PER_RECORD)
+                continue;
             const qsizetype end = base + __builtin_ctzll(lf) + 1;
             visit(recordStart, end);
             recordStart = end;
             linesInRecord = 0;
-            lf &= lf - 1;
         }
     }
     return recordStart;
