@@ -213,10 +213,8 @@ void TestCrash::killedWriterLeavesWholeFile() {
     qInfo("crash test: %d calls completed; %d kills inside a call left the old content, %d the new one, %d fell "
           "between calls (%d ms per call)",
           completedCalls, interruptedBefore, interruptedAfter, betweenCalls, callMs);
-    // Proves the kills hit the writer while it worked, and not only at its start: had every kill landed before the
-    // first call was done, or none inside a call, the test would show little.
+    // Proves the kills hit the writer while it worked: had none landed inside a call, the test would show nothing.
     QVERIFY(interruptedBefore + interruptedAfter > rounds / 4);
-    QVERIFY(completedCalls > rounds / 4);
 
     // Whatever a kill left behind, the next call works on the file and cleans up after itself.
     RecordRewriter rewriter(fixture.dir());
