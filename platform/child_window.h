@@ -24,7 +24,8 @@ struct ChildWindowTraits {
 class ChildWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit ChildWindow(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit ChildWindow(QWidget* parent = nullptr)
+        : QWidget(parent) {}
 
     virtual ChildWindowTraits traits() const = 0;
     // The window's own menu commands; empty when it has none.

@@ -3,6 +3,7 @@
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
+#include "platform/window_style.h"
 #include "records/record_field_panel.h"
 #include "store/record_file.h"
 
@@ -39,11 +40,8 @@ Form8::Form8(AppContext& context, QWidget* parent)
     : ChildWindow(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("Form8"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 192, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    setBackgroundColour(this, QColor(255, 192, 192));
+    setFont(windowFont(12, false));
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Add);
 

@@ -3,6 +3,7 @@
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
+#include "platform/window_style.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/selection_state.h"
@@ -18,13 +19,6 @@
 #include <limits>
 
 namespace {
-
-QFont boldFont(qreal pointSize) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(pointSize);
-    font.setBold(true);
-    return font;
-}
 
 QString savedText(RecordPosition position) {
     return position == RecordPosition::Middle ? QStringLiteral("Information has been put in the File")
@@ -67,27 +61,24 @@ Form4::Form4(AppContext& context, QWidget* parent)
     : ChildWindow(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("Form4"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    setBackgroundColour(this, QColor(255, 255, 192));
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Edit);
 
     Label2 = new QLabel(QStringLiteral("Edit / Delete"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(boldFont(13.5));
+    Label2->setFont(windowFont(13.5, true));
     placeTwips(Label2, 6960, 120, 2535, 375);
 
     Command1 = new QPushButton(QStringLiteral("Save Edit"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setFont(boldFont(12));
+    Command1->setFont(windowFont(12, true));
     Command1->setAutoDefault(true); // Enter presses the button that has the focus
     placeTwips(Command1, 3600, 7680, 2655, 615);
 
     Command4 = new QPushButton(QStringLiteral("Delete Record"), this);
     Command4->setObjectName(QStringLiteral("Command4"));
-    Command4->setFont(boldFont(12));
+    Command4->setFont(windowFont(12, true));
     Command4->setAutoDefault(true);
     placeTwips(Command4, 10680, 7680, 2655, 615);
 

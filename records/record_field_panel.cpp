@@ -1,6 +1,7 @@
 #include "records/record_field_panel.h"
 
 #include "platform/twips.h"
+#include "platform/window_style.h"
 
 #include <QAction>
 #include <QFont>
@@ -91,12 +92,9 @@ void addRevealToggle(QLineEdit* box) {
 
 RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
     : QObject(window) {
-    const QString family = QStringLiteral("MS Sans Serif");
-    QFont labelFont(family, 12);
-    labelFont.setBold(true);
-    const QFont boxFont(family, 12);
-    QFont smallBoxFont(family);
-    smallBoxFont.setPointSizeF(9.75);
+    const QFont labelFont = windowFont(12, true);
+    const QFont boxFont = windowFont(12, false);
+    const QFont smallBoxFont = windowFont(9.75, false);
 
     for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
         const FieldPlace& place = kPlaces[static_cast<std::size_t>(k)];

@@ -1,12 +1,11 @@
 #include "records/record_number_entry.h"
 
+#include "platform/window_style.h"
 #include "records/parse_number.h"
-
-#include <QFont>
 
 RecordNumberEntry::RecordNumberEntry(QWidget* parent)
     : QLineEdit(parent) {
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    setFont(windowFont(12, false));
     setText(QStringLiteral(" "));
 }
 

@@ -4,6 +4,8 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "platform/window_host.h"
+#include "platform/window_style.h"
+#include "records/list_window_controls.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/selection_state.h"
@@ -22,13 +24,6 @@ namespace {
 
 constexpr int kPrintZoneColumns = 14;
 
-QFont boldFont(qreal pointSize) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(pointSize);
-    font.setBold(true);
-    return font;
-}
-
 } // namespace
 
 QString printedNumber(double value) {
@@ -43,46 +38,16 @@ Form5::Form5(AppContext& context, QWidget* parent)
     : ChildWindow(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("Form5"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 224, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
-
-    Text1 = new RecordListPanel(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    placeTwips(Text1, 960, 240, 6135, 9735);
-
-    Label1[1] = new QLabel(QStringLiteral("Select A Record To  Be Viewed"), this);
-    Label1[1]->setObjectName(QStringLiteral("Label1(1)"));
-    Label1[1]->setFont(boldFont(13.5));
-    placeTwips(Label1[1], 9720, 360, 4815, 495);
-
-    Label1[0] = new QLabel(QStringLiteral("Select Record"), this);
-    Label1[0]->setObjectName(QStringLiteral("Label1(0)"));
-    Label1[0]->setFont(boldFont(12));
-    placeTwips(Label1[0], 7560, 1440, 2175, 255);
-
-    Text2 = new RecordNumberEntry(this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    placeTwips(Text2, 7680, 1920, 1215, 420);
-    Label1[0]->setBuddy(Text2);
-    // The places were made for a narrower font: a title that does not fit grows to the right.
-    for (QLabel* label : Label1)
-        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
-
-    Command1 = new QPushButton(QStringLiteral("Continue"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setFont(boldFont(12));
-    Command1->setAutoDefault(true); // Enter presses the button that has the focus
-    placeTwips(Command1, 7680, 2760, 1455, 615);
-
-    Label2 = new QLabel(QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(boldFont(12));
-    Label2->setWordWrap(true);
-    placeTwips(Label2, 7440, 5400, 7935, 495);
-    // Sized for a narrower font: the note wraps onto a second line, which the label makes room for.
-    Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
+    setBackgroundColour(this, QColor(255, 224, 192));
+    const ListWindowControls c = buildListWindowControls(
+        this, {QRect(960, 240, 6135, 9735), QStringLiteral("Select A Record To  Be Viewed"),
+               QRect(9720, 360, 4815, 495), QStringLiteral("Select Record"), QRect(7560, 1440, 2175, 255),
+               QRect(7680, 1920, 1215, 420), QRect(7680, 2760, 1455, 615), QRect(7440, 5400, 7935, 495)});
+    Text1 = c.Text1;
+    Label1 = c.Label1;
+    Text2 = c.Text2;
+    Command1 = c.Command1;
+    Label2 = c.Label2;
 
     xform5 = new QAction(QStringLiteral("Exit"), this);
     xform5->setObjectName(QStringLiteral("xform5"));

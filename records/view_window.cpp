@@ -3,6 +3,7 @@
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
+#include "platform/window_style.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/selection_state.h"
@@ -15,11 +16,8 @@
 Form1::Form1(AppContext& context, QWidget* parent)
     : ChildWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 224, 192));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 12));
+    setBackgroundColour(this, QColor(255, 224, 192));
+    setFont(windowFont(12, false));
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::View);
 

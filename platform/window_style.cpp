@@ -1,0 +1,18 @@
+#include "platform/window_style.h"
+
+#include <QPalette>
+#include <QWidget>
+
+QFont windowFont(qreal pointSize, bool bold) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+void setBackgroundColour(QWidget* window, const QColor& colour) {
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, colour);
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// The windows' font family, "MS Sans Serif", at a size in points, bold or not.
+QFont windowFont(qreal pointSize, bool bold);
+// Gives a window its own background colour, which its labels share.
+void setBackgroundColour(QWidget* window, const QColor& colour);
