@@ -152,12 +152,7 @@ qsizetype lineStart(QByteArrayView bytes, qint64 skip, qint64& emptyLine) {
     qint64 count = 0;
     char tail[64];
     for (qsizetype base = 0; base < size; base += 64) {
-        const char* block = data + base;
-        if (size - base < 64) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, block, static_cast<std::size_t>(size - base));
-            block = tail;
-        }
+        const char* block = blockAt(data, size, base, tail);
         const LineEndMasks m = masksOf(block);
         // An LF ends an empty line when an LF, or an LF and then a CR, comes right before it.
         const quint64 lfBefore = (m.lf << 1) | (previousLf >> 63);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
+
 // A whole file in memory, for every operation: mapped, not copied, which on a large file costs a fraction of reading
 // it into fresh memory. Every writer of "pbook.dat" replaces it by a rename and never shortens it in place, so a
 // mapped file keeps its bytes until it is unmapped, even while another copy of the program writes.
@@ -64,6 +66,15 @@ struct LineEndMasks {
     quint64 cr = 0;
 };
 LineEndMasks masksOf(const char* block);
+
+// The 64 bytes at base, readable whole: data itself, or the last bytes copied into tail and padded with zeros.
+inline const char* blockAt(const char* data, qsizetype size, qsizetype base, char (&tail)[64]) {
+    if (size - base >= 64)
+        return data + base;
+    std::memset(tail, 0, sizeof tail);
+    std::memcpy(tail, data + base, static_cast<std::size_t>(size - base));
+    return tail;
+}
 
 // The LF bytes of 64 bytes as a bit mask (bit k for byte k).
 quint64 lineFeedMask(const char* block);

@@ -129,12 +129,7 @@ template <typename Visit> qsizetype scanRecords(QByteArrayView span, Visit visit
     quint64 previousLf = quint64(1) << 63;
     char tail[64];
     for (qsizetype base = 0; base < size; base += 64) {
-        const char* block = data + base;
-        if (size - base < 64) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, block, static_cast<std::size_t>(size - base));
-            block = tail;
-        }
+        const char* block = blockAt(data, size, base, tail);
         const quint64 lfMask = lineFeedMask(block);
         // An LF one or two bytes after another is where an empty line may end; the bytes around it decide.
         const quint64 suspect = lfMask & ((lfMask << 1) | (previousLf >> 63) | (lfMask << 2) | (previousLf >> 62));

@@ -61,12 +61,7 @@ bool layoutCrLfFile(const char* data, qsizetype size, FileLayout& layout, qint64
     current.canonical = true;
     char tail[64];
     for (qsizetype base = 0; base < size; base += 64) {
-        const char* block = data + base;
-        if (size - base < 64) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, block, static_cast<std::size_t>(size - base));
-            block = tail;
-        }
+        const char* block = blockAt(data, size, base, tail);
         const LineEndMasks m = masksOf(block);
         // Every LF needs a CR right before it; an LF two bytes after an LF closes an empty line.
         if ((m.lf & ~((m.cr << 1) | (previousCr >> 63))) != 0)
