@@ -76,16 +76,5 @@ inline const char* blockAt(const char* data, qsizetype size, qsizetype base, cha
     return tail;
 }
 
-// The LF bytes of 64 bytes as a bit mask (bit k for byte k).
-quint64 lineFeedMask(const char* block);
-
-// Counts the LF bytes of a span that starts at a line start, and tells whether it holds an empty line ("\n\n",
-// "\n\r\n", or one at its very start), in one pass.
-qint64 countLineFeedsFindingEmpty(QByteArrayView span, bool& empty);
-
-// Where line (skip + 1) starts, passing skip lines 64 bytes at a time; -1 when the file holds fewer lines. An empty
-// line among those passed stops the search: -1, with its number in emptyLine (0 otherwise).
-qsizetype lineStart(QByteArrayView bytes, qint64 skip, qint64& emptyLine);
-
 // The StoreError for a file that could not be opened: MissingFile when it does not exist, IoFailure otherwise.
 StoreError openError(const QFile& file);

@@ -3,6 +3,7 @@
 #include "store/atomic_write.h"
 #include "store/data_file_lock.h"
 #include "store/file_bytes.h"
+#include "store/line_scan.h"
 #include "store/record_layout.h"
 #include "store/store_errors.h"
 #include "store/text_codec.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 const QString kDataFile = QStringLiteral("/pbook.dat");
@@ -116,41 +118,22 @@ int takeRecordLines(QByteArrayView span, qsizetype& pos, int& emptyAt) {
     return k;
 }
 
-// Finds the ends of whole records in a span of whole lines, 64 bytes at a time, without looking at each line:
-// every eleventh LF ends a record. Calls visit(begin, end) for each; returns where the records it found end. It
-// stops early, at the start of the record it is in, at a block that holds an empty line, which the caller then
-// finds line by line.
-template <typename Visit> qsizetype scanRecords(QByteArrayView span, Visit visit) {
-    const char* data = span.data();
-    const qsizetype size = span.size();
-    qsizetype recordStart = 0;
-    int linesInRecord = 0;
-    // As if an LF stood just before the span, which starts at a line start: an empty first line is found too.
-    quint64 previousLf = quint64(1) << 63;
-    char tail[64];
-    for (qsizetype base = 0; base < size; base += 64) {
-        const char* block = blockAt(data, size, base, tail);
-        const quint64 lfMask = lineFeedMask(block);
-        // An LF one or two bytes after another is where an empty line may end; the bytes around it decide.
-        const quint64 suspect = lfMask & ((lfMask << 1) | (previousLf >> 63) | (lfMask << 2) | (previousLf >> 62));
-        for (quint64 rest = suspect; rest != 0; rest &= rest - 1) {
-            const qsizetype at = base + __builtin_ctzll(rest);
-            const auto lfAt = [&](qsizetype i) { return i < 0 ? i == -1 : data[i] == '\n'; };
-            if (lfAt(at - 1) || (lfAt(at - 2) && at >= 1 && data[at - 1] == '\r'))
-                return recordStart;
-        }
-        previousLf = lfMask;
-        // One step per line end (a population count is no single instruction on every x86-64).
-        for (quint64 lf = lfMask; lf != 0; lf &= lf - 1) {
-            if (++linesInRecord < FIELDS_PER_RECORD)
-                continue;
-            const qsizetype end = base + __builtin_ctzll(lf) + 1;
-            visit(recordStart, end);
-            recordStart = end;
-            linesInRecord = 0;
+// Calls visit(end) for the end of each record in span (which starts at a record start) that the scan finds 64
+// bytes at a time: all of them, or up to the first block that holds an empty line, or up to the one for which visit
+// returns false. Returns where the last record visited ends (0 when none).
+template <typename Visit> qsizetype forEachRecordEnd(QByteArrayView span, Visit visit) {
+    RecordEndScan scan(span.data(), static_cast<std::size_t>(span.size()));
+    std::size_t ends[256];
+    qsizetype last = 0;
+    while (!scan.done()) {
+        const std::size_t found = scanRecordEnds(scan, ends, std::size(ends));
+        for (std::size_t i = 0; i < found; ++i) {
+            last = static_cast<qsizetype>(ends[i]);
+            if (!visit(last))
+                return last;
         }
     }
-    return recordStart;
+    return last;
 }
 } // namespace
 
@@ -163,11 +146,15 @@ StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
     int recordNumber = 0;
     QByteArrayView span;
     while (chunks.next(span)) {
-        qsizetype pos = scanRecords(span, [&](qsizetype begin, qsizetype end) {
-            visit(++recordNumber, RecordLines(span.sliced(begin, end - begin)));
+        qsizetype recordStart = 0;
+        forEachRecordEnd(span, [&](qsizetype end) {
+            visit(++recordNumber, RecordLines(span.sliced(recordStart, end - recordStart)));
+            recordStart = end;
+            return true;
         });
         // What is left: an unfinished record, a block with an empty line, or the last line of the file without a
         // line end. Line by line from here.
+        qsizetype pos = recordStart;
         while (pos < span.size()) {
             const qsizetype start = pos;
             int emptyAt = -1;
@@ -204,44 +191,33 @@ StoreResult<Record> RecordFile::readRecord(double n) const {
     // Past any file's size the count saturates; the read then ends before the record, as it must.
     const double whole = std::floor(n);
     const qint64 wanted = whole > 1e15 ? qint64(1e15) : static_cast<qint64>(whole);
-    const qint64 skip = (wanted - 1) * FIELDS_PER_RECORD;
-    qint64 passed = 0; // lines before the current span
+    qint64 passed = 0; // records before the current span's first
     QByteArrayView span;
     while (chunks.next(span)) {
+        // The records before it are found 64 bytes at a time; what the scan leaves (an unfinished record, a block
+        // with an empty line, the last line without a line end) is taken line by line.
         qsizetype pos = 0;
-        if (passed < skip) {
-            // A span wholly before the record is only counted, once it is known to hold no empty line.
-            bool empty = false;
-            const qint64 here = countLineFeedsFindingEmpty(span, empty);
-            if (passed + here <= skip && !chunks.atEnd() && !empty) {
-                passed += here;
-                continue;
+        if (passed < wanted - 1)
+            pos = forEachRecordEnd(span, [&](qsizetype) { return ++passed < wanted - 1; });
+        for (;;) {
+            const qsizetype start = pos;
+            int emptyAt = -1;
+            const int taken = takeRecordLines(span, pos, emptyAt);
+            if (emptyAt >= 0)
+                return emptyLine(passed * FIELDS_PER_RECORD + emptyAt + 1, dataFilePath());
+            if (taken < FIELDS_PER_RECORD) {
+                chunks.keep(start);
+                break;
             }
-        }
-        if (passed < skip) {
-            qint64 emptyInSpan = 0;
-            pos = lineStart(span, skip - passed, emptyInSpan);
-            if (emptyInSpan > 0)
-                return emptyLine(passed + emptyInSpan, dataFilePath());
-            if (pos < 0) {
-                passed += countLineFeeds(span.data(), span.size());
-                continue;
+            if (passed == wanted - 1) {
+                const RecordLines lines(span.sliced(start, pos - start));
+                Record record;
+                for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+                    record[k] = lines.field(k);
+                return record;
             }
-            passed = skip;
+            ++passed;
         }
-        const qsizetype start = pos;
-        int emptyAt = -1;
-        const int taken = takeRecordLines(span, pos, emptyAt);
-        if (emptyAt >= 0)
-            return emptyLine(skip + emptyAt + 1, dataFilePath());
-        if (taken == FIELDS_PER_RECORD) {
-            const RecordLines lines(span.sliced(start, pos - start));
-            Record record;
-            for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-                record[k] = lines.field(k);
-            return record;
-        }
-        chunks.keep(start);
     }
     if (chunks.error().kind != StoreError::Kind::None)
         return chunks.error();
