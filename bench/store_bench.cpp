@@ -176,7 +176,10 @@ void benchSize(int records) {
     }
     require(file.sortRecords(), "setup sort");
 
-    const int reps = records >= 100000 ? 5 : records >= 10000 ? 9 : 21;
+    // Reads take milliseconds even at 100,000 records, so many runs cost little and steady their medians; a write at
+    // that size takes a tenth of a second.
+    const int readReps = 21;
+    const int writeReps = records >= 100000 ? 9 : records >= 10000 ? 15 : 21;
     const auto nothing = [] {};
 
     QByteArray whole;
@@ -184,32 +187,33 @@ void benchSize(int records) {
     const auto readFloor = [&] { readWhole(file.dataFilePath(), whole); };
     const auto writeFloor = [&] { writeCopyAndRename(dir.path(), whole); };
 
-    const Timing count = measure(reps, readFloor, nothing, [&] { require(file.countLines(), "countLines"); });
+    const Timing count = measure(readReps, readFloor, nothing, [&] { require(file.countLines(), "countLines"); });
     report("countLines", records, count);
 
     qint64 visited = 0;
-    const Timing readAll = measure(reps, readFloor, nothing, [&] {
+    const Timing readAll = measure(readReps, readFloor, nothing, [&] {
         require(file.readRecords([&](int, const RecordLines& lines) { visited += lines.size(); }), "readRecords");
     });
-    if (visited != static_cast<qint64>(reps) * records * FIELDS_PER_RECORD)
+    if (visited != static_cast<qint64>(readReps) * records * FIELDS_PER_RECORD)
         die("readRecords", QStringLiteral("handed over %1 lines").arg(visited));
     report("readRecords", records, readAll);
 
     // What a list window adds on top: the website of every record as text.
     qint64 named = 0;
-    const Timing readNames = measure(reps, readFloor, nothing, [&] {
+    const Timing readNames = measure(readReps, readFloor, nothing, [&] {
         require(file.readRecords([&](int, const RecordLines& lines) { named += lines.field(0).size() > 0; }),
                 "readRecords");
     });
-    if (named != static_cast<qint64>(reps) * records)
+    if (named != static_cast<qint64>(readReps) * records)
         die("readRecords(websites)", QStringLiteral("named %1 records").arg(named));
     report("readRecords(websites)", records, readNames);
 
-    const Timing readLast = measure(reps, readFloor, nothing, [&] { require(file.readRecord(records), "readRecord"); });
+    const Timing readLast =
+        measure(readReps, readFloor, nothing, [&] { require(file.readRecord(records), "readRecord"); });
     report("readRecord(last)", records, readLast);
 
     // Each append adds a record and each removal takes one away, so the file stays at its size.
-    const Timing appendSort = measure(reps, writeFloor, nothing, [&] {
+    const Timing appendSort = measure(writeReps, writeFloor, nothing, [&] {
         require(file.appendRecord(maker.next()), "appendRecord");
         require(file.sortRecords(), "sortRecords");
     });
@@ -218,13 +222,13 @@ void benchSize(int records) {
     Record asRead;
     const int middle = records / 2;
     const auto readMiddle = [&] { asRead = require(file.readRecord(middle), "readRecord"); };
-    const Timing replace = measure(reps, writeFloor, readMiddle, [&] {
+    const Timing replace = measure(writeReps, writeFloor, readMiddle, [&] {
         require(rewriter.replaceRecord(middle, asRead, maker.next()), "replaceRecord");
     });
     report("replace(middle)", records, replace);
 
-    const Timing remove =
-        measure(reps, writeFloor, readMiddle, [&] { require(rewriter.removeRecord(middle, asRead), "removeRecord"); });
+    const Timing remove = measure(writeReps, writeFloor, readMiddle,
+                                  [&] { require(rewriter.removeRecord(middle, asRead), "removeRecord"); });
     report("remove(middle)", records, remove);
     QFile::remove(dir.filePath(QStringLiteral("floor.dat")));
 

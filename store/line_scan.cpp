@@ -10,7 +10,7 @@
 namespace {
 // What every processor has: SSE2 on x86-64, a byte loop elsewhere.
 struct PortableBits {
-    static std::uint64_t lineFeeds(const char* block) {
+    std::uint64_t lineFeeds(const char* block) const {
         std::uint64_t mask = 0;
 #ifdef __SSE2__
         const __m128i lf = _mm_set1_epi8('\n');

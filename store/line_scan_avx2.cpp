@@ -11,8 +11,9 @@
 
 namespace {
 struct Avx2Bits {
-    SCAN_INLINE static std::uint64_t lineFeeds(const char* block) {
-        const __m256i lf = _mm256_set1_epi8('\n');
+    SCAN_INLINE Avx2Bits()
+        : lf(_mm256_set1_epi8('\n')) {}
+    SCAN_INLINE std::uint64_t lineFeeds(const char* block) const {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
         return std::uint64_t(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)))) |
@@ -23,6 +24,8 @@ struct Avx2Bits {
     SCAN_INLINE static std::uint64_t nth(std::uint64_t mask, int k) {
         return _pdep_u64(std::uint64_t(1) << (k - 1), mask);
     }
+
+    __m256i lf;
 };
 } // namespace
 

@@ -22,56 +22,79 @@ SCAN_INLINE bool endsEmptyLine(const char* data, std::size_t at) {
     return data[at - 1] == '\r' && (at == 1 || data[at - 2] == '\n');
 }
 
+// Whether a block with LFs one or two bytes apart (or at its very start) holds an empty line. Out of line: real
+// files have almost none, since their lines hold at least the marker and CR LF.
+SCAN_TARGET __attribute__((noinline)) bool holdsEmptyLine(const char* data, std::size_t base, std::uint64_t suspect) {
+    for (; suspect != 0; suspect &= suspect - 1)
+        if (endsEmptyLine(data, base + static_cast<std::size_t>(__builtin_ctzll(suspect))))
+            return true;
+    return false;
+}
+
+// The scan's state while it runs, in locals: ends could alias the caller's RecordEndScan, and reloading that for
+// every block would make each block wait on the one before.
+struct ScanState {
+    std::size_t base;
+    std::uint64_t previousLf;
+    int lines; // LFs since the last record end
+    std::size_t found;
+};
+
+// Takes one block's LFs: false, with nothing taken, when it holds an empty line; otherwise the record ends in it go
+// into ends.
+template <typename Bits>
+SCAN_INLINE bool takeBlock(ScanState& state, const char* data, std::uint64_t lf, std::size_t* ends) {
+    constexpr int linesPerRecord = 11;
+    const std::uint64_t previous = state.previousLf;
+    // Each LF's predecessor one and two bytes back, across the block edge.
+    const std::uint64_t oneBack = (lf << 1) | (previous >> 63);
+    const std::uint64_t twoBack = (lf << 2) | (previous >> 62);
+    const std::uint64_t suspect = lf & (oneBack | twoBack);
+    if (__builtin_expect(suspect != 0, 0) && holdsEmptyLine(data, state.base, suspect))
+        return false;
+    // A record ends at this block's (11 - lines)-th LF when it has that many, and at every 11th after it.
+    int total = state.lines + Bits::count(lf);
+    if (total >= linesPerRecord) {
+        int wanted = linesPerRecord - state.lines;
+        do {
+            ends[state.found++] = state.base + Bits::trailingZeros(Bits::nth(lf, wanted)) + 1;
+            wanted += linesPerRecord;
+            total -= linesPerRecord;
+        } while (total >= linesPerRecord);
+    }
+    state.lines = total;
+    state.previousLf = lf;
+    state.base += 64;
+    return true;
+}
+
 // Bits provides lineFeeds(block) (bit k for an LF at byte k of 64), count(mask), nth(mask, k): the bit of the k-th
-// lowest set bit (k from 1), 0 when mask has fewer, and trailingZeros(bit), 64 for 0.
+// lowest set bit (k from 1), and trailingZeros(bit).
 template <typename Bits>
 SCAN_INLINE std::size_t scanRecordEndsWith(RecordEndScan& scan, std::size_t* ends, std::size_t capacity) {
-    constexpr int linesPerRecord = 11;
-    // The state in locals: ends could alias it, and reloading it for every block would chain the blocks together.
     const char* const data = scan.data;
     const std::size_t size = scan.size;
-    std::size_t base = scan.base;
-    std::uint64_t previousLf = scan.previousLf;
-    int lines = scan.linesInRecord; // since the last record end
-    std::size_t found = 0;
+    ScanState state{scan.base, scan.previousLf, scan.linesInRecord, 0};
+    const Bits bits;
     bool emptyLine = false;
-    while (base < size && capacity - found >= RECORD_ENDS_PER_BLOCK) {
-        std::uint64_t lf;
-        if (size - base >= 64) {
-            lf = Bits::lineFeeds(data + base);
-        } else {
-            char tail[64] = {};
-            for (std::size_t i = base; i < size; ++i)
-                tail[i - base] = data[i];
-            lf = Bits::lineFeeds(tail);
-        }
-        // An LF one or two bytes after another may end an empty line; the bytes before it decide. Real files have
-        // almost none: lines hold at least the marker and CR LF.
-        std::uint64_t suspect = lf & ((lf << 1) | (lf << 2) | (previousLf >> 63) | (previousLf >> 62));
-        for (; suspect != 0 && !emptyLine; suspect &= suspect - 1)
-            emptyLine = endsEmptyLine(data, base + static_cast<std::size_t>(__builtin_ctzll(suspect)));
-        if (emptyLine)
+    while (state.base + 64 <= size && capacity - state.found >= RECORD_ENDS_PER_BLOCK) {
+        if (!takeBlock<Bits>(state, data, bits.lineFeeds(data + state.base), ends)) {
+            emptyLine = true;
             break;
-
-        // A record ends at this block's (11 - lines)-th LF when it has that many, and at every 11th after it.
-        int total = lines + Bits::count(lf);
-        if (total >= linesPerRecord) {
-            int wanted = linesPerRecord - lines;
-            do {
-                ends[found++] = base + Bits::trailingZeros(Bits::nth(lf, wanted)) + 1;
-                wanted += linesPerRecord;
-                total -= linesPerRecord;
-            } while (total >= linesPerRecord);
         }
-        lines = total;
-        previousLf = lf;
-        base += 64;
     }
-    scan.base = base;
-    scan.previousLf = previousLf;
-    scan.linesInRecord = lines;
+    // The last bytes, fewer than 64: their LFs, as if zeros followed them.
+    if (!emptyLine && state.base < size && size - state.base < 64 && capacity - state.found >= RECORD_ENDS_PER_BLOCK) {
+        char tail[64] = {};
+        for (std::size_t i = state.base; i < size; ++i)
+            tail[i - state.base] = data[i];
+        emptyLine = !takeBlock<Bits>(state, data, bits.lineFeeds(tail), ends);
+    }
+    scan.base = state.base;
+    scan.previousLf = state.previousLf;
+    scan.linesInRecord = state.lines;
     scan.stoppedAtEmptyLine = emptyLine;
-    return found;
+    return state.found;
 }
 
 } // namespace

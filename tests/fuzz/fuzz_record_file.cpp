@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes as "pbook.dat", through the readers and the sort.
 // Checks beyond "no crash, no sanitizer report":
+// - both builds of the record end scan agree;
 // - the readers agree with each other (line count, record groups, readRecord of the first and last record);
 // - a file the readers reject is damaged, and the sort leaves it byte for byte as it was;
 // - a file the readers accept is sorted, and then holds well-formed lines (CR LF, marker, eleven per record) and
@@ -9,6 +10,7 @@
 // VARNOLET_FUZZ_DIR names the working directory (e.g. on a RAM disk, where flushing costs nothing); by default a
 // temporary directory is used.
 
+#include "store/line_scan.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -113,6 +116,25 @@ void checkRewritten(const RecordFile& file, const QList<QStringList>& expected, 
     checkNoStrayFiles(file.directory());
 }
 
+// Both builds of the record end scan find the same ends and stop at the same place, in small steps.
+void checkScansAgree(const QByteArray& bytes) {
+    if (!line_scan_detail::avx2Available())
+        return;
+    const auto run = [&](auto scan) {
+        RecordEndScan state(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        QList<std::size_t> found;
+        std::size_t ends[4];
+        while (!state.done()) {
+            const std::size_t n = scan(state, ends, std::size(ends));
+            found.append(QList<std::size_t>(ends, ends + n));
+        }
+        found.append(state.stoppedAtEmptyLine ? 1 : 0);
+        return found;
+    };
+    check(run(line_scan_detail::scanRecordEndsPortable) == run(line_scan_detail::scanRecordEndsAvx2),
+          "the two builds of the record end scan disagree");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -125,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("cannot write the input");
     }
 
+    checkScansAgree(input);
     const StoreResult<qint64> lines = file.countLines();
     check(lines.ok(), "countLines failed on an existing file", lines.error().message);
     const Reading before = readAll(file);
