@@ -77,7 +77,11 @@ SCAN_INLINE std::size_t scanRecordEndsWith(RecordEndScan& scan, std::size_t* end
     ScanState state{scan.base, scan.previousLf, scan.linesInRecord, 0};
     const Bits bits;
     bool emptyLine = false;
-    while (state.base + 64 <= size && capacity - state.found >= RECORD_ENDS_PER_BLOCK) {
+    // As many whole blocks as there are, and as ends has room for even if each held the most record ends.
+    const std::size_t blocks = (size - state.base) / 64;
+    const std::size_t room = capacity / RECORD_ENDS_PER_BLOCK;
+    const std::size_t stop = state.base + 64 * (blocks < room ? blocks : room);
+    while (state.base < stop) {
         if (!takeBlock<Bits>(state, data, bits.lineFeeds(data + state.base), ends)) {
             emptyLine = true;
             break;
