@@ -77,14 +77,20 @@ SCAN_INLINE std::size_t scanRecordEndsWith(RecordEndScan& scan, std::size_t* end
     ScanState state{scan.base, scan.previousLf, scan.linesInRecord, 0};
     const Bits bits;
     bool emptyLine = false;
-    // As many whole blocks as there are, and as ends has room for even if each held the most record ends.
-    const std::size_t blocks = (size - state.base) / 64;
-    const std::size_t room = capacity / RECORD_ENDS_PER_BLOCK;
-    const std::size_t stop = state.base + 64 * (blocks < room ? blocks : room);
-    while (state.base < stop) {
-        if (!takeBlock<Bits>(state, data, bits.lineFeeds(data + state.base), ends)) {
-            emptyLine = true;
+    // Whole blocks, in runs as long as ends has room for even if each block held the most record ends; the room
+    // is counted again after each run, since most blocks hold none.
+    for (;;) {
+        const std::size_t blocks = (size - state.base) / 64;
+        const std::size_t room = (capacity - state.found) / RECORD_ENDS_PER_BLOCK;
+        const std::size_t run = blocks < room ? blocks : room;
+        if (run == 0 || emptyLine)
             break;
+        const std::size_t stop = state.base + 64 * run;
+        while (state.base < stop) {
+            if (!takeBlock<Bits>(state, data, bits.lineFeeds(data + state.base), ends)) {
+                emptyLine = true;
+                break;
+            }
         }
     }
     // The last bytes, fewer than 64: their LFs, as if zeros followed them.
