@@ -113,15 +113,31 @@ struct Timing {
     double floor = 0;
 };
 
+// Reads through 64 MB, more than any processor cache holds, so that what the next timed run touches comes from
+// memory. Without it a 3 MB file (10,000 records) stays in the cache from one run to the next and a 30 MB one does
+// not, and the step from 10,000 to 100,000 records would measure the cache rather than the work.
+volatile quint64 evictionSum = 0; // keeps the reads from being optimised away
+
+void evictCaches() {
+    static std::vector<quint64> scratch(64 * 1024 * 1024 / sizeof(quint64), 1);
+    quint64 sum = 0;
+    for (std::size_t i = 0; i < scratch.size(); i += 8)
+        sum += scratch[i];
+    evictionSum = evictionSum + sum;
+}
+
 // Runs prepare (untimed), the floor and the operation reps times; the medians in milliseconds. The floor runs right
-// before each run of the operation, so on a shared machine both meet the same load on the disk and the caches.
+// before each run of the operation, so on a shared machine both meet the same load on the disk; each starts with
+// the processor caches cleared.
 Timing measure(int reps, const std::function<void()>& floor, const std::function<void()>& prepare,
                const std::function<void()>& op) {
     std::vector<double> floors;
     std::vector<double> samples;
     for (int i = 0; i < reps; ++i) {
         prepare();
+        evictCaches();
         floors.push_back(elapsedMs(floor));
+        evictCaches();
         samples.push_back(elapsedMs(op));
     }
     return {medianMs(samples), medianMs(floors)};
