@@ -16,10 +16,10 @@ struct RecordEndScan {
 
     const char* data;
     std::size_t size;
-    std::size_t base = 0;      // offset of the next 64-byte block to look at
-    int linesInRecord = 0;     // LFs passed since the last record end
-    std::uint64_t previousLf = // the LFs of the block before; as if an LF stood just before the bytes
-        std::uint64_t(1) << 63;
+    std::size_t base = 0;  // offset of the next 64-byte block to look at
+    int linesInRecord = 0; // LFs passed since the last record end
+    // The LFs of the block before; at the start, as if an LF stood just before the bytes.
+    std::uint64_t previousLf = std::uint64_t(1) << 63;
     bool stoppedAtEmptyLine = false;
 
     bool done() const { return stoppedAtEmptyLine || base >= size; }

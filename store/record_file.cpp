@@ -191,7 +191,7 @@ StoreResult<Record> RecordFile::readRecord(double n) const {
     // Past any file's size the count saturates; the read then ends before the record, as it must.
     const double whole = std::floor(n);
     const qint64 wanted = whole > 1e15 ? qint64(1e15) : static_cast<qint64>(whole);
-    qint64 passed = 0; // records before the current span's first
+    qint64 passed = 0; // records passed so far
     QByteArrayView span;
     while (chunks.next(span)) {
         // The records before it are found 64 bytes at a time; what the scan leaves (an unfinished record, a block
