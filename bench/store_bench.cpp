@@ -113,11 +113,11 @@ struct Timing {
     double floor = 0;
 };
 
+volatile quint64 evictionSum = 0; // keeps evictCaches' reads from being optimised away
+
 // Reads through 64 MB, more than any processor cache holds, so that what the next timed run touches comes from
 // memory. Without it a 3 MB file (10,000 records) stays in the cache from one run to the next and a 30 MB one does
 // not, and the step from 10,000 to 100,000 records would measure the cache rather than the work.
-volatile quint64 evictionSum = 0; // keeps the reads from being optimised away
-
 void evictCaches() {
     static std::vector<quint64> scratch(64 * 1024 * 1024 / sizeof(quint64), 1);
     quint64 sum = 0;
