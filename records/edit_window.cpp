@@ -48,6 +48,8 @@ QString failureHeadline(StoreError::Kind kind) {
     case StoreError::Kind::Locked:
         return QStringLiteral("The File is in use by another running copy of Varnolet. Close that copy and try "
                               "again.");
+    case StoreError::Kind::ReadOnly:
+        return QStringLiteral("The File \"pbook.dat\" is read-only.");
     case StoreError::Kind::IoFailure:
     case StoreError::Kind::None:
         break;

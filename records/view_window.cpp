@@ -40,7 +40,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
 
     // The record is read once, as the window loads; it does not follow later changes of the number or the file.
     // When it can no longer be read (the file lost records since the number was entered), the boxes stay empty.
-    const StoreResult<Record> read = context.recordFile.readRecord(context.selection.selectedRecord);
+    const StoreResult<Record> read = context.recordFile.readRecord(static_cast<int>(context.selection.selectedRecord));
     if (read.ok())
         m_panel->setRecord(read.value());
     else

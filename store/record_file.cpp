@@ -178,19 +178,17 @@ StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
     return {};
 }
 
-StoreResult<Record> RecordFile::readRecord(double n) const {
+StoreResult<Record> RecordFile::readRecord(int n) const {
     if (!windows1252().valid)
         return charsetMissing(dataFilePath());
-    if (!(n >= 1.0))
+    if (n < 1)
         return storeError(
             StoreError::Kind::BadRecordNumber,
             QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
     LineChunks chunks;
     if (StoreStatus opened = chunks.open(dataFilePath()); !opened.ok())
         return opened.error();
-    // Past any file's size the count saturates; the read then ends before the record, as it must.
-    const double whole = std::floor(n);
-    const qint64 wanted = whole > 1e15 ? qint64(1e15) : static_cast<qint64>(whole);
+    const qint64 wanted = n;
     qint64 passed = 0; // records passed so far
     QByteArrayView span;
     while (chunks.next(span)) {
@@ -275,4 +273,10 @@ StoreStatus RecordFile::sortRecords() {
     if (out.isExactly(bytes))
         return {};
     return replaceFileAtomically(m_directory, kSortCopy, kDataFile, out.pieces);
+}
+
+StoreStatus RecordFile::addRecord(const Record& record) {
+    if (StoreStatus appended = appendRecord(record); !appended.ok())
+        return appended;
+    return sortRecords();
 }

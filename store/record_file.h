@@ -51,8 +51,13 @@ public:
     using RecordVisitor = std::function<void(int number, const RecordLines& lines)>;
     StoreStatus readRecords(const RecordVisitor& visit) const;
 
-    // Record n, counting from 1; a fractional n reads record (whole part of n). Fails when the file ends first.
-    StoreResult<Record> readRecord(double n) const;
+    // Record n, counting from 1. Fails when the file ends first or a line is empty; the failed result's value()
+    // then holds the fields of record n read before the failure, the others empty.
+    StoreResult<Record> readRecord(int n) const;
+
+    // Adds the record and writes the file sorted, in one replacement, creating the file when missing: the result
+    // is what appendRecord followed by sortRecords gives (equal names keep their order, the new one last).
+    StoreStatus addRecord(const Record& record);
 
     // Adds the record at the end, creating the file when missing. Does not sort.
     StoreStatus appendRecord(const Record& record);

@@ -17,6 +17,7 @@ struct StoreError {
         RecordChanged,   // the record at that number is no longer the one the caller read
         BadRecordNumber, // below 1 or past the current record count
         Locked,          // another running copy holds the data file's lock
+        ReadOnly,        // the data file's owner has no write permission on it: the book is kept read-only
         IoFailure,       // opening, writing, flushing or renaming failed (disk full, no permission, ...)
     };
 
@@ -24,13 +25,17 @@ struct StoreError {
     QString message;
 };
 
-// The outcome of an operation that gives a value: the value, or an error.
+// The outcome of an operation that gives a value: the value, or an error. A failed operation may still carry
+// what it got before it failed (readRecord: the fields read before the file ended).
 template <typename T> class StoreResult {
 public:
     StoreResult(T value)
         : m_value(std::move(value)) {}
     StoreResult(StoreError error)
         : m_error(std::move(error)) {}
+    StoreResult(T partial, StoreError error)
+        : m_value(std::move(partial))
+        , m_error(std::move(error)) {}
 
     bool ok() const { return m_error.kind == StoreError::Kind::None; }
     const T& value() const { return m_value; }

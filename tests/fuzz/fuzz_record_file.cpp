@@ -159,9 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const int count = static_cast<int>(before.groups.size());
     if (count > 0) {
-        const StoreResult<Record> first = file.readRecord(1.5);
-        check(first.ok(), "readRecord(1.5) failed", first.error().message);
-        check(first.value() == Record::fromLines(before.groups.first()), "readRecord(1.5) is not the first record");
+        const StoreResult<Record> first = file.readRecord(1);
+        check(first.ok(), "readRecord(1) failed", first.error().message);
+        check(first.value() == Record::fromLines(before.groups.first()), "readRecord(1) is not the first record");
         const StoreResult<Record> last = file.readRecord(count);
         check(last.ok(), "readRecord(last) failed", last.error().message);
         check(last.value() == Record::fromLines(before.groups.last()), "readRecord(last) is not the last group");

@@ -246,33 +246,31 @@ void TestRecordFile::readRecordsHandsOverLinesAsStored() {
 
 void TestRecordFile::readRecord_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<double>("n");
+    QTest::addColumn<int>("n");
     QTest::addColumn<QString>("website");
     QTest::addColumn<Kind>("kind");
     const QByteArray abc = storedBytes({makeRecord("A"), makeRecord("B"), makeRecord("C")});
     QByteArrayList emptyInA = linesOf({makeRecord("A"), makeRecord("B")});
     emptyInA[5] = QByteArray();
-    QTest::newRow("first") << abc << 1.0 << "A" << Kind::None;
-    QTest::newRow("last") << abc << 3.0 << "C" << Kind::None;
-    QTest::newRow("2.7 reads record 2") << abc << 2.7 << "B" << Kind::None;
-    QTest::newRow("3.99 reads record 3") << abc << 3.99 << "C" << Kind::None;
-    QTest::newRow("past the end") << abc << 4.0 << "" << Kind::ReadPastEnd;
-    QTest::newRow("far past the end") << abc << 1e20 << "" << Kind::ReadPastEnd;
-    QTest::newRow("2 of one record") << storedBytes({makeRecord("A")}) << 2.0 << "" << Kind::ReadPastEnd;
-    QTest::newRow("1 of an empty file") << QByteArray() << 1.0 << "" << Kind::ReadPastEnd;
-    QTest::newRow("below 1") << abc << 0.5 << "" << Kind::BadRecordNumber;
-    QTest::newRow("negative") << abc << -2.0 << "" << Kind::BadRecordNumber;
-    QTest::newRow("LF alone") << joinLines(linesOf({makeRecord("A"), makeRecord("B")}), "\n") << 2.0 << "B"
+    QTest::newRow("first") << abc << 1 << "A" << Kind::None;
+    QTest::newRow("last") << abc << 3 << "C" << Kind::None;
+    QTest::newRow("past the end") << abc << 4 << "" << Kind::ReadPastEnd;
+    QTest::newRow("far past the end") << abc << 2147483647 << "" << Kind::ReadPastEnd;
+    QTest::newRow("2 of one record") << storedBytes({makeRecord("A")}) << 2 << "" << Kind::ReadPastEnd;
+    QTest::newRow("1 of an empty file") << QByteArray() << 1 << "" << Kind::ReadPastEnd;
+    QTest::newRow("below 1") << abc << 0 << "" << Kind::BadRecordNumber;
+    QTest::newRow("negative") << abc << -2 << "" << Kind::BadRecordNumber;
+    QTest::newRow("LF alone") << joinLines(linesOf({makeRecord("A"), makeRecord("B")}), "\n") << 2 << "B"
                               << Kind::None;
-    QTest::newRow("last line without line end") << abc.chopped(2) << 3.0 << "C" << Kind::None;
-    QTest::newRow("complete record before a cut") << abc.chopped(20) << 2.0 << "B" << Kind::None;
-    QTest::newRow("record cut short") << abc.chopped(20) << 3.0 << "" << Kind::ReadPastEnd;
-    QTest::newRow("empty line before the record") << joinLines(emptyInA) << 2.0 << "" << Kind::EmptyLine;
+    QTest::newRow("last line without line end") << abc.chopped(2) << 3 << "C" << Kind::None;
+    QTest::newRow("complete record before a cut") << abc.chopped(20) << 2 << "B" << Kind::None;
+    QTest::newRow("record cut short") << abc.chopped(20) << 3 << "" << Kind::ReadPastEnd;
+    QTest::newRow("empty line before the record") << joinLines(emptyInA) << 2 << "" << Kind::EmptyLine;
 }
 
 void TestRecordFile::readRecord() {
     QFETCH(QByteArray, bytes);
-    QFETCH(double, n);
+    QFETCH(int, n);
     QFETCH(QString, website);
     QFETCH(Kind, kind);
     StoreFixture fx;
