@@ -11,6 +11,7 @@
 
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
+#include "store/text_codec.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -181,11 +182,9 @@ void benchSize(int records) {
     RecordRewriter rewriter(dir.path());
 
     {
-        QStringEncoder encode("windows-1252");
         QByteArray bytes;
         for (int i = 0; i < records; ++i)
-            for (const QString& line : maker.next().toLines())
-                bytes += QByteArray(encode(line)) + "\r\n";
+            bytes += encodeRecord(maker.next());
         QFile out(file.dataFilePath());
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
             die("setup", out.errorString());

@@ -1,12 +1,14 @@
 #include "store/data_file_lock.h"
 
-#include "store/record_file.h"
 #include "store/store_errors.h"
+#include "store/store_files.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr int kWaitMs = 2000;
@@ -37,14 +39,23 @@ bool removeUnfinishedLocks(const QString& lockPath) {
 } // namespace
 
 DataFileLock::DataFileLock(const QString& directory)
-    : m_dataFile(appFilePath(directory, QStringLiteral("/pbook.dat")))
-    , m_lock(appFilePath(directory, QStringLiteral("/pbook.dat.lock"))) {}
+    : m_dataFile(appFilePath(directory, DATA_FILE_NAME))
+    , m_lock(appFilePath(directory, LOCK_FILE_NAME)) {}
+
+// The lock file is created the owner's alone, like every file of the book. The program changes the book from its one
+// user-interface thread, so setting the process's mask around the creation affects no other file.
+bool DataFileLock::tryLockPrivately() {
+    const mode_t previous = ::umask(077);
+    const bool locked = m_lock.tryLock(0);
+    ::umask(previous);
+    return locked;
+}
 
 StoreStatus DataFileLock::acquire() {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (m_lock.tryLock(0))
+        if (tryLockPrivately())
             return {};
         if (m_lock.error() != QLockFile::LockFailedError || waited.elapsed() >= kWaitMs)
             break;
@@ -52,21 +63,18 @@ StoreStatus DataFileLock::acquire() {
             continue;
         QThread::msleep(kPollMs);
     }
-    const QString lockPath = m_dataFile + QStringLiteral(".lock");
+    const QString lockPath = m_lock.fileName();
     switch (m_lock.error()) {
     case QLockFile::LockFailedError:
         return storeError(StoreError::Kind::Locked,
-                          QStringLiteral("Another running copy of the program is changing \"%1\" (lock \"%2\"); "
-                                         "nothing was written.")
+                          QStringLiteral("Another running copy of the program is changing \"%1\" (lock \"%2\").")
                               .arg(m_dataFile, lockPath));
     case QLockFile::PermissionError:
-        return storeError(StoreError::Kind::IoFailure,
-                          QStringLiteral("Could not create the lock \"%1\": the directory cannot be written; \"%2\" "
-                                         "was left unchanged.")
-                              .arg(lockPath, m_dataFile));
-    default:
         return storeError(
             StoreError::Kind::IoFailure,
-            QStringLiteral("Could not create the lock \"%1\"; \"%2\" was left unchanged.").arg(lockPath, m_dataFile));
+            QStringLiteral("Could not create the lock \"%1\": the directory cannot be written.").arg(lockPath));
+    default:
+        return storeError(StoreError::Kind::IoFailure,
+                          QStringLiteral("Could not create the lock \"%1\" for \"%2\".").arg(lockPath, m_dataFile));
     }
 }

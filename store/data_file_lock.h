@@ -15,6 +15,8 @@ public:
     StoreStatus acquire();
 
 private:
+    bool tryLockPrivately();
+
     QString m_dataFile;
     QLockFile m_lock;
 };

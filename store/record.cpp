@@ -14,19 +14,3 @@ QString fieldLabel(int position) {
 QString fieldLabel(RecordField field) {
     return fieldLabel(static_cast<int>(field));
 }
-
-QStringList Record::toLines() const {
-    QStringList lines;
-    lines.reserve(FIELDS_PER_RECORD);
-    for (const QString& field : fields)
-        lines.append(QChar::fromLatin1(FIELD_MARKER) + field);
-    return lines;
-}
-
-Record Record::fromLines(const QStringList& lines) {
-    Q_ASSERT(lines.size() == FIELDS_PER_RECORD);
-    Record record;
-    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-        record.fields[static_cast<std::size_t>(k)] = lines.at(k).mid(1);
-    return record;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
 
@@ -39,10 +38,4 @@ struct Record {
     const QString& operator[](int position) const { return fields[static_cast<std::size_t>(position)]; }
 
     bool operator==(const Record&) const = default;
-
-    // The record as stored: eleven lines "x" + field, without line ends.
-    QStringList toLines() const;
-    // The record from its eleven stored lines: each line minus its first character. Needs exactly eleven
-    // non-empty lines.
-    static Record fromLines(const QStringList& lines);
 };

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "store/record.h"
+#include "store/store_files.h"
 #include "store/store_result.h"
 
 #include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
-
-// The directory followed by name. A name that begins with "/" ("/pbook.dat", "/address.txt") is appended as it
-// stands; any other name is joined with a separate "/".
-QString appFilePath(const QString& directory, const QString& name);
 
 // One record's eleven lines as stored, handed to a readRecords visitor. A line is decoded only when it is asked
 // for, so a caller that needs one field of each record pays for that one; valid only during the visit.
@@ -20,15 +16,12 @@ public:
     static constexpr int size() { return FIELDS_PER_RECORD; }
     QString line(int k) const;  // as stored, the marker included
     QString field(int k) const; // the line minus its first character
-    QStringList lines() const;
 
     // The record's stored bytes: its eleven lines with their line ends.
     explicit RecordLines(QByteArrayView block)
         : m_block(block) {}
 
 private:
-    QByteArrayView storedLine(int k) const;
-
     QByteArrayView m_block;
 };
 

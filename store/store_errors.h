@@ -8,5 +8,5 @@ inline StoreError storeError(StoreError::Kind kind, QString message) {
     return StoreError{kind, std::move(message)};
 }
 
-// The text of the current errno, for messages about failed system calls.
+// The system's text for an errno value, for messages about failed system calls.
 QString systemErrorText(int errorNumber);

@@ -1,15 +1,12 @@
 #include "store/text_codec.h"
 
+#include "store/file_layout.h"
 #include "store/store_errors.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <numeric>
 
 namespace {
@@ -57,26 +54,23 @@ const Windows1252Table& windows1252() {
 }
 
 QString decodeLine(QByteArrayView bytes) {
-    const auto& units = windows1252().units;
+    const Windows1252Table& table = windows1252();
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    qsizetype i = 0;
-#ifdef __SSE2__
-    // Bytes below 0x80 are the same characters in Windows-1252 (the table says so: checked once, below), so sixteen
-    // of them are widened at once.
-    if (windows1252().asciiIdentical) {
-        for (; i + 16 <= bytes.size(); i += 16) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            if (_mm_movemask_epi8(chunk) != 0)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, _mm_setzero_si128()));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, _mm_setzero_si128()));
-        }
+    const qsizetype size = bytes.size();
+    // Most lines are plain ASCII, which Windows-1252 keeps as it is (the table says so): both loops are simple
+    // enough for the compiler to vectorise.
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        high |= in[i];
+    if (high < 0x80 && table.asciiIdentical) {
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = in[i];
+    } else {
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = table.units[in[i]];
     }
-#endif
-    for (; i < bytes.size(); ++i)
-        out[i] = units[in[i]];
     return text;
 }
 
@@ -105,14 +99,15 @@ StoreStatus checkStorable(const Record& record, const QString& filePath) {
             return storeError(StoreError::Kind::NotStorable,
                               QStringLiteral("The field \"%1\" holds a line break, which cannot be stored in \"%2\".")
                                   .arg(fieldLabel(k), filePath));
+        // The encoder holds back a high surrogate at the end of its input, waiting for its pair, and reports no
+        // error: surrogates, paired or not, are outside Windows-1252 anyway.
+        const bool surrogate = std::any_of(field.cbegin(), field.cend(), [](QChar c) { return c.isSurrogate(); });
         // The error flag sticks once set, so every check gets a fresh encoder.
         QStringEncoder encoder(kCharset);
         if (!encoder.isValid())
-            return storeError(
-                StoreError::Kind::IoFailure,
-                QStringLiteral("The character set of \"%1\" (Windows-1252) is not available.").arg(filePath));
+            return charsetMissing(filePath);
         const QByteArray encoded = encoder(field);
-        if (encoder.hasError())
+        if (surrogate || encoder.hasError())
             return storeError(StoreError::Kind::NotStorable,
                               QStringLiteral("The field \"%1\" holds a character that cannot be stored in \"%2\".")
                                   .arg(fieldLabel(k), filePath));
@@ -129,4 +124,20 @@ QByteArray encodeRecord(const Record& record) {
         bytes += "\r\n";
     }
     return bytes;
+}
+
+Record decodeFields(QByteArrayView lines, int count) {
+    Record record;
+    int k = 0;
+    forEachStoredLine(lines, [&](QByteArrayView line) {
+        if (k < count && k < FIELDS_PER_RECORD)
+            record[k] = decodeLine(line.sliced(std::min<qsizetype>(1, line.size())));
+        ++k;
+    });
+    return record;
+}
+
+StoreError charsetMissing(const QString& filePath) {
+    return storeError(StoreError::Kind::IoFailure,
+                      QStringLiteral("The character set of \"%1\" (Windows-1252) is not available.").arg(filePath));
 }

@@ -30,5 +30,12 @@ int compareStoredLines(QByteArrayView a, QByteArrayView b);
 // field's label and the file.
 StoreStatus checkStorable(const Record& record, const QString& filePath);
 
+// The first `count` stored lines of a record's bytes as fields, each minus its first character; the other fields
+// stay empty.
+Record decodeFields(QByteArrayView lines, int count = FIELDS_PER_RECORD);
+
+// The error for a system without the file's character set.
+StoreError charsetMissing(const QString& filePath);
+
 // The record as stored: eleven lines "x" + field, each ended by CR LF. The record must have passed checkStorable.
 QByteArray encodeRecord(const Record& record);

@@ -83,7 +83,7 @@ Reading readAll(const RecordFile& file) {
     Reading reading;
     reading.status = file.readRecords([&](int number, const RecordLines& stored) {
         check(number == reading.groups.size() + 1, "records handed over out of order");
-        const QStringList lines = stored.lines();
+        const QStringList lines = decodedLines(stored);
         check(lines.size() == FIELDS_PER_RECORD, "a record without eleven lines");
         for (int k = 0; k < FIELDS_PER_RECORD; ++k)
             check(stored.field(k) == lines.at(k).mid(1), "a field is not its line minus the first character");
@@ -161,10 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count > 0) {
         const StoreResult<Record> first = file.readRecord(1);
         check(first.ok(), "readRecord(1) failed", first.error().message);
-        check(first.value() == Record::fromLines(before.groups.first()), "readRecord(1) is not the first record");
+        check(first.value() == recordFromLines(before.groups.first()), "readRecord(1) is not the first record");
         const StoreResult<Record> last = file.readRecord(count);
         check(last.ok(), "readRecord(last) failed", last.error().message);
-        check(last.value() == Record::fromLines(before.groups.last()), "readRecord(last) is not the last group");
+        check(last.value() == recordFromLines(before.groups.last()), "readRecord(last) is not the last group");
     }
     if (before.status.ok())
         check(!file.readRecord(count + 1).ok(), "readRecord past the last record succeeded");
@@ -201,11 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int k = 0; k < FIELDS_PER_RECORD; ++k)
         replacement[k] = QStringLiteral("fuzz %1").arg(k);
     const StoreResult<RewriteOutcome> replacedOutcome =
-        rewriter.replaceRecord(replaced, Record::fromLines(expected.at(replaced - 1)), replacement);
+        rewriter.replaceRecord(replaced, recordFromLines(expected.at(replaced - 1)), replacement);
     check(replacedOutcome.ok(), "replaceRecord failed", replacedOutcome.error().message);
     check(replacedOutcome.value().recordCount == count, "replaceRecord reported another record count");
     expected.removeAt(replaced - 1);
-    expected.append(replacement.toLines());
+    expected.append(storedLines(replacement));
     checkRewritten(file, expected, "replaceRecord");
 
     const int removed = 1 + static_cast<int>((size / 3) % static_cast<std::size_t>(count));
@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<QStringList> previous = std::exchange(expected, {});
     bool dropped = false;
     for (const QStringList& lines : previous) {
-        if (!dropped && Record::fromLines(lines) == asRead.value())
+        if (!dropped && recordFromLines(lines) == asRead.value())
             dropped = true;
         else
             expected.append(lines);

@@ -36,7 +36,7 @@ QByteArray encode1252(const QString& text) {
 QByteArrayList linesOf(const QList<Record>& records) {
     QByteArrayList lines;
     for (const Record& r : records)
-        for (const QString& line : r.toLines())
+        for (const QString& line : storedLines(r))
             lines.append(encode1252(line));
     return lines;
 }
@@ -205,7 +205,7 @@ void TestRecordFile::readsAcrossChunkBoundaries() {
     QList<Record> visited;
     const StoreStatus status = file.readRecords([&](int number, const RecordLines& lines) {
         QCOMPARE(number, visited.size() + 1);
-        visited.append(Record::fromLines(lines.lines()));
+        visited.append(recordFromLines(decodedLines(lines)));
     });
     QVERIFY(status.ok());
     QCOMPARE(visited.size(), list.size());
@@ -238,9 +238,9 @@ void TestRecordFile::readRecordsHandsOverLinesAsStored() {
     fx.writeRecords({r});
     QList<QStringList> groups;
     const StoreStatus status =
-        RecordFile(fx.dir()).readRecords([&](int, const RecordLines& lines) { groups.append(lines.lines()); });
+        RecordFile(fx.dir()).readRecords([&](int, const RecordLines& lines) { groups.append(decodedLines(lines)); });
     QVERIFY(status.ok());
-    QCOMPARE(groups, QList<QStringList>{r.toLines()});
+    QCOMPARE(groups, QList<QStringList>{storedLines(r)});
     QCOMPARE(groups.at(0).at(3), QStringLiteral("x"));
 }
 

@@ -1,5 +1,7 @@
 #include "store_fixture.h"
 
+#include "store/record_file.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -61,7 +63,28 @@ QByteArray storedBytes(const QList<Record>& records) {
     QStringEncoder encode("windows-1252");
     QByteArray bytes;
     for (const Record& r : records)
-        for (const QString& line : r.toLines())
+        for (const QString& line : storedLines(r))
             bytes += QByteArray(encode(line)) + "\r\n";
     return bytes;
+}
+
+QStringList storedLines(const Record& record) {
+    QStringList lines;
+    for (const QString& field : record.fields)
+        lines.append(QChar::fromLatin1(FIELD_MARKER) + field);
+    return lines;
+}
+
+Record recordFromLines(const QStringList& lines) {
+    Record record;
+    for (int k = 0; k < FIELDS_PER_RECORD && k < lines.size(); ++k)
+        record[k] = lines.at(k).mid(1);
+    return record;
+}
+
+QStringList decodedLines(const RecordLines& lines) {
+    QStringList decoded;
+    for (int k = 0; k < RecordLines::size(); ++k)
+        decoded.append(lines.line(k));
+    return decoded;
 }

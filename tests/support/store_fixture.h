@@ -28,6 +28,14 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The record as stored: eleven lines "x" + field, without line ends.
+QStringList storedLines(const Record& record);
+// The record from its eleven stored lines: each line minus its first character.
+Record recordFromLines(const QStringList& lines);
+// A stored record's eleven lines as handed to a readRecords visitor, decoded.
+class RecordLines;
+QStringList decodedLines(const RecordLines& lines);
+
 // A record whose website is name and whose other fields are derived from it ("name-url", "name-user", ...).
 Record makeRecord(const QString& name);
 // The stored bytes of the records: eleven "x" + field lines per record, each ended by CR LF, in Windows-1252.

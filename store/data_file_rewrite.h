@@ -1,0 +1,37 @@
+#pragma once
+
+#include "store/store_result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// One record on its way into the rewritten data file: its stored bytes and its sort key. Records move as bytes and
+// are never decoded on the way.
+struct RecordSpan {
+    QByteArrayView block;
+    QByteArrayView key;     // the stored first line, line end excluded
+    bool canonical = false; // every line ends with CR LF: copied as it stands
+};
+using RecordSpans = std::vector<RecordSpan>;
+
+// The span of a record encoded by encodeRecord(); it points into encoded, which must outlive the rewrite.
+RecordSpan encodedSpan(const QByteArray& encoded);
+
+// The one change a rewrite makes.
+struct Rewrite {
+    QString copyName;           // SORT_COPY_NAME or REWRITE_COPY_NAME
+    bool createMissing = false; // a missing data file counts as empty (it is then created)
+    bool sort = true;           // stable sort by the records' stored first lines after the change
+    // Gets the records of the file in file order and makes the change; a refusal leaves the file as it was.
+    std::function<StoreStatus(RecordSpans& records)> change;
+};
+
+// The one way the data file changes: lock, read, parse, check, apply the change, sort, write a complete copy,
+// flush it, rename it over the data file, flush the directory. An error means the file is as it was; once the copy
+// has taken the file's place, the change is done and reported so. A data file that is a symbolic link is written
+// through it: the copy goes beside the link's target and replaces the target, and the link stays.
+StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/line_finder.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <vector>
+
+// The rules of the data file's format, in one place. A line is the bytes up to an LF; a CR right before that LF
+// (or at the very end of the file) is not part of it, and a last line without a line end is a line all the same.
+// A line with nothing in it is an empty line: it has no first character to drop, so it damages the file. Every
+// eleven lines make a record.
+
+// Where one complete record lies in the bytes.
+struct StoredRecord {
+    qsizetype begin = 0;     // first byte of its first line
+    qsizetype end = 0;       // one past its last line end
+    qsizetype keyLength = 0; // length of its first line, the sort key
+    bool canonical = false;  // every one of its lines ends with CR LF, so it can be copied as it stands
+};
+
+struct FileLayout {
+    // Every complete group of eleven lines, in file order, those after an empty line included.
+    std::vector<StoredRecord> records;
+    qint64 lineCount = 0;
+    qint64 firstEmptyLine = 0; // the number (from 1) of the first empty line; 0 when there is none
+
+    // The records before the first empty line: the ones a reader may hand over.
+    qsizetype readableRecords() const;
+    // Where the last complete record ends: what follows is an unfinished record.
+    qsizetype completeEnd() const { return records.empty() ? 0 : records.back().end; }
+    // Eleven lines per record and none empty: a file a write may change.
+    bool wellFormed() const;
+};
+
+// The layout of bytes that start at a record start (a whole file, or a piece of one that starts where a record
+// does). The end of the bytes is taken as the end of the file. layout is reused, so its memory is too.
+void parseLayout(QByteArrayView bytes, FileLayout& layout, LineFinder finder = lineFinder());
+
+// Line k (from 0) of a record's bytes, without its line end.
+QByteArrayView storedLine(QByteArrayView record, int k);
+// Calls visit(line) for each line of the bytes, without its line end.
+template <typename Visit> void forEachStoredLine(QByteArrayView bytes, Visit visit);
+
+// --- implementation
+
+QByteArrayView nextStoredLine(QByteArrayView bytes, qsizetype& pos);
+
+template <typename Visit> void forEachStoredLine(QByteArrayView bytes, Visit visit) {
+    qsizetype pos = 0;
+    while (pos < bytes.size())
+        visit(nextStoredLine(bytes, pos));
+}

@@ -1,0 +1,111 @@
+#include "store/file_reader.h"
+
+#include "store/store_errors.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// Large enough for few system calls, small enough to stay in the processor's cache while it is looked at.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+StoreError readError(const QString& path, int errorNumber) {
+    return storeError(StoreError::Kind::IoFailure,
+                      QStringLiteral("Could not read \"%1\": %2.").arg(path, systemErrorText(errorNumber)));
+}
+} // namespace
+
+FileReader::~FileReader() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+StoreStatus FileReader::open(const QString& path) {
+    m_path = path;
+    // Without blocking: opening a FIFO for reading would otherwise wait for a writer.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (m_fd < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            return storeError(StoreError::Kind::MissingFile,
+                              QStringLiteral("The data file \"%1\" does not exist.").arg(path));
+        return storeError(StoreError::Kind::IoFailure,
+                          QStringLiteral("Could not open \"%1\": %2.").arg(path, systemErrorText(err)));
+    }
+    if (::fstat(m_fd, &m_status) != 0)
+        return readError(path, errno);
+    if (!S_ISREG(m_status.st_mode))
+        return storeError(StoreError::Kind::IoFailure,
+                          QStringLiteral("\"%1\" is not a regular file (it is a pipe, a device or a directory), so it "
+                                         "cannot hold the login book.")
+                              .arg(path));
+    return {};
+}
+
+qint64 FileReader::readSome(char* into, qint64 most) {
+    for (;;) {
+        const ssize_t got = ::read(m_fd, into, static_cast<std::size_t>(most));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+StoreStatus FileReader::readAll(QByteArray& bytes) {
+    // The size as opened; a file that grows meanwhile is read to its end all the same.
+    bytes.resize(std::max<qsizetype>(m_status.st_size, 0) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const qint64 got = readSome(bytes.data() + filled, bytes.size() - filled);
+        if (got < 0)
+            return readError(m_path, errno);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return {};
+}
+
+bool FileReader::next(QByteArrayView& piece) {
+    if (m_atEnd)
+        return false;
+    if (m_buffer.isEmpty())
+        m_buffer.resize(kPieceBytes);
+    // What the last piece left over moves to the front.
+    const qsizetype kept = m_filled - std::min(m_keepFrom, m_filled);
+    if (kept > 0 && m_keepFrom > 0)
+        std::memmove(m_buffer.data(), m_buffer.constData() + m_keepFrom, static_cast<std::size_t>(kept));
+    m_filled = kept;
+    for (;;) {
+        // A record longer than a piece: the buffer grows, so a piece always holds what was kept plus new lines.
+        if (m_buffer.size() - m_filled < kPieceBytes / 2)
+            m_buffer.resize(m_buffer.size() * 2);
+        const qint64 got = readSome(m_buffer.data() + m_filled, m_buffer.size() - m_filled);
+        if (got < 0) {
+            m_error = readError(m_path, errno);
+            return false;
+        }
+        const qsizetype searchFrom = m_filled;
+        m_filled += got;
+        if (got == 0) {
+            m_atEnd = true;
+            m_keepFrom = m_filled;
+            piece = QByteArrayView(m_buffer.constData(), m_filled);
+            return m_filled > 0;
+        }
+        const void* lastLf = memrchr(m_buffer.constData() + searchFrom, '\n', static_cast<std::size_t>(got));
+        if (lastLf) {
+            const qsizetype end = static_cast<const char*>(lastLf) - m_buffer.constData() + 1;
+            m_keepFrom = end;
+            piece = QByteArrayView(m_buffer.constData(), end);
+            return true;
+        }
+    }
+}
