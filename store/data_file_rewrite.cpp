@@ -19,75 +19,66 @@
 
 namespace {
 
-// The bytes of the file to write, as pieces of memory written one after the other. Records that stood next to
-// each other stay one piece; records whose line ends were not CR LF are rewritten into scratch.
-struct FilePieces {
-    std::vector<QByteArrayView> pieces;
-    QByteArray scratch;
-
-    void append(QByteArrayView piece) {
+// The bytes of the file to write, as pieces of memory written one after the other: records that stood next to each
+// other stay one piece. With normalize every line ends with CR LF, and records whose lines did not are rewritten
+// into scratch; without it records are copied as they stand, and only a last line without its line end gets one.
+void collectPieces(const RecordSpans& spans, bool normalize, StoreMemory& memory) {
+    std::vector<QByteArrayView>& pieces = memory.pieces;
+    pieces.clear();
+    const auto append = [&](QByteArrayView piece) {
         if (piece.isEmpty())
             return;
         if (!pieces.empty() && pieces.back().data() + pieces.back().size() == piece.data())
             pieces.back() = QByteArrayView(pieces.back().data(), pieces.back().size() + piece.size());
         else
             pieces.push_back(piece);
-    }
-    bool isExactly(QByteArrayView whole) const {
-        if (whole.isEmpty())
-            return pieces.empty();
-        return pieces.size() == 1 && pieces.front().data() == whole.data() && pieces.front().size() == whole.size();
-    }
-};
-
-// With normalize, every line ends with CR LF; without, records are copied as they stand, and only a last line
-// without its line end gets one.
-FilePieces piecesOf(const RecordSpans& spans, bool normalize) {
-    FilePieces out;
+    };
     qsizetype scratchSize = 0;
     for (const RecordSpan& span : spans)
-        if (!span.canonical)
+        if (!span.canonical && normalize)
             scratchSize += span.block.size() + 2 * FIELDS_PER_RECORD;
     // Reserved up front: the pieces point into it, so it must never move.
-    out.scratch.reserve(scratchSize);
-    out.pieces.reserve(spans.size());
+    memory.scratch.clear();
+    memory.scratch.reserve(scratchSize);
     for (const RecordSpan& span : spans) {
         if (span.canonical || !normalize) {
-            out.append(span.block);
+            append(span.block);
             if (!span.block.endsWith('\n'))
-                out.append(span.block.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView("\r\n"));
+                append(span.block.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView("\r\n"));
             continue;
         }
-        const qsizetype start = out.scratch.size();
+        const qsizetype start = memory.scratch.size();
         forEachStoredLine(span.block, [&](QByteArrayView line) {
-            out.scratch.append(line);
-            out.scratch.append("\r\n", 2);
+            memory.scratch.append(line);
+            memory.scratch.append("\r\n", 2);
         });
-        out.append(QByteArrayView(out.scratch.constData() + start, out.scratch.size() - start));
+        append(QByteArrayView(memory.scratch.constData() + start, memory.scratch.size() - start));
     }
-    return out;
+}
+
+bool isExactly(const std::vector<QByteArrayView>& pieces, QByteArrayView whole) {
+    if (whole.isEmpty())
+        return pieces.empty();
+    return pieces.size() == 1 && pieces.front().data() == whole.data() && pieces.front().size() == whole.size();
 }
 
 // Stable, by each record's stored first line compared as text (ordinal by character code).
-void sortRecordSpans(RecordSpans& spans) {
+void sortRecordSpans(RecordSpans& spans, StoreMemory& memory) {
     // Most comparisons are decided by the first sixteen characters: their ranks in two integers, compared at once.
     // Ties fall back to comparing the whole lines, so the order is exactly that of compareStoredLines.
+    using SortKey = StoreMemory::SortKey;
     const Windows1252Table& table = windows1252();
-    struct Keyed {
-        quint64 high;
-        quint64 low;
-        const RecordSpan* span;
-    };
-    std::vector<Keyed> keyed(spans.size());
+    std::vector<SortKey>& keys = memory.sortKeys;
+    keys.resize(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const QByteArrayView key = spans[i].key;
         quint64 prefix[2] = {0, 0};
         for (qsizetype k = 0; k < 16; ++k)
             prefix[k / 8] =
                 (prefix[k / 8] << 8) | (k < key.size() ? table.rank[static_cast<unsigned char>(key[k])] : 0u);
-        keyed[i] = Keyed{prefix[0], prefix[1], &spans[i]};
+        keys[i] = SortKey{prefix[0], prefix[1], &spans[i]};
     }
-    const auto less = [](const Keyed& a, const Keyed& b) {
+    const auto less = [](const SortKey& a, const SortKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
         if (a.low != b.low)
@@ -96,22 +87,21 @@ void sortRecordSpans(RecordSpans& spans) {
     };
     // After an add or a replacement the file is in order but for its last record: it finds its place among the
     // others (after any equal names, as the full sort would put it) without sorting everything again.
-    const auto unsortedFrom = std::is_sorted_until(keyed.begin(), keyed.end(), less);
-    if (unsortedFrom == keyed.end())
+    const auto unsortedFrom = std::is_sorted_until(keys.begin(), keys.end(), less);
+    if (unsortedFrom == keys.end())
         return;
-    if (unsortedFrom + 1 == keyed.end()) {
-        const Keyed last = keyed.back();
-        const auto place = std::upper_bound(keyed.begin(), keyed.end() - 1, last, less);
-        std::move_backward(place, keyed.end() - 1, keyed.end());
+    if (unsortedFrom + 1 == keys.end()) {
+        const SortKey last = keys.back();
+        const auto place = std::upper_bound(keys.begin(), keys.end() - 1, last, less);
+        std::move_backward(place, keys.end() - 1, keys.end());
         *place = last;
     } else {
-        std::stable_sort(keyed.begin(), keyed.end(), less);
+        std::stable_sort(keys.begin(), keys.end(), less);
     }
-    RecordSpans sorted;
-    sorted.reserve(spans.size());
-    for (const Keyed& k : keyed)
-        sorted.push_back(*k.span);
-    spans = std::move(sorted);
+    memory.sorted.clear();
+    for (const SortKey& k : keys)
+        memory.sorted.push_back(*k.span);
+    spans.swap(memory.sorted);
 }
 
 StoreError ioError(const QString& what, const QString& path, int errorNumber) {
@@ -265,7 +255,7 @@ RecordSpan encodedSpan(const QByteArray& encoded) {
     return RecordSpan{bytes, bytes.first(std::max<qsizetype>(encoded.indexOf('\r'), 0)), true};
 }
 
-StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite) {
+StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, StoreMemory& memory) {
     if (!windows1252().valid)
         return charsetMissing(appFilePath(directory, DATA_FILE_NAME));
     DataFileLock lock(directory);
@@ -276,8 +266,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite) {
         return target.error();
     const QString& path = target.value().file;
 
-    FileReader reader;
-    QByteArray bytes;
+    FileReader reader(memory.buffer);
+    QByteArrayView bytes;
     bool exists = true;
     if (StoreStatus opened = reader.open(path); !opened.ok()) {
         if (opened.error().kind != StoreError::Kind::MissingFile || !rewrite.createMissing)
@@ -289,29 +279,30 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite) {
             return storeError(
                 StoreError::Kind::ReadOnly,
                 QStringLiteral("The data file \"%1\" is read-only: its owner may not write it.").arg(path));
-        if (StoreStatus read = reader.readAll(bytes); !read.ok())
-            return read;
+        const StoreResult<QByteArrayView> read = reader.readAll();
+        if (!read.ok())
+            return read.error();
+        bytes = read.value();
     }
 
-    FileLayout layout;
+    FileLayout& layout = memory.layout;
     parseLayout(bytes, layout);
     if (!layout.wellFormed())
         return formatError(layout, path);
-    RecordSpans spans;
-    spans.reserve(layout.records.size() + 1);
+    RecordSpans& spans = memory.spans;
+    spans.clear();
     for (const StoredRecord& r : layout.records)
-        spans.push_back(RecordSpan{QByteArrayView(bytes).sliced(r.begin, r.end - r.begin),
-                                   QByteArrayView(bytes).sliced(r.begin, r.keyLength), r.canonical});
+        spans.push_back(
+            RecordSpan{bytes.sliced(r.begin, r.end - r.begin), bytes.sliced(r.begin, r.keyLength), r.canonical});
     if (rewrite.change) {
         if (StoreStatus changed = rewrite.change(spans); !changed.ok())
             return changed;
     }
     if (rewrite.sort)
-        sortRecordSpans(spans);
-    // A sort writes every line with CR LF; an append leaves the lines before it as they are.
-    const FilePieces out = piecesOf(spans, rewrite.sort);
+        sortRecordSpans(spans, memory);
+    collectPieces(spans, rewrite.sort, memory);
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
-    if (exists && out.isExactly(bytes))
+    if (exists && isExactly(memory.pieces, bytes))
         return {};
-    return replaceFile(target.value(), out.pieces, exists ? &reader.status() : nullptr);
+    return replaceFile(target.value(), memory.pieces, exists ? &reader.status() : nullptr);
 }

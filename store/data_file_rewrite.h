@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/file_layout.h"
 #include "store/store_result.h"
 
 #include <QByteArray>
@@ -18,6 +19,24 @@ struct RecordSpan {
 };
 using RecordSpans = std::vector<RecordSpan>;
 
+// Memory a store face keeps from one operation to the next. A rewrite of a large book needs tens of megabytes, and
+// on these machines touching fresh memory costs more than reading the whole book: kept, it is touched once.
+// It holds nothing an operation relies on; each starts by overwriting what it uses.
+struct StoreMemory {
+    QByteArray buffer; // the file's bytes, or a piece of them; its size is its capacity
+    FileLayout layout;
+    RecordSpans spans;
+    RecordSpans sorted;
+    struct SortKey {
+        quint64 high; // the ranks of the key's first eight characters
+        quint64 low;  // and of the next eight
+        const RecordSpan* span;
+    };
+    std::vector<SortKey> sortKeys;
+    std::vector<QByteArrayView> pieces;
+    QByteArray scratch;
+};
+
 // The span of a record encoded by encodeRecord(); it points into encoded, which must outlive the rewrite.
 RecordSpan encodedSpan(const QByteArray& encoded);
 
@@ -34,4 +53,4 @@ struct Rewrite {
 // flush it, rename it over the data file, flush the directory. An error means the file is as it was; once the copy
 // has taken the file's place, the change is done and reported so. A data file that is a symbolic link is written
 // through it: the copy goes beside the link's target and replaces the target, and the link stays.
-StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite);
+StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, StoreMemory& memory);

@@ -62,6 +62,14 @@ private:
             findEmptyLine(base, lf, suspect);
 
         int count = countBits(lf);
+        // Most blocks hold neither the end of a record's first line nor of its last.
+        if (m_inRecord != 0 && m_inRecord + count < FIELDS_PER_RECORD) {
+            m_inRecord += count;
+            m_lines += count;
+            if (bare != 0)
+                m_current.canonical = false;
+            return;
+        }
         std::uint64_t rest = lf;
         for (;;) {
             // The next line end of interest: the end of a record's first line, or of its last.
@@ -101,7 +109,7 @@ private:
         return lineEnd - start - (lineEnd > start && m_data[lineEnd - 1] == '\r' ? 1 : 0);
     }
 
-    void findEmptyLine(qsizetype base, std::uint64_t lf, std::uint64_t suspect) {
+    __attribute__((noinline)) void findEmptyLine(qsizetype base, std::uint64_t lf, std::uint64_t suspect) {
         for (; suspect != 0; suspect &= suspect - 1) {
             const std::uint64_t bit = suspect & (~suspect + 1);
             const qsizetype at = base + bitIndex(bit);
@@ -156,7 +164,7 @@ void parseLayout(QByteArrayView bytes, FileLayout& layout, LineFinder finder) {
     layout.records.clear();
     layout.lineCount = 0;
     layout.firstEmptyLine = 0;
-    layout.records.reserve(static_cast<std::size_t>(bytes.size() / 128 + 1));
+    layout.records.reserve(static_cast<std::size_t>(bytes.size() / 256 + 1));
     Parser(bytes, layout).run(finder);
 }
 

@@ -55,28 +55,29 @@ qint64 FileReader::readSome(char* into, qint64 most) {
     }
 }
 
-StoreStatus FileReader::readAll(QByteArray& bytes) {
-    // The size as opened; a file that grows meanwhile is read to its end all the same.
-    bytes.resize(std::max<qsizetype>(m_status.st_size, 0) + 1);
+StoreResult<QByteArrayView> FileReader::readAll() {
+    // The size as opened, and one byte more to see the end; a file that grows meanwhile is read to its end.
+    const qsizetype expected = std::max<qsizetype>(m_status.st_size, 0) + 1;
+    if (m_buffer.size() < expected)
+        m_buffer.resize(expected);
     qsizetype filled = 0;
     for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const qint64 got = readSome(bytes.data() + filled, bytes.size() - filled);
+        if (filled == m_buffer.size())
+            m_buffer.resize(m_buffer.size() * 2);
+        const qint64 got = readSome(m_buffer.data() + filled, m_buffer.size() - filled);
         if (got < 0)
             return readError(m_path, errno);
         if (got == 0)
             break;
         filled += got;
     }
-    bytes.truncate(filled);
-    return {};
+    return QByteArrayView(m_buffer.constData(), filled);
 }
 
 bool FileReader::next(QByteArrayView& piece) {
     if (m_atEnd)
         return false;
-    if (m_buffer.isEmpty())
+    if (m_buffer.size() < kPieceBytes)
         m_buffer.resize(kPieceBytes);
     // What the last piece left over moves to the front.
     const qsizetype kept = m_filled - std::min(m_keepFrom, m_filled);
@@ -87,7 +88,7 @@ bool FileReader::next(QByteArrayView& piece) {
         // A record longer than a piece: the buffer grows, so a piece always holds what was kept plus new lines.
         if (m_buffer.size() - m_filled < kPieceBytes / 2)
             m_buffer.resize(m_buffer.size() * 2);
-        const qint64 got = readSome(m_buffer.data() + m_filled, m_buffer.size() - m_filled);
+        const qint64 got = readSome(m_buffer.data() + m_filled, std::min(m_buffer.size() - m_filled, kPieceBytes));
         if (got < 0) {
             m_error = readError(m_path, errno);
             return false;

@@ -12,7 +12,9 @@
 // Links are followed.
 class FileReader {
 public:
-    FileReader() = default;
+    // buffer: where the bytes go; it grows as needed and is kept by the caller for the next reader.
+    explicit FileReader(QByteArray& buffer)
+        : m_buffer(buffer) {}
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -22,8 +24,8 @@ public:
     // The file's status as it was opened: its mode, owner and size.
     const struct stat& status() const { return m_status; }
 
-    // The whole file.
-    StoreStatus readAll(QByteArray& bytes);
+    // The whole file, at the start of the buffer.
+    StoreResult<QByteArrayView> readAll();
 
     // The next piece of the file, small enough to stay in the processor's cache while it is looked at. A piece
     // ends at an LF, or at the end of the file; it starts with the bytes of the piece before from keep() on.
@@ -41,7 +43,7 @@ private:
     QString m_path;
     int m_fd = -1;
     struct stat m_status {};
-    QByteArray m_buffer;
+    QByteArray& m_buffer;
     qsizetype m_filled = 0;
     qsizetype m_keepFrom = 0;
     bool m_atEnd = false;

@@ -10,6 +10,10 @@ namespace {
 // Goes through the data file piece by piece, each piece starting where a record starts, and parses each.
 class RecordPieces {
 public:
+    explicit RecordPieces(StoreMemory& memory)
+        : layout(memory.layout)
+        , m_reader(memory.buffer) {}
+
     StoreStatus open(const QString& path) {
         if (!windows1252().valid)
             return charsetMissing(path);
@@ -45,7 +49,7 @@ public:
     }
 
     QByteArrayView piece;
-    FileLayout layout;
+    FileLayout& layout;
 
 private:
     FileReader m_reader;
@@ -64,7 +68,7 @@ StoreError endsInside(qint64 record, const QString& path) {
 }
 
 // Adds the record at the end of the file, then sorts or not.
-StoreStatus addAtEnd(const QString& directory, const Record& record, bool sort) {
+StoreStatus addAtEnd(const QString& directory, StoreMemory& memory, const Record& record, bool sort) {
     if (StoreStatus storable = checkStorable(record, appFilePath(directory, DATA_FILE_NAME)); !storable.ok())
         return storable;
     const QByteArray added = encodeRecord(record);
@@ -76,7 +80,7 @@ StoreStatus addAtEnd(const QString& directory, const Record& record, bool sort) 
         records.push_back(encodedSpan(added));
         return StoreStatus();
     };
-    return rewriteDataFile(directory, rewrite);
+    return rewriteDataFile(directory, rewrite, memory);
 }
 } // namespace
 
@@ -90,14 +94,19 @@ QString RecordLines::field(int k) const {
 }
 
 RecordFile::RecordFile(QString directory)
-    : m_directory(std::move(directory)) {}
+    : m_directory(std::move(directory))
+    , m_memory(std::make_unique<StoreMemory>()) {}
+
+RecordFile::~RecordFile() = default;
+RecordFile::RecordFile(RecordFile&&) noexcept = default;
+RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
 
 QString RecordFile::dataFilePath() const {
     return appFilePath(m_directory, DATA_FILE_NAME);
 }
 
 StoreResult<qint64> RecordFile::countLines() const {
-    RecordPieces pieces;
+    RecordPieces pieces(*m_memory);
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened.error();
     qint64 lines = 0;
@@ -110,7 +119,7 @@ StoreResult<qint64> RecordFile::countLines() const {
 }
 
 StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
-    RecordPieces pieces;
+    RecordPieces pieces(*m_memory);
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened;
     while (pieces.next()) {
@@ -134,7 +143,7 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
         return storeError(
             StoreError::Kind::BadRecordNumber,
             QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
-    RecordPieces pieces;
+    RecordPieces pieces(*m_memory);
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened.error();
     while (pieces.next()) {
@@ -166,15 +175,15 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
 }
 
 StoreStatus RecordFile::addRecord(const Record& record) {
-    return addAtEnd(m_directory, record, true);
+    return addAtEnd(m_directory, *m_memory, record, true);
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {
-    return addAtEnd(m_directory, record, false);
+    return addAtEnd(m_directory, *m_memory, record, false);
 }
 
 StoreStatus RecordFile::sortRecords() {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
-    return rewriteDataFile(m_directory, rewrite);
+    return rewriteDataFile(m_directory, rewrite, *m_memory);
 }

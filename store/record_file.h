@@ -8,6 +8,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+struct StoreMemory;
 
 // One record's eleven lines as stored, handed to a readRecords visitor. A line is decoded only when it is asked
 // for, so a caller that needs one field of each record pays for that one; valid only during the visit.
@@ -32,6 +35,9 @@ class RecordFile {
 public:
     // directory: where "pbook.dat" lives (the program's own directory; tests pass a temporary one).
     explicit RecordFile(QString directory);
+    ~RecordFile();
+    RecordFile(RecordFile&&) noexcept;
+    RecordFile& operator=(RecordFile&&) noexcept;
 
     const QString& directory() const { return m_directory; }
     QString dataFilePath() const; // appFilePath(directory, "/pbook.dat")
@@ -60,4 +66,5 @@ public:
 
 private:
     QString m_directory;
+    std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
 };

@@ -10,7 +10,7 @@
 namespace {
 // Takes record n out of the file and adds the replacement, when there is one, at the end of the others; the
 // rewrite then sorts them by name.
-StoreResult<RewriteOutcome> rewrite(const QString& directory, int n, const Record& asRead,
+StoreResult<RewriteOutcome> rewrite(const QString& directory, StoreMemory& memory, int n, const Record& asRead,
                                     const std::optional<Record>& replacement) {
     const QString path = appFilePath(directory, DATA_FILE_NAME);
     QByteArray added;
@@ -43,19 +43,24 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, int n, const Recor
             records.push_back(encodedSpan(added));
         return {};
     };
-    if (StoreStatus written = rewriteDataFile(directory, change); !written.ok())
+    if (StoreStatus written = rewriteDataFile(directory, change, memory); !written.ok())
         return written.error();
     return outcome;
 }
 } // namespace
 
 RecordRewriter::RecordRewriter(QString directory)
-    : m_directory(std::move(directory)) {}
+    : m_directory(std::move(directory))
+    , m_memory(std::make_unique<StoreMemory>()) {}
+
+RecordRewriter::~RecordRewriter() = default;
+RecordRewriter::RecordRewriter(RecordRewriter&&) noexcept = default;
+RecordRewriter& RecordRewriter::operator=(RecordRewriter&&) noexcept = default;
 
 StoreResult<RewriteOutcome> RecordRewriter::replaceRecord(int n, const Record& asRead, const Record& replacement) {
-    return rewrite(m_directory, n, asRead, replacement);
+    return rewrite(m_directory, *m_memory, n, asRead, replacement);
 }
 
 StoreResult<RewriteOutcome> RecordRewriter::removeRecord(int n, const Record& asRead) {
-    return rewrite(m_directory, n, asRead, std::nullopt);
+    return rewrite(m_directory, *m_memory, n, asRead, std::nullopt);
 }

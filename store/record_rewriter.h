@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <memory>
+
+struct StoreMemory;
+
 // Which record of the file a replacement or removal touched: the first, the last, or one between.
 // Tested in that order, so the single record of a one-record file is First.
 enum class RecordPosition { First, Last, Middle };
@@ -20,10 +24,14 @@ struct RewriteOutcome {
 class RecordRewriter {
 public:
     explicit RecordRewriter(QString directory);
+    ~RecordRewriter();
+    RecordRewriter(RecordRewriter&&) noexcept;
+    RecordRewriter& operator=(RecordRewriter&&) noexcept;
 
     StoreResult<RewriteOutcome> replaceRecord(int n, const Record& asRead, const Record& replacement);
     StoreResult<RewriteOutcome> removeRecord(int n, const Record& asRead);
 
 private:
     QString m_directory;
+    std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
 };
