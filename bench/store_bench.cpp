@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -181,12 +180,12 @@ void benchSize(int records) {
     RecordFile file(dir.path());
     RecordRewriter rewriter(dir.path());
 
+    QByteArray shuffled;
+    for (int i = 0; i < records; ++i)
+        shuffled += encodeRecord(maker.next());
     {
-        QByteArray bytes;
-        for (int i = 0; i < records; ++i)
-            bytes += encodeRecord(maker.next());
         QFile out(file.dataFilePath());
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        if (!out.open(QIODevice::WriteOnly) || out.write(shuffled) != shuffled.size())
             die("setup", out.errorString());
     }
     require(file.sortRecords(), "setup sort");
@@ -227,12 +226,21 @@ void benchSize(int records) {
         measure(readReps, readFloor, nothing, [&] { require(file.readRecord(records), "readRecord"); });
     report("readRecord(last)", records, readLast);
 
-    // Each append adds a record and each removal takes one away, so the file stays at its size.
-    const Timing appendSort = measure(writeReps, writeFloor, nothing, [&] {
-        require(file.appendRecord(maker.next()), "appendRecord");
-        require(file.sortRecords(), "sortRecords");
-    });
-    report("append+sort", records, appendSort);
+    // A book in random order (edited by hand, or brought from elsewhere) sorted whole: the records as made, before
+    // the setup sorted them, written anew before each run, untimed.
+    const auto writeShuffled = [&] {
+        QFile out(file.dataFilePath());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(shuffled) != shuffled.size())
+            die("sort(random)", out.errorString());
+    };
+    const Timing sortRandom =
+        measure(writeReps, writeFloor, writeShuffled, [&] { require(file.sortRecords(), "sortRecords"); });
+    report("sort(random)", records, sortRandom);
+
+    // Each add adds a record and each removal takes one away, so the file stays at its size.
+    const Timing add =
+        measure(writeReps, writeFloor, nothing, [&] { require(file.addRecord(maker.next()), "addRecord"); });
+    report("add", records, add);
 
     Record asRead;
     const int middle = records / 2;
