@@ -8,7 +8,6 @@ class QWidget;
 
 // Window positions and sizes are given in twips, 1/1440 inch. At the 96 logical dots per inch Qt works in, one
 // device-independent pixel is 15 twips; Qt's high-DPI scaling does the rest.
-inline constexpr int TWIPS_PER_INCH = 1440;
 inline constexpr int TWIPS_PER_PIXEL = 15;
 
 constexpr int twipsToPixels(int twips) {

@@ -256,7 +256,9 @@ void TestRecordPanels::fieldPanelPlacesBoxesAndLabels() {
     auto* label = window.findChild<QLabel*>(labelName);
     QVERIFY(box && label);
     QCOMPARE(box, panel.Text1[std::size_t(position)]);
-    QCOMPARE(label, panel.Label1[std::size_t(RecordFieldPanel::labelIndexFor(position))]);
+    // The label's index is the number in its object name: Label1(10) is Label1[10].
+    const int labelIndex = labelName.sliced(7).chopped(1).toInt();
+    QCOMPARE(label, panel.Label1[std::size_t(labelIndex)]);
     QCOMPARE(label->text(), labelText);
     // A label too narrow for its text in the font at hand grows to the left; its right edge stays in place.
     QCOMPARE(label->geometry().adjusted(label->width() - labelRect.width(), 0, 0, 0), labelRect);
