@@ -25,5 +25,6 @@ inline QRect twipsRect(int x, int y, int width, int height) {
 
 // Places a control at x,y (twips from its parent's client corner) with the given size in twips.
 void placeTwips(QWidget* widget, int x, int y, int width, int height);
+void placeTwips(QWidget* widget, const QRect& twips);
 // Moves a control to x,y (twips) and lets it keep its own size hint.
 void moveTwips(QWidget* widget, int x, int y);

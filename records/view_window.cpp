@@ -5,8 +5,8 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/record_field_panel.h"
-#include "records/record_list_panel.h"
 #include "records/selection_state.h"
+#include "records/store_messages.h"
 #include "store/record_file.h"
 
 #include <QAction>
