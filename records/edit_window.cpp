@@ -5,18 +5,15 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/record_field_panel.h"
+#include "records/selected_record.h"
 #include "records/selection_state.h"
 #include "records/store_messages.h"
-#include "store/record_file.h"
 #include "store/record_rewriter.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -98,17 +95,13 @@ Form4::Form4(AppContext& context, QWidget* parent)
     connect(xform4, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     // The window keeps the number and the record as read now: both buttons act on this record, whatever number
-    // is entered elsewhere later, and the rewriter refuses when the file no longer holds it unchanged.
-    const double selected = m_context.selection.selectedRecord;
-    if (selected >= 1 && selected < static_cast<double>(std::numeric_limits<int>::max())) {
-        m_recordNumber = static_cast<int>(std::floor(selected));
-        const StoreResult<Record> read = m_context.recordFile.readRecord(m_recordNumber);
-        if (read.ok()) {
-            m_asRead = read.value();
-            m_recordRead = true;
-            m_panel->setRecord(m_asRead);
-        }
-    }
+    // is entered elsewhere later, and the rewriter refuses when the file no longer holds it unchanged. A record
+    // that cannot be read shows the fields read before the failure, but is never written.
+    const SelectedRecord selected = readSelectedRecord(m_context.recordFile, m_context.selection.selectedRecord);
+    m_recordNumber = selected.number.value_or(0);
+    m_recordRead = selected.read;
+    m_asRead = selected.fields;
+    m_panel->setRecord(selected.fields);
     if (!m_recordRead)
         m_context.messages.info(LIST_FAILURE_TEXT);
 }

@@ -21,7 +21,8 @@ public:
     QList<QAction*> menuActions() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
-    // The number of the record shown (the whole part of the number entered), and whether it could be read.
+    // The number of the record shown (the whole part of the number entered; 0 when that names no record), and
+    // whether the whole record could be read.
     int recordNumber() const { return m_recordNumber; }
     bool recordRead() const { return m_recordRead; }
 

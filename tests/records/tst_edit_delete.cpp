@@ -3,6 +3,7 @@
 #include "platform/twips.h"
 #include "records/edit_list_window.h"
 #include "records/edit_window.h"
+#include "records/parse_number.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -62,7 +63,10 @@ private slots:
     void recordChangedBehindTheWindowIsRefused_data();
     void recordChangedBehindTheWindowIsRefused();
     void unstorableTextIsRefusedNamingTheBox();
+    void recordThatCouldNotBeReadIsNeverWritten_data();
     void recordThatCouldNotBeReadIsNeverWritten();
+    void cutShortRecordShowsTheFieldsRead_data();
+    void cutShortRecordShowsTheFieldsRead();
 };
 
 void TestEditDelete::editListAsItOpens() {
@@ -360,16 +364,30 @@ void TestEditDelete::unstorableTextIsRefusedNamingTheBox() {
     QVERIFY(gui.frame().isOpen(ChildKind::Edit));
 }
 
-// The file lost records between the list and the edit window: the window says so, and its buttons write nothing,
-// even though the boxes were typed into and the number the window asked for exists again.
+void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("fileShrinks"); // else the record count is raised to let the number through
+    QTest::newRow("record gone since the list") << "2" << true;
+    QTest::newRow("number past every record") << "1e300" << false;
+    QTest::newRow("infinite number") << "1e999" << false;
+}
+
+// The edit window opens on a number that names no record in the file: the file lost records between the list and
+// the edit window, or the number lies past every record number. The window says so, and its buttons write
+// nothing, even though the boxes were typed into and the file holds records again.
 void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
+    QFETCH(QString, typed);
+    QFETCH(bool, fileShrinks);
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"A", "B", "C"}));
     Form2* list = openEditList(gui);
     QVERIFY(list);
-    gui.store.writeRecords(records({"A"}));
-    enterNumberAndPress(list->Text2, QStringLiteral("2"), list->Command1);
+    if (fileShrinks)
+        gui.store.writeRecords(records({"A"}));
+    else
+        gui.frame().context().selection.recordCount = parseNumber(typed);
+    enterNumberAndPress(list->Text2, typed, list->Command1);
     settle();
     QCOMPARE(gui.boxes.shown, QStringList{kReadFailure});
     auto* form = gui.child<Form4>(ChildKind::Edit);
@@ -389,6 +407,39 @@ void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
         QCOMPARE(gui.store.readBytes(), before);
         QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
     }
+}
+
+void TestEditDelete::cutShortRecordShowsTheFieldsRead_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("edit window") << int(ChildKind::Edit);
+    QTest::newRow("view window") << int(ChildKind::View);
+}
+
+// The file was cut short inside the record asked for, after its fourth line: the boxes show the four fields read
+// before the end, the others stay empty, and the window says the record could not be read.
+void TestEditDelete::cutShortRecordShowsTheFieldsRead() {
+    QFETCH(int, kind);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    const QList<Record> three = records({"A", "B", "C"});
+    QByteArray cut = storedBytes(three.mid(0, 2));
+    for (int k = 0; k < 4; ++k)
+        cut += "x" + three.at(2)[k].toLatin1() + "\r\n";
+    gui.store.writeBytes(cut);
+    gui.frame().context().selection.selectedRecord = 3;
+
+    gui.frame().openChild(ChildKind(kind));
+    QWidget* window = gui.frame().child(ChildKind(kind));
+    QVERIFY(window);
+    QCOMPARE(gui.boxes.shown, QStringList{kReadFailure});
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+        auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(k));
+        QVERIFY(box);
+        QCOMPARE(box->text(), k < 4 ? three.at(2)[k] : QString());
+    }
+    if (auto* edit = qobject_cast<Form4*>(window))
+        QVERIFY(!edit->recordRead());
+    QCOMPARE(gui.store.readBytes(), cut);
 }
 
 QTEST_MAIN(TestEditDelete)

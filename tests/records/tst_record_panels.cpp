@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 class TestRecordPanels : public QObject {
     Q_OBJECT
@@ -26,6 +27,8 @@ private slots:
     void parseNumberReadsTheLeadingNumber();
     void rangeTest_data();
     void rangeTest();
+    void recordNumberOfTakesTheWholePart_data();
+    void recordNumberOfTakesTheWholePart();
     void entryStartsBlankAndReadsZero();
 
     void listLineFormat_data();
@@ -102,6 +105,34 @@ void TestRecordPanels::rangeTest() {
     SelectionState state;
     state.recordCount = recordCount;
     QCOMPARE(isValidRecordNumber(parseNumber(entry), state), valid);
+}
+
+void TestRecordPanels::recordNumberOfTakesTheWholePart_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<int>("recordNumber"); // 0: names no record
+    constexpr int largest = std::numeric_limits<int>::max();
+    QTest::newRow("1") << 1.0 << 1;
+    QTest::newRow("2.9") << 2.9 << 2;
+    QTest::newRow("just below 1") << 0.999 << 0;
+    QTest::newRow("0") << 0.0 << 0;
+    QTest::newRow("minus 0") << -0.0 << 0;
+    QTest::newRow("-1") << -1.0 << 0;
+    QTest::newRow("largest record number") << double(largest) << largest;
+    QTest::newRow("largest plus a half") << double(largest) + 0.5 << largest;
+    QTest::newRow("one past the largest") << double(largest) + 1.0 << 0;
+    QTest::newRow("1e300") << 1e300 << 0;
+    QTest::newRow("-1e300") << -1e300 << 0;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+}
+
+void TestRecordPanels::recordNumberOfTakesTheWholePart() {
+    QFETCH(double, number);
+    QFETCH(int, recordNumber);
+    const std::optional<int> named = recordNumberOf(number);
+    QCOMPARE(named.has_value(), recordNumber != 0);
+    if (named)
+        QCOMPARE(*named, recordNumber);
 }
 
 void TestRecordPanels::entryStartsBlankAndReadsZero() {
