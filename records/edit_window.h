@@ -4,7 +4,6 @@
 #include "store/record.h"
 
 struct AppContext;
-struct StoreError;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -34,7 +33,6 @@ public:
 private:
     void Command1_Click();
     void Command4_Click();
-    void reportFailure(const StoreError& error, bool deleting);
 
     AppContext& m_context;
     RecordFieldPanel* m_panel = nullptr;

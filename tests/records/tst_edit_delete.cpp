@@ -7,6 +7,8 @@
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
+#include "records/store_messages.h"
+#include "store/store_result.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +65,8 @@ private slots:
     void recordChangedBehindTheWindowIsRefused_data();
     void recordChangedBehindTheWindowIsRefused();
     void unstorableTextIsRefusedNamingTheBox();
+    void refusalSaysWhatFailedThenWhatHappened_data();
+    void refusalSaysWhatFailedThenWhatHappened();
     void recordThatCouldNotBeReadIsNeverWritten_data();
     void recordThatCouldNotBeReadIsNeverWritten();
     void cutShortRecordShowsTheFieldsRead_data();
@@ -336,8 +340,10 @@ void TestEditDelete::recordChangedBehindTheWindowIsRefused() {
     QVERIFY2(message.startsWith(QStringLiteral("This record was changed or removed in the File since this window was "
                                                "opened.")),
              qPrintable(message));
-    QVERIFY2(message.contains(deleting ? QStringLiteral("Nothing was deleted") : QStringLiteral("Nothing was saved")),
-             qPrintable(message));
+    QCOMPARE(message.count(deleting ? QStringLiteral("Nothing was deleted; the File is as it was.")
+                                    : QStringLiteral("Nothing was saved; the File is as it was.")),
+             1);
+    QVERIFY2(message.endsWith(QStringLiteral("the File is as it was.")), qPrintable(message));
     QCOMPARE(gui.store.readBytes(), before);
     settle();
     QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
@@ -358,10 +364,51 @@ void TestEditDelete::unstorableTextIsRefusedNamingTheBox() {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.size(), 2);
     QVERIFY2(gui.boxes.shown.at(1).contains(QStringLiteral("\"Answer 2\"")), qPrintable(gui.boxes.shown.at(1)));
-    QVERIFY2(gui.boxes.shown.at(1).contains(QStringLiteral("Nothing was saved")), qPrintable(gui.boxes.shown.at(1)));
+    QCOMPARE(gui.boxes.shown.at(1).count(QStringLiteral("Nothing was saved; the File is as it was.")), 1);
     QCOMPARE(gui.store.readBytes(), before);
     QCOMPARE(answer2->text(), QStringLiteral("A-f7 \u03a9"));
     QVERIFY(gui.frame().isOpen(ChildKind::Edit));
+}
+
+void TestEditDelete::refusalSaysWhatFailedThenWhatHappened_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("failed"); // how the message begins
+    QTest::addColumn<QString>("nothingDone");
+
+    using Kind = StoreError::Kind;
+    const QString readOnly = QStringLiteral("The book is read-only");
+    const QString saved = QStringLiteral("Nothing was saved; the File is as it was.");
+    const QString deleted = QStringLiteral("Nothing was deleted; the File is as it was.");
+    const QString added = QStringLiteral("Nothing was added; the File is as it was.");
+    QTest::newRow("read-only, save") << int(Kind::ReadOnly) << int(RefusedChange::Save) << readOnly << saved;
+    QTest::newRow("read-only, delete") << int(Kind::ReadOnly) << int(RefusedChange::Delete) << readOnly << deleted;
+    QTest::newRow("read-only, add") << int(Kind::ReadOnly) << int(RefusedChange::Add) << readOnly << added;
+    QTest::newRow("locked, delete") << int(Kind::Locked) << int(RefusedChange::Delete)
+                                    << "The File is in use by another running copy" << deleted;
+    QTest::newRow("write failure, add") << int(Kind::IoFailure) << int(RefusedChange::Add)
+                                        << "The File \"pbook.dat\" could not be read or written." << added;
+    QTest::newRow("field, add") << int(Kind::NotStorable) << int(RefusedChange::Add) << "The store's own words."
+                                << added;
+    QTest::newRow("field, save") << int(Kind::NotStorable) << int(RefusedChange::Save) << "The store's own words."
+                                 << saved;
+}
+
+// One paragraph says what failed (a headline, the store's words as its detail), the last one what happened to the
+// file; the store's words are never repeated and the file's fate is told once, at the end.
+void TestEditDelete::refusalSaysWhatFailedThenWhatHappened() {
+    QFETCH(int, kind);
+    QFETCH(int, change);
+    QFETCH(QString, failed);
+    QFETCH(QString, nothingDone);
+    const QString storeWords = QStringLiteral("The store's own words.");
+    const QString text = refusalText(StoreError{StoreError::Kind(kind), storeWords}, RefusedChange(change));
+    QVERIFY2(text.startsWith(failed), qPrintable(text));
+    const QStringList paragraphs = text.split(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(paragraphs.size(), failed == storeWords ? 2 : 3);
+    QCOMPARE(text.count(storeWords), 1);
+    QVERIFY2(paragraphs.last().startsWith(nothingDone), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("as it was")), 1);
 }
 
 void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten_data() {
@@ -399,13 +446,27 @@ void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
     const QByteArray before = gui.store.readBytes();
     form->panel()->Text1[0]->setText(QStringLiteral("typed"));
     for (QPushButton* button : {form->Command1, form->Command4}) {
+        // The question comes first; No ends it there.
+        gui.boxes.shown.clear();
+        gui.boxes.answers = {false};
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+
+        // Yes: the window says it holds no record, and what happened to the file, once.
         gui.boxes.shown.clear();
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(gui.boxes.shown.size(), 1);
-        QVERIFY2(gui.boxes.shown.at(0).startsWith(QStringLiteral("This window holds no record")),
-                 qPrintable(gui.boxes.shown.at(0)));
+        QCOMPARE(gui.boxes.shown.size(), 2);
+        QCOMPARE(gui.boxes.shown.at(0), CONFIRM_CONTINUE_TEXT);
+        const QString message = gui.boxes.shown.at(1);
+        QVERIFY2(message.startsWith(QStringLiteral("This window holds no record")), qPrintable(message));
+        const QString nothingDone = button == form->Command1
+                                        ? QStringLiteral("Nothing was saved; the File is as it was.")
+                                        : QStringLiteral("Nothing was deleted; the File is as it was.");
+        QCOMPARE(message.count(nothingDone), 1);
+        QCOMPARE(message.count(QStringLiteral("as it was")), 1);
         QCOMPARE(gui.store.readBytes(), before);
         QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+        QCOMPARE(form->panel()->Text1[0]->text(), QStringLiteral("typed"));
     }
 }
 
