@@ -15,7 +15,6 @@ struct ChildWindowTraits {
     bool controlBox = false; // has a close box (and a system menu)
     bool minimizeButton = true;
     bool maximizeButton = true;
-    bool fixedBorder = false; // a fixed dialog border: no resizing
 };
 
 // Base of every window that lives inside the frame. A window builds its controls in its constructor and lists

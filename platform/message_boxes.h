@@ -25,7 +25,6 @@ class QtMessageBoxes : public MessageBoxes {
 public:
     void setParentWindow(QWidget* parent) { m_parent = parent; }
     void setCaption(const QString& caption) override { m_caption = caption; }
-    const QString& caption() const { return m_caption; }
 
     void info(const QString& text) override;
     bool confirmContinue() override;

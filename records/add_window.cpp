@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/record_field_panel.h"
+#include "records/store_messages.h"
 #include "store/record_file.h"
 
 #include <QAction>
@@ -15,24 +16,6 @@
 namespace {
 
 const QString kAdded = QStringLiteral("Information put into the File");
-
-// The store's message names the field it refused.
-QString refusedFieldText(const StoreError& error) {
-    return QStringLiteral("%1\r\n\r\nNothing was added. Change that box and press \"File Information\" again.")
-        .arg(error.message);
-}
-
-QString appendFailedText(const StoreError& error) {
-    return QStringLiteral("The name could not be put into the File, so nothing was added.\r\n\r\n%1")
-        .arg(error.message);
-}
-
-QString sortFailedText(const StoreError& error) {
-    return QStringLiteral("The name was put into the File, but the File could not be sorted afterwards, so the "
-                          "new name stands at its end until the File is sorted again (by the next add, edit or "
-                          "delete).\r\n\r\n%1")
-        .arg(error.message);
-}
 
 } // namespace
 
@@ -107,20 +90,13 @@ void Form8::Command1_Click() {
     if (!m_context.messages.confirmContinue())
         return;
 
-    const Record record = m_panel->record();
-    const StoreStatus appended = m_context.recordFile.appendRecord(record);
-    if (!appended.ok()) {
-        // The boxes keep their text either way, so nothing typed is lost.
-        const StoreError& error = appended.error();
-        m_context.messages.info(error.kind == StoreError::Kind::NotStorable ? refusedFieldText(error)
-                                                                            : appendFailedText(error));
+    const StoreStatus added = m_context.recordFile.addRecord(m_panel->record());
+    if (!added.ok()) {
+        // The boxes keep their text, so nothing typed is lost.
+        m_context.messages.info(refusalText(added.error(), RefusedChange::Add));
         return;
     }
     m_panel->clear();
-
-    const StoreStatus sorted = m_context.recordFile.sortRecords();
-    // The record is stored whether or not the sort worked; the window closes as after any add, so the name cannot
-    // be added twice by mistake.
-    m_context.messages.info(sorted.ok() ? kAdded : sortFailedText(sorted.error()));
+    m_context.messages.info(kAdded);
     closeWindow();
 }

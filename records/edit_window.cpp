@@ -5,18 +5,15 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/record_field_panel.h"
-#include "records/record_list_panel.h"
+#include "records/selected_record.h"
 #include "records/selection_state.h"
-#include "store/record_file.h"
+#include "records/store_messages.h"
 #include "store/record_rewriter.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -28,33 +25,6 @@ QString savedText(RecordPosition position) {
 QString deletedText(RecordPosition position) {
     return position == RecordPosition::Last ? QStringLiteral("The record has been Deleted")
                                             : QStringLiteral("The record has been deleted");
-}
-
-// What the user is told when the rewriter refuses or fails; the store's own text follows with the details.
-QString failureHeadline(StoreError::Kind kind) {
-    switch (kind) {
-    case StoreError::Kind::RecordChanged:
-    case StoreError::Kind::BadRecordNumber:
-    case StoreError::Kind::ReadPastEnd:
-        return QStringLiteral("This record was changed or removed in the File since this window was opened.");
-    case StoreError::Kind::MissingFile:
-        return QStringLiteral("The File \"pbook.dat\" is missing.");
-    case StoreError::Kind::EmptyLine:
-    case StoreError::Kind::DamagedFile:
-        return QStringLiteral("The File \"pbook.dat\" is damaged.");
-    case StoreError::Kind::NotStorable:
-        return QStringLiteral("A box holds a character that cannot be stored in the File (a line break, or a letter "
-                              "or sign outside its character set). Change that box and try again.");
-    case StoreError::Kind::Locked:
-        return QStringLiteral("The File is in use by another running copy of Varnolet. Close that copy and try "
-                              "again.");
-    case StoreError::Kind::ReadOnly:
-        return QStringLiteral("The File \"pbook.dat\" is read-only.");
-    case StoreError::Kind::IoFailure:
-    case StoreError::Kind::None:
-        break;
-    }
-    return QStringLiteral("The File could not be written (the disk may be full, or the file may not be writable).");
 }
 
 } // namespace
@@ -98,17 +68,13 @@ Form4::Form4(AppContext& context, QWidget* parent)
     connect(xform4, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     // The window keeps the number and the record as read now: both buttons act on this record, whatever number
-    // is entered elsewhere later, and the rewriter refuses when the file no longer holds it unchanged.
-    const double selected = m_context.selection.selectedRecord;
-    if (selected >= 1 && selected < static_cast<double>(std::numeric_limits<int>::max())) {
-        m_recordNumber = static_cast<int>(std::floor(selected));
-        const StoreResult<Record> read = m_context.recordFile.readRecord(m_recordNumber);
-        if (read.ok()) {
-            m_asRead = read.value();
-            m_recordRead = true;
-            m_panel->setRecord(m_asRead);
-        }
-    }
+    // is entered elsewhere later, and the rewriter refuses when the file no longer holds it unchanged. A record
+    // that cannot be read shows the fields read before the failure, but is never written.
+    const SelectedRecord selected = readSelectedRecord(m_context.recordFile, m_context.selection.selectedRecord);
+    m_recordNumber = selected.number.value_or(0);
+    m_recordRead = selected.read;
+    m_asRead = selected.fields;
+    m_panel->setRecord(selected.fields);
     if (!m_recordRead)
         m_context.messages.info(LIST_FAILURE_TEXT);
 }
@@ -128,18 +94,17 @@ QList<QAction*> Form4::menuActions() const {
 }
 
 void Form4::Command1_Click() {
-    if (!m_recordRead) {
-        m_context.messages.info(QStringLiteral("This window holds no record: the record could not be read when the "
-                                               "window was opened.\r\n\r\nNothing was saved; the File is as it "
-                                               "was. Choose \"Exit\" and select the record again."));
-        return;
-    }
     if (!m_context.messages.confirmContinue())
         return;
+    if (!m_recordRead) {
+        m_context.messages.info(unreadRecordText(RefusedChange::Save));
+        return;
+    }
     const StoreResult<RewriteOutcome> result =
         m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record());
     if (!result.ok()) {
-        reportFailure(result.error(), false);
+        // The window stays open with the user's text, so nothing typed is lost.
+        m_context.messages.info(refusalText(result.error(), RefusedChange::Save));
         return;
     }
     m_context.selection.recordCount = result.value().recordCount;
@@ -149,31 +114,19 @@ void Form4::Command1_Click() {
 }
 
 void Form4::Command4_Click() {
-    if (!m_recordRead) {
-        m_context.messages.info(QStringLiteral("This window holds no record: the record could not be read when the "
-                                               "window was opened.\r\n\r\nNothing was deleted; the File is as it "
-                                               "was. Choose \"Exit\" and select the record again."));
-        return;
-    }
     if (!m_context.messages.confirmContinue())
         return;
+    if (!m_recordRead) {
+        m_context.messages.info(unreadRecordText(RefusedChange::Delete));
+        return;
+    }
     const StoreResult<RewriteOutcome> result = m_context.rewriter.removeRecord(m_recordNumber, m_asRead);
     if (!result.ok()) {
-        reportFailure(result.error(), true);
+        m_context.messages.info(refusalText(result.error(), RefusedChange::Delete));
         return;
     }
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
     m_context.messages.info(deletedText(result.value().position));
     closeWindow();
-}
-
-// The window stays open with the user's text, so nothing typed is lost; the File was not touched.
-void Form4::reportFailure(const StoreError& error, bool deleting) {
-    const QString nothingDone = deleting ? QStringLiteral("Nothing was deleted; the File is as it was.")
-                                         : QStringLiteral("Nothing was saved; the File is as it was.");
-    QString text = failureHeadline(error.kind) + QStringLiteral("\r\n\r\n") + nothingDone;
-    if (!error.message.isEmpty())
-        text += QStringLiteral("\r\n\r\n") + error.message;
-    m_context.messages.info(text);
 }

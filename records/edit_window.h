@@ -4,7 +4,6 @@
 #include "store/record.h"
 
 struct AppContext;
-struct StoreError;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -21,7 +20,8 @@ public:
     QList<QAction*> menuActions() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
-    // The number of the record shown (the whole part of the number entered), and whether it could be read.
+    // The number of the record shown (the whole part of the number entered; 0 when that names no record), and
+    // whether the whole record could be read.
     int recordNumber() const { return m_recordNumber; }
     bool recordRead() const { return m_recordRead; }
 
@@ -33,7 +33,6 @@ public:
 private:
     void Command1_Click();
     void Command4_Click();
-    void reportFailure(const StoreError& error, bool deleting);
 
     AppContext& m_context;
     RecordFieldPanel* m_panel = nullptr;

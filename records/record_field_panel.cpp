@@ -146,7 +146,3 @@ void RecordFieldPanel::clear() {
     for (QLineEdit* box : Text1)
         box->clear();
 }
-
-int RecordFieldPanel::labelIndexFor(int position) {
-    return kPlaces.at(static_cast<std::size_t>(position)).labelIndex;
-}

@@ -30,7 +30,4 @@ public:
     void setRecord(const Record& r); // box k gets field k
     void setField(int position, const QString& text);
     void clear(); // empties all eleven boxes
-
-    // The label index that stands beside box `position`.
-    static int labelIndexFor(int position);
 };

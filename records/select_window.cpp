@@ -2,27 +2,38 @@
 
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
-#include "platform/twips.h"
 #include "platform/window_host.h"
-#include "platform/window_style.h"
-#include "records/list_window_controls.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/selection_state.h"
 
 #include <QAction>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-
-#include <algorithm>
 
 #include <utility>
 
 namespace {
 
 constexpr int kPrintZoneColumns = 14;
+
+ListWindowPlaces selectPlaces() {
+    return {
+        .background = QColor(255, 224, 192),
+        .list = QRect(960, 240, 6135, 9735),
+        .header = SELECT_LIST_HEADER,
+        .headerTiming = ListHeaderTiming::AfterOpen,
+        .title = QRect(9720, 360, 4815, 495),
+        .titleText = QStringLiteral("Select A Record To  Be Viewed"),
+        .prompt = QRect(7560, 1440, 2175, 255),
+        .promptText = QStringLiteral("Select Record"),
+        .entry = QRect(7680, 1920, 1215, 420),
+        .button = QRect(7680, 2760, 1455, 615),
+        .buttonText = QStringLiteral("Continue"),
+        .note = QRect(7440, 5400, 7935, 495),
+    };
+}
 
 } // namespace
 
@@ -35,19 +46,8 @@ QString printedNumber(double value) {
 }
 
 Form5::Form5(AppContext& context, QWidget* parent)
-    : ChildWindow(parent)
-    , m_context(context) {
+    : ListWindow(context, selectPlaces(), parent) {
     setObjectName(QStringLiteral("Form5"));
-    setBackgroundColour(this, QColor(255, 224, 192));
-    const ListWindowControls c = buildListWindowControls(
-        this, {QRect(960, 240, 6135, 9735), QStringLiteral("Select A Record To  Be Viewed"),
-               QRect(9720, 360, 4815, 495), QStringLiteral("Select Record"), QRect(7560, 1440, 2175, 255),
-               QRect(7680, 1920, 1215, 420), QRect(7680, 2760, 1455, 615), QRect(7440, 5400, 7935, 495)});
-    Text1 = c.Text1;
-    Label1 = c.Label1;
-    Text2 = c.Text2;
-    Command1 = c.Command1;
-    Label2 = c.Label2;
 
     xform5 = new QAction(QStringLiteral("Exit"), this);
     xform5->setObjectName(QStringLiteral("xform5"));
@@ -60,8 +60,7 @@ Form5::Form5(AppContext& context, QWidget* parent)
     connect(xform5, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     // The list is filled as the window loads, so a failure message comes before the window is shown.
-    buildRecordList(*Text1, SELECT_LIST_HEADER, ListHeaderTiming::AfterOpen, m_context.recordFile, m_context.selection,
-                    m_context.messages);
+    fillList();
 }
 
 ChildWindowTraits Form5::traits() const {
@@ -78,16 +77,16 @@ QList<QAction*> Form5::menuActions() const {
 }
 
 void Form5::Command1_Click() {
-    SelectionState& selection = m_context.selection;
+    SelectionState& selection = context().selection;
     selection.selectedRecord = Text2->number();
     printValues({selection.selectedRecord, selection.recordCount});
 
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        m_context.messages.info(QStringLiteral("Invalid Record Number"));
+        context().messages.info(QStringLiteral("Invalid Record Number"));
         return;
     }
     // An open view window keeps its record and its place: the frame neither rereads nor raises it.
-    m_context.windows.openChild(ChildKind::View);
+    context().windows.openChild(ChildKind::View);
     closeWindow();
 }
 

@@ -1,23 +1,17 @@
 #pragma once
 
-#include "platform/child_window.h"
+#include "records/list_window.h"
 
 #include <QList>
 #include <QPoint>
 #include <QStringList>
 
-#include <array>
-
 struct AppContext;
 class QAction;
-class QLabel;
-class QPushButton;
-class RecordListPanel;
-class RecordNumberEntry;
 
 // Form5, the select window: lists every record with its number and opens the view of the one whose number is
 // typed in.
-class Form5 : public ChildWindow {
+class Form5 : public ListWindow {
     Q_OBJECT
 public:
     explicit Form5(AppContext& context, QWidget* parent = nullptr);
@@ -39,11 +33,6 @@ public:
     // The width of one print zone in pixels: 14 average character widths of the window's font.
     int printZoneWidth() const;
 
-    RecordListPanel* Text1 = nullptr;
-    std::array<QLabel*, 2> Label1{};
-    RecordNumberEntry* Text2 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QLabel* Label2 = nullptr;
     QAction* xform5 = nullptr;
 
 protected:
@@ -56,7 +45,6 @@ private:
     // Writes the values at the current text position, each in the next print zone, then moves down one line.
     void printValues(const QList<double>& values);
 
-    AppContext& m_context;
     QList<WrittenItem> m_written;
     int m_textY = 0;
 };

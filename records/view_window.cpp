@@ -5,9 +5,9 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/record_field_panel.h"
-#include "records/record_list_panel.h"
+#include "records/selected_record.h"
 #include "records/selection_state.h"
-#include "store/record_file.h"
+#include "records/store_messages.h"
 
 #include <QAction>
 #include <QLabel>
@@ -39,11 +39,11 @@ Form1::Form1(AppContext& context, QWidget* parent)
     connect(xexit1, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     // The record is read once, as the window loads; it does not follow later changes of the number or the file.
-    // When it can no longer be read (the file lost records since the number was entered), the boxes stay empty.
-    const StoreResult<Record> read = context.recordFile.readRecord(static_cast<int>(context.selection.selectedRecord));
-    if (read.ok())
-        m_panel->setRecord(read.value());
-    else
+    // When it cannot be read (the file lost records or was damaged since the number was entered), the boxes show
+    // the fields read before the failure and the others stay empty.
+    const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
+    m_panel->setRecord(selected.fields);
+    if (!selected.read)
         context.messages.info(LIST_FAILURE_TEXT);
 }
 

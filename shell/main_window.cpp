@@ -115,8 +115,6 @@ bool MDIForm1::hostChild(ChildKind kind, ChildWindow* window) {
                                    traits.clientTwips.height());
     const QMargins frame = sub->contentsMargins();
     sub->setGeometry(QRect(client.topLeft(), client.size().grownBy(frame)));
-    if (traits.fixedBorder && !maximize)
-        sub->setFixedSize(sub->size());
 
     for (QAction* action : window->menuActions()) {
         action->setVisible(false);

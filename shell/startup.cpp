@@ -8,8 +8,8 @@
 int runProgram(const QString& dataDirectory) {
     QtMessageBoxes messages;
 
-    // The terms gate comes first, here: frmAgree either opens the frame at once (terms accepted before) or asks,
-    // and leaves the program when the terms are not accepted.
+    // The frame opens at once, maximized, on the data directory; the message boxes take it as their parent. The
+    // program ends when the frame is closed.
     MDIForm1 frame(dataDirectory, messages);
     messages.setParentWindow(&frame);
     frame.showMaximized();

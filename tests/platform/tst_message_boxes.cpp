@@ -56,10 +56,14 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     QtMessageBoxes boxes;
     MDIForm1 frame(store.dir(), boxes);
     boxes.setParentWindow(&frame);
-    QVERIFY(boxes.caption().isEmpty());
+    {
+        // Built but not yet shown, the frame has not given the boxes its title.
+        MessageBoxAnswerer answerer({QMessageBox::Ok});
+        boxes.info(QStringLiteral("before"));
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].caption, QCoreApplication::applicationName());
+    }
     frame.show();
-    QCOMPARE(boxes.caption(), applicationTitle());
-    QCOMPARE(boxes.caption(), QStringLiteral("Varnolet"));
 
     frame.openChild(ChildKind::Add);
     auto* form = qobject_cast<Form8*>(frame.child(ChildKind::Add));
@@ -69,6 +73,8 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QVERIFY(answerer.done());
     QCOMPARE(answerer.seen.size(), 2);
+    // Once shown, the frame has given every box the application title.
+    QCOMPARE(answerer.seen[0].caption, applicationTitle());
     QCOMPARE(answerer.seen[0].caption, QStringLiteral("Varnolet"));
     QCOMPARE(answerer.seen[0].text, CONFIRM_CONTINUE_TEXT);
     QCOMPARE(answerer.seen[1].caption, QStringLiteral("Varnolet"));

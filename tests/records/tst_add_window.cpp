@@ -35,6 +35,15 @@ Record shownRecord(Form8* form) {
     return form->panel()->record();
 }
 
+// A refused add says what failed, the store's words naming the data file as the detail, and last, once, that the
+// file is unchanged.
+void verifyRefusal(const QString& message) {
+    const QStringList paragraphs = message.split(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(paragraphs.size(), 3);
+    QVERIFY2(paragraphs.at(1).contains(QStringLiteral("pbook.dat")), qPrintable(message));
+    QCOMPARE(paragraphs.at(2), QStringLiteral("Nothing was added; the File is as it was."));
+}
+
 } // namespace
 
 class TestAddWindow : public QObject {
@@ -50,7 +59,7 @@ private slots:
     void refusedFieldKeepsWindowAndText_data();
     void refusedFieldKeepsWindowAndText();
     void storeFailureKeepsWindowAndText();
-    void sortFailureSaysTheRecordIsStored();
+    void writeStoppedPartWayLeavesTheFile();
 };
 
 void TestAddWindow::showsItsLayout() {
@@ -223,7 +232,7 @@ void TestAddWindow::refusedFieldKeepsWindowAndText() {
     QCOMPARE(gui.boxes.shown.size(), 2);
     QCOMPARE(gui.boxes.shown.first(), CONFIRM_CONTINUE_TEXT);
     QVERIFY2(gui.boxes.shown.last().contains(QStringLiteral("\"%1\"").arg(label)), qPrintable(gui.boxes.shown.last()));
-    QVERIFY(gui.boxes.shown.last().contains(QStringLiteral("Nothing was added")));
+    QCOMPARE(gui.boxes.shown.last().count(QStringLiteral("Nothing was added; the File is as it was.")), 1);
     QCOMPARE(gui.store.readBytes(), stored);
     QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
     QCOMPARE(shownRecord(form), typed);
@@ -239,10 +248,7 @@ void TestAddWindow::storeFailureKeepsWindowAndText() {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
 
     QCOMPARE(gui.boxes.shown.size(), 2);
-    QVERIFY2(gui.boxes.shown.last().startsWith(
-                 QStringLiteral("The name could not be put into the File, so nothing was added.\r\n\r\n")),
-             qPrintable(gui.boxes.shown.last()));
-    QVERIFY(gui.boxes.shown.last().size() > 70); // followed by what failed
+    verifyRefusal(gui.boxes.shown.last());
     QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
     QCOMPARE(shownRecord(form), makeRecord("Bank"));
 
@@ -274,31 +280,33 @@ private:
 };
 } // namespace
 
-// The sort writes line ends as CR LF, so over a file with bare line feeds it writes more than the append did: a
-// file-size limit just above the appended file lets the append through and stops the sort.
-void TestAddWindow::sortFailureSaysTheRecordIsStored() {
+// The file-size limit lets the old file stand and stops the write of the new one part-way, as a full disk would.
+void TestAddWindow::writeStoppedPartWayLeavesTheFile() {
     GuiFrame gui;
-    QByteArray old = storedBytes({makeRecord("Zoo")});
-    old.replace("\r\n", "\n");
+    const QByteArray old = storedBytes({makeRecord("Zoo")});
     gui.store.writeBytes(old);
     const Record added = makeRecord("Apple");
-    const QByteArray appended = old + storedBytes({added});
 
     Form8* form = openAddWindow(gui);
     QVERIFY(form);
     typeRecord(form, added);
     {
-        FileSizeLimit limit(static_cast<rlim_t>(appended.size()));
+        FileSizeLimit limit(static_cast<rlim_t>(old.size() + storedBytes({added}).size() - 1));
         QVERIFY(limit.active());
         QTest::mouseClick(form->Command1, Qt::LeftButton);
     }
 
-    QCOMPARE(gui.store.readBytes(), appended); // stored, at the end, not sorted
+    QCOMPARE(gui.store.readBytes(), old);
     QCOMPARE(gui.boxes.shown.size(), 2);
-    QVERIFY2(gui.boxes.shown.last().startsWith(
-                 QStringLiteral("The name was put into the File, but the File could not be sorted afterwards")),
-             qPrintable(gui.boxes.shown.last()));
-    QVERIFY(!gui.frame().isOpen(ChildKind::Add)); // filed: the window closes as after any add
+    verifyRefusal(gui.boxes.shown.last());
+    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(shownRecord(form), added);
+
+    // Without the limit the same window files the record, sorted.
+    gui.boxes.shown.clear();
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+    QCOMPARE(gui.store.readBytes(), storedBytes({added, makeRecord("Zoo")}));
 }
 
 QTEST_MAIN(TestAddWindow)

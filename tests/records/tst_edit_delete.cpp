@@ -3,9 +3,12 @@
 #include "platform/twips.h"
 #include "records/edit_list_window.h"
 #include "records/edit_window.h"
+#include "records/parse_number.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
+#include "records/store_messages.h"
+#include "store/store_result.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +65,12 @@ private slots:
     void recordChangedBehindTheWindowIsRefused_data();
     void recordChangedBehindTheWindowIsRefused();
     void unstorableTextIsRefusedNamingTheBox();
+    void refusalSaysWhatFailedThenWhatHappened_data();
+    void refusalSaysWhatFailedThenWhatHappened();
+    void recordThatCouldNotBeReadIsNeverWritten_data();
     void recordThatCouldNotBeReadIsNeverWritten();
+    void cutShortRecordShowsTheFieldsRead_data();
+    void cutShortRecordShowsTheFieldsRead();
 };
 
 void TestEditDelete::editListAsItOpens() {
@@ -332,8 +340,10 @@ void TestEditDelete::recordChangedBehindTheWindowIsRefused() {
     QVERIFY2(message.startsWith(QStringLiteral("This record was changed or removed in the File since this window was "
                                                "opened.")),
              qPrintable(message));
-    QVERIFY2(message.contains(deleting ? QStringLiteral("Nothing was deleted") : QStringLiteral("Nothing was saved")),
-             qPrintable(message));
+    QCOMPARE(message.count(deleting ? QStringLiteral("Nothing was deleted; the File is as it was.")
+                                    : QStringLiteral("Nothing was saved; the File is as it was.")),
+             1);
+    QVERIFY2(message.endsWith(QStringLiteral("the File is as it was.")), qPrintable(message));
     QCOMPARE(gui.store.readBytes(), before);
     settle();
     QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
@@ -354,22 +364,77 @@ void TestEditDelete::unstorableTextIsRefusedNamingTheBox() {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.size(), 2);
     QVERIFY2(gui.boxes.shown.at(1).contains(QStringLiteral("\"Answer 2\"")), qPrintable(gui.boxes.shown.at(1)));
-    QVERIFY2(gui.boxes.shown.at(1).contains(QStringLiteral("Nothing was saved")), qPrintable(gui.boxes.shown.at(1)));
+    QCOMPARE(gui.boxes.shown.at(1).count(QStringLiteral("Nothing was saved; the File is as it was.")), 1);
     QCOMPARE(gui.store.readBytes(), before);
     QCOMPARE(answer2->text(), QStringLiteral("A-f7 \u03a9"));
     QVERIFY(gui.frame().isOpen(ChildKind::Edit));
 }
 
-// The file lost records between the list and the edit window: the window says so, and its buttons write nothing,
-// even though the boxes were typed into and the number the window asked for exists again.
+void TestEditDelete::refusalSaysWhatFailedThenWhatHappened_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("failed"); // how the message begins
+    QTest::addColumn<QString>("nothingDone");
+
+    using Kind = StoreError::Kind;
+    const QString readOnly = QStringLiteral("The book is read-only");
+    const QString saved = QStringLiteral("Nothing was saved; the File is as it was.");
+    const QString deleted = QStringLiteral("Nothing was deleted; the File is as it was.");
+    const QString added = QStringLiteral("Nothing was added; the File is as it was.");
+    QTest::newRow("read-only, save") << int(Kind::ReadOnly) << int(RefusedChange::Save) << readOnly << saved;
+    QTest::newRow("read-only, delete") << int(Kind::ReadOnly) << int(RefusedChange::Delete) << readOnly << deleted;
+    QTest::newRow("read-only, add") << int(Kind::ReadOnly) << int(RefusedChange::Add) << readOnly << added;
+    QTest::newRow("locked, delete") << int(Kind::Locked) << int(RefusedChange::Delete)
+                                    << "The File is in use by another running copy" << deleted;
+    QTest::newRow("write failure, add") << int(Kind::IoFailure) << int(RefusedChange::Add)
+                                        << "The File \"pbook.dat\" could not be read or written." << added;
+    QTest::newRow("field, add") << int(Kind::NotStorable) << int(RefusedChange::Add) << "The store's own words."
+                                << added;
+    QTest::newRow("field, save") << int(Kind::NotStorable) << int(RefusedChange::Save) << "The store's own words."
+                                 << saved;
+}
+
+// One paragraph says what failed (a headline, the store's words as its detail), the last one what happened to the
+// file; the store's words are never repeated and the file's fate is told once, at the end.
+void TestEditDelete::refusalSaysWhatFailedThenWhatHappened() {
+    QFETCH(int, kind);
+    QFETCH(int, change);
+    QFETCH(QString, failed);
+    QFETCH(QString, nothingDone);
+    const QString storeWords = QStringLiteral("The store's own words.");
+    const QString text = refusalText(StoreError{StoreError::Kind(kind), storeWords}, RefusedChange(change));
+    QVERIFY2(text.startsWith(failed), qPrintable(text));
+    const QStringList paragraphs = text.split(QStringLiteral("\r\n\r\n"));
+    QCOMPARE(paragraphs.size(), failed == storeWords ? 2 : 3);
+    QCOMPARE(text.count(storeWords), 1);
+    QVERIFY2(paragraphs.last().startsWith(nothingDone), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("as it was")), 1);
+}
+
+void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("fileShrinks"); // else the record count is raised to let the number through
+    QTest::newRow("record gone since the list") << "2" << true;
+    QTest::newRow("number past every record") << "1e300" << false;
+    QTest::newRow("infinite number") << "1e999" << false;
+}
+
+// The edit window opens on a number that names no record in the file: the file lost records between the list and
+// the edit window, or the number lies past every record number. The window says so, and its buttons write
+// nothing, even though the boxes were typed into and the file holds records again.
 void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
+    QFETCH(QString, typed);
+    QFETCH(bool, fileShrinks);
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"A", "B", "C"}));
     Form2* list = openEditList(gui);
     QVERIFY(list);
-    gui.store.writeRecords(records({"A"}));
-    enterNumberAndPress(list->Text2, QStringLiteral("2"), list->Command1);
+    if (fileShrinks)
+        gui.store.writeRecords(records({"A"}));
+    else
+        gui.frame().context().selection.recordCount = parseNumber(typed);
+    enterNumberAndPress(list->Text2, typed, list->Command1);
     settle();
     QCOMPARE(gui.boxes.shown, QStringList{kReadFailure});
     auto* form = gui.child<Form4>(ChildKind::Edit);
@@ -381,14 +446,61 @@ void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
     const QByteArray before = gui.store.readBytes();
     form->panel()->Text1[0]->setText(QStringLiteral("typed"));
     for (QPushButton* button : {form->Command1, form->Command4}) {
+        // The question comes first; No ends it there.
+        gui.boxes.shown.clear();
+        gui.boxes.answers = {false};
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+
+        // Yes: the window says it holds no record, and what happened to the file, once.
         gui.boxes.shown.clear();
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(gui.boxes.shown.size(), 1);
-        QVERIFY2(gui.boxes.shown.at(0).startsWith(QStringLiteral("This window holds no record")),
-                 qPrintable(gui.boxes.shown.at(0)));
+        QCOMPARE(gui.boxes.shown.size(), 2);
+        QCOMPARE(gui.boxes.shown.at(0), CONFIRM_CONTINUE_TEXT);
+        const QString message = gui.boxes.shown.at(1);
+        QVERIFY2(message.startsWith(QStringLiteral("This window holds no record")), qPrintable(message));
+        const QString nothingDone = button == form->Command1
+                                        ? QStringLiteral("Nothing was saved; the File is as it was.")
+                                        : QStringLiteral("Nothing was deleted; the File is as it was.");
+        QCOMPARE(message.count(nothingDone), 1);
+        QCOMPARE(message.count(QStringLiteral("as it was")), 1);
         QCOMPARE(gui.store.readBytes(), before);
         QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+        QCOMPARE(form->panel()->Text1[0]->text(), QStringLiteral("typed"));
     }
+}
+
+void TestEditDelete::cutShortRecordShowsTheFieldsRead_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("edit window") << int(ChildKind::Edit);
+    QTest::newRow("view window") << int(ChildKind::View);
+}
+
+// The file was cut short inside the record asked for, after its fourth line: the boxes show the four fields read
+// before the end, the others stay empty, and the window says the record could not be read.
+void TestEditDelete::cutShortRecordShowsTheFieldsRead() {
+    QFETCH(int, kind);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    const QList<Record> three = records({"A", "B", "C"});
+    QByteArray cut = storedBytes(three.mid(0, 2));
+    for (int k = 0; k < 4; ++k)
+        cut += "x" + three.at(2)[k].toLatin1() + "\r\n";
+    gui.store.writeBytes(cut);
+    gui.frame().context().selection.selectedRecord = 3;
+
+    gui.frame().openChild(ChildKind(kind));
+    QWidget* window = gui.frame().child(ChildKind(kind));
+    QVERIFY(window);
+    QCOMPARE(gui.boxes.shown, QStringList{kReadFailure});
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+        auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(k));
+        QVERIFY(box);
+        QCOMPARE(box->text(), k < 4 ? three.at(2)[k] : QString());
+    }
+    if (auto* edit = qobject_cast<Form4*>(window))
+        QVERIFY(!edit->recordRead());
+    QCOMPARE(gui.store.readBytes(), cut);
 }
 
 QTEST_MAIN(TestEditDelete)

@@ -1,7 +1,10 @@
-// The panels the record windows share: number parsing and range test, the numbered list, the field panel.
-#include "gui_message_boxes.h"
+// The panels the record windows share: number parsing and range test, the numbered list and its fill, the field
+// panel.
+#include "gui_frame.h"
+#include "records/list_window.h"
 #include "records/parse_number.h"
 #include "records/record_field_panel.h"
+#include "records/record_list_fill.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/selection_state.h"
@@ -14,6 +17,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 class TestRecordPanels : public QObject {
     Q_OBJECT
@@ -23,16 +27,16 @@ private slots:
     void parseNumberReadsTheLeadingNumber();
     void rangeTest_data();
     void rangeTest();
+    void recordNumberOfTakesTheWholePart_data();
+    void recordNumberOfTakesTheWholePart();
     void entryStartsBlankAndReadsZero();
 
     void listLineFormat_data();
     void listLineFormat();
-    void listFillsHeaderAndRecords_data();
-    void listFillsHeaderAndRecords();
-    void emptyFileListsNothingAndCountsZero();
-    void missingFileKeepsPanelByTiming_data();
-    void missingFileKeepsPanelByTiming();
-    void cutShortFileListsCompleteRecordsAndKeepsCount();
+    void listRecordsReadsTheFile_data();
+    void listRecordsReadsTheFile();
+    void listWindowsFillTheirPanel_data();
+    void listWindowsFillTheirPanel();
 
     void fieldPanelPlacesBoxesAndLabels_data();
     void fieldPanelPlacesBoxesAndLabels();
@@ -103,6 +107,34 @@ void TestRecordPanels::rangeTest() {
     QCOMPARE(isValidRecordNumber(parseNumber(entry), state), valid);
 }
 
+void TestRecordPanels::recordNumberOfTakesTheWholePart_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<int>("recordNumber"); // 0: names no record
+    constexpr int largest = std::numeric_limits<int>::max();
+    QTest::newRow("1") << 1.0 << 1;
+    QTest::newRow("2.9") << 2.9 << 2;
+    QTest::newRow("just below 1") << 0.999 << 0;
+    QTest::newRow("0") << 0.0 << 0;
+    QTest::newRow("minus 0") << -0.0 << 0;
+    QTest::newRow("-1") << -1.0 << 0;
+    QTest::newRow("largest record number") << double(largest) << largest;
+    QTest::newRow("largest plus a half") << double(largest) + 0.5 << largest;
+    QTest::newRow("one past the largest") << double(largest) + 1.0 << 0;
+    QTest::newRow("1e300") << 1e300 << 0;
+    QTest::newRow("-1e300") << -1e300 << 0;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+}
+
+void TestRecordPanels::recordNumberOfTakesTheWholePart() {
+    QFETCH(double, number);
+    QFETCH(int, recordNumber);
+    const std::optional<int> named = recordNumberOf(number);
+    QCOMPARE(named.has_value(), recordNumber != 0);
+    if (named)
+        QCOMPARE(*named, recordNumber);
+}
+
 void TestRecordPanels::entryStartsBlankAndReadsZero() {
     RecordNumberEntry entry;
     QCOMPARE(entry.text(), QStringLiteral(" "));
@@ -130,91 +162,127 @@ void TestRecordPanels::listLineFormat() {
     QCOMPARE(recordListLine(number, website), line);
 }
 
-void TestRecordPanels::listFillsHeaderAndRecords_data() {
-    QTest::addColumn<QString>("header");
-    QTest::addColumn<int>("timing");
-    QTest::newRow("select window") << SELECT_LIST_HEADER << int(ListHeaderTiming::AfterOpen);
-    QTest::newRow("edit-list window") << EDIT_LIST_HEADER << int(ListHeaderTiming::BeforeOpen);
-}
+namespace {
 
-void TestRecordPanels::listFillsHeaderAndRecords() {
-    QFETCH(QString, header);
-    QFETCH(int, timing);
-    StoreFixture fixture;
+QList<Record> namedRecords(const QStringList& names) {
     QList<Record> records;
-    for (int i = 0; i < 10; ++i)
-        records.append(makeRecord(QStringLiteral("site%1").arg(i)));
-    records[9][RecordField::Website] = QStringLiteral("a,b \"q\"");
-    fixture.writeRecords(records);
-
-    RecordFile file(fixture.dir());
-    SelectionState state;
-    RecordingMessageBoxes messages;
-    RecordListPanel panel;
-    QVERIFY(buildRecordList(panel, header, ListHeaderTiming(timing), file, state, messages));
-
-    QString expected = header + QStringLiteral("\r\n\r\n");
-    for (int i = 0; i < 9; ++i)
-        expected += QStringLiteral(" %1       site%2\r\n").arg(i + 1).arg(i);
-    expected += QStringLiteral(" 10       a,b \"q\"\r\n");
-    QCOMPARE(panel.listText(), expected);
-    QCOMPARE(state.recordCount, 10.0);
-    QVERIFY(messages.shown.isEmpty());
-    QVERIFY(panel.toPlainText().startsWith(header + QStringLiteral("\n\n 1       site0\n")));
+    for (const QString& name : names)
+        records.append(makeRecord(name));
+    return records;
 }
 
-void TestRecordPanels::emptyFileListsNothingAndCountsZero() {
+// Two whole records, then a third cut short after its second line.
+QByteArray cutShortBytes() {
+    return storedBytes(namedRecords({"A", "B"})) + "xC\r\nxC-url\r\n";
+}
+
+// A first record whose second line is empty.
+QByteArray emptyLineBytes() {
+    QByteArray bytes = storedBytes(namedRecords({"A"}));
+    bytes.replace("xA-url", "");
+    return bytes;
+}
+
+} // namespace
+
+void TestRecordPanels::listRecordsReadsTheFile_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("opened");
+
+    QList<Record> ten;
+    QString tenLines;
+    for (int i = 0; i < 10; ++i) {
+        ten.append(makeRecord(QStringLiteral("site%1").arg(i)));
+        tenLines += QStringLiteral(" %1       site%2\r\n").arg(i + 1).arg(i);
+    }
+    ten[9][RecordField::Website] = QStringLiteral("a,b \"q\"");
+    tenLines.replace(QStringLiteral(" 10       site9"), QStringLiteral(" 10       a,b \"q\""));
+
+    using Kind = StoreError::Kind;
+    QTest::newRow("ten records") << true << storedBytes(ten) << tenLines << 10 << int(Kind::None) << true;
+    QTest::newRow("empty file") << true << QByteArray() << QString() << 0 << int(Kind::None) << true;
+    QTest::newRow("missing file") << false << QByteArray() << QString() << 0 << int(Kind::MissingFile) << false;
+    QTest::newRow("last record cut short") << true << cutShortBytes() << " 1       A\r\n 2       B\r\n"
+                                           << 2 << int(Kind::ReadPastEnd) << true;
+    QTest::newRow("empty line in the first record")
+        << true << emptyLineBytes() << QString() << 0 << int(Kind::EmptyLine) << true;
+}
+
+void TestRecordPanels::listRecordsReadsTheFile() {
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, lines);
+    QFETCH(int, count);
+    QFETCH(int, error);
+    QFETCH(bool, opened);
     StoreFixture fixture;
-    fixture.writeBytes({});
-    RecordFile file(fixture.dir());
-    SelectionState state;
-    state.recordCount = 5;
-    RecordingMessageBoxes messages;
-    RecordListPanel panel;
-    QVERIFY(buildRecordList(panel, SELECT_LIST_HEADER, ListHeaderTiming::AfterOpen, file, state, messages));
-    QCOMPARE(panel.listText(), QStringLiteral("Rec.No.  Name\r\n\r\n"));
-    QCOMPARE(state.recordCount, 0.0);
-    QVERIFY(!isValidRecordNumber(1, state));
+    if (exists)
+        fixture.writeBytes(bytes);
+    const RecordListFill fill = listRecords(RecordFile(fixture.dir()));
+    QCOMPARE(fill.lines, lines);
+    QCOMPARE(fill.count, count);
+    QCOMPARE(int(fill.status.error().kind), error);
+    QCOMPARE(fill.opened, opened);
 }
 
-void TestRecordPanels::missingFileKeepsPanelByTiming_data() {
-    QTest::addColumn<int>("timing");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("select window keeps its blank") << int(ListHeaderTiming::AfterOpen) << " ";
-    QTest::newRow("edit-list window shows its header") << int(ListHeaderTiming::BeforeOpen) << "Rec.No.   Name\r\n\r\n";
+// The list windows apply the fill to their panel and to recordCount: the header before or after the file is
+// opened, and on a failure the panel keeps what it holds, the count keeps its value and the message shows.
+void TestRecordPanels::listWindowsFillTheirPanel_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("listText");
+    QTest::addColumn<double>("recordCount"); // it was 7 before
+    QTest::addColumn<bool>("failureShown");
+
+    const QByteArray three = storedBytes(namedRecords({"A", "B", "C"}));
+    const QString threeLines = QStringLiteral(" 1       A\r\n 2       B\r\n 3       C\r\n");
+    const QString select = SELECT_LIST_HEADER + QStringLiteral("\r\n\r\n");
+    const QString editList = EDIT_LIST_HEADER + QStringLiteral("\r\n\r\n");
+    const int selectKind = int(ChildKind::Select);
+    const int editListKind = int(ChildKind::EditList);
+
+    QTest::newRow("select, three records") << selectKind << true << three << select + threeLines << 3.0 << false;
+    QTest::newRow("edit list, three records") << editListKind << true << three << editList + threeLines << 3.0 << false;
+    QTest::newRow("select, empty file") << selectKind << true << QByteArray() << select << 0.0 << false;
+    QTest::newRow("select, missing file keeps its blank") << selectKind << false << QByteArray() << " " << 7.0 << true;
+    QTest::newRow("edit list, missing file shows its header")
+        << editListKind << false << QByteArray() << editList << 7.0 << true;
+    QTest::newRow("select, cut short") << selectKind << true << cutShortBytes()
+                                       << select + " 1       A\r\n 2       B\r\n"
+                                       << 7.0 << true;
+    QTest::newRow("edit list, cut short")
+        << editListKind << true << cutShortBytes() << editList + " 1       A\r\n 2       B\r\n"
+        << 7.0 << true;
+    QTest::newRow("select, opened but damaged at once")
+        << selectKind << true << emptyLineBytes() << select << 7.0 << true;
 }
 
-void TestRecordPanels::missingFileKeepsPanelByTiming() {
-    QFETCH(int, timing);
-    QFETCH(QString, expected);
-    StoreFixture fixture;
-    RecordFile file(fixture.dir());
-    SelectionState state;
-    state.recordCount = 4;
-    RecordingMessageBoxes messages;
-    RecordListPanel panel;
-    const QString header =
-        ListHeaderTiming(timing) == ListHeaderTiming::AfterOpen ? SELECT_LIST_HEADER : EDIT_LIST_HEADER;
-    QVERIFY(!buildRecordList(panel, header, ListHeaderTiming(timing), file, state, messages));
-    QCOMPARE(panel.listText(), expected);
-    QCOMPARE(state.recordCount, 4.0);
-    QCOMPARE(messages.shown, QStringList{LIST_FAILURE_TEXT});
-}
+void TestRecordPanels::listWindowsFillTheirPanel() {
+    QFETCH(int, kind);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listText);
+    QFETCH(double, recordCount);
+    QFETCH(bool, failureShown);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    if (exists)
+        gui.store.writeBytes(bytes);
+    gui.frame().context().selection.recordCount = 7;
 
-void TestRecordPanels::cutShortFileListsCompleteRecordsAndKeepsCount() {
-    StoreFixture fixture;
-    QByteArray bytes = storedBytes({makeRecord(QStringLiteral("A")), makeRecord(QStringLiteral("B"))});
-    bytes += "xC\r\nxC-url\r\n"; // a third record cut short after two lines
-    fixture.writeBytes(bytes);
-    RecordFile file(fixture.dir());
-    SelectionState state;
-    state.recordCount = 7;
-    RecordingMessageBoxes messages;
-    RecordListPanel panel;
-    QVERIFY(!buildRecordList(panel, EDIT_LIST_HEADER, ListHeaderTiming::BeforeOpen, file, state, messages));
-    QCOMPARE(panel.listText(), QStringLiteral("Rec.No.   Name\r\n\r\n 1       A\r\n 2       B\r\n"));
-    QCOMPARE(state.recordCount, 7.0);
-    QCOMPARE(messages.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
+    gui.frame().openChild(ChildKind(kind));
+    auto* window = qobject_cast<ListWindow*>(gui.frame().child(ChildKind(kind)));
+    QVERIFY(window);
+    QCOMPARE(window->Text1->listText(), listText);
+    QCOMPARE(window->Text1->toPlainText(), QString(listText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(gui.frame().context().selection.recordCount, recordCount);
+    const QString failure = QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now");
+    QCOMPARE(gui.boxes.shown, failureShown ? QStringList{failure} : QStringList{});
 }
 
 void TestRecordPanels::fieldPanelPlacesBoxesAndLabels_data() {
@@ -256,7 +324,9 @@ void TestRecordPanels::fieldPanelPlacesBoxesAndLabels() {
     auto* label = window.findChild<QLabel*>(labelName);
     QVERIFY(box && label);
     QCOMPARE(box, panel.Text1[std::size_t(position)]);
-    QCOMPARE(label, panel.Label1[std::size_t(RecordFieldPanel::labelIndexFor(position))]);
+    // The label's index is the number in its object name: Label1(10) is Label1[10].
+    const int labelIndex = labelName.sliced(7).chopped(1).toInt();
+    QCOMPARE(label, panel.Label1[std::size_t(labelIndex)]);
     QCOMPARE(label->text(), labelText);
     // A label too narrow for its text in the font at hand grows to the left; its right edge stays in place.
     QCOMPARE(label->geometry().adjusted(label->width() - labelRect.width(), 0, 0, 0), labelRect);

@@ -1,6 +1,7 @@
 #include "gui_frame.h"
 #include "gui_windows_helpers.h"
 #include "platform/twips.h"
+#include "records/parse_number.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -49,6 +50,8 @@ private slots:
     void missingFileKeepsTheBlankList();
     void openViewWindowStaysAsItWas();
     void viewOfARecordNoLongerThere();
+    void viewOfANumberPastEveryRecord_data();
+    void viewOfANumberPastEveryRecord();
 };
 
 void TestSelectView::selectWindowAsItOpens() {
@@ -247,6 +250,30 @@ void TestSelectView::viewOfARecordNoLongerThere() {
     QVERIFY(view);
     QCOMPARE(view->panel()->record(), Record{});
     QVERIFY(gui.frame().isVisible());
+}
+
+void TestSelectView::viewOfANumberPastEveryRecord_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("1e300") << "1e300";
+    QTest::newRow("infinite") << "1e999";
+    QTest::newRow("one past the largest record number") << "2147483648";
+}
+
+// A record count as large as the typed number lets the number through the range test; the view then finds that
+// it names no record, says so like any failed read, and stays with its boxes empty.
+void TestSelectView::viewOfANumberPastEveryRecord() {
+    QFETCH(QString, typed);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(kThree);
+    Form5* form = openSelect(gui);
+    QVERIFY(form);
+    gui.frame().context().selection.recordCount = parseNumber(typed);
+    enterNumberAndPress(form->Text2, typed, form->Command1);
+    QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
+    auto* view = gui.child<Form1>(ChildKind::View);
+    QVERIFY(view);
+    QCOMPARE(view->panel()->record(), Record{});
 }
 
 QTEST_MAIN(TestSelectView)

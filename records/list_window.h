@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/child_window.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <array>
+
+struct AppContext;
+class QLabel;
+class QPushButton;
+class RecordListPanel;
+class RecordNumberEntry;
+
+// Whether a list window sets its list header before the data file is opened (edit-list and print windows) or only
+// once it has opened (select window: with a missing file its panel keeps its initial " ").
+enum class ListHeaderTiming { BeforeOpen, AfterOpen };
+
+inline const QString SELECT_LIST_HEADER = QStringLiteral("Rec.No.  Name");
+inline const QString EDIT_LIST_HEADER = QStringLiteral("Rec.No.   Name"); // the print window's too
+
+// What a list window shows and where. Places are in twips from the window's client corner.
+struct ListWindowPlaces {
+    QColor background;
+
+    QRect list; // Text1, the numbered list
+    QString header;
+    ListHeaderTiming headerTiming = ListHeaderTiming::BeforeOpen;
+
+    QRect title; // Label1(1), 13.5-point bold
+    QString titleText;
+    Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+    QRect prompt; // the number box's label, 12-point bold
+    QString promptText;
+    QString promptName = QStringLiteral("Label1(0)"); // its object name: the print window's is "S(0)"
+
+    QRect entry; // Text2, the number box
+
+    QRect button;       // Command1, 12-point bold, the button that acts on the number
+    QString buttonText; // empty: no Command1, the window makes its own buttons
+
+    QRect note; // Label2, the note about an empty list
+};
+
+// The windows that list every record with its number and ask for one (select, edit-list, print). The base builds
+// the list, the two labels, the number box, the number button and the note from the window's places, and fills
+// the list; a window adds its own commands, tab order, focus and button handlers.
+class ListWindow : public ChildWindow {
+    Q_OBJECT
+public:
+    RecordListPanel* Text1 = nullptr;
+    std::array<QLabel*, 2> Label1{}; // [1] the title, [0] the number box's label (named by the places)
+    RecordNumberEntry* Text2 = nullptr;
+    QPushButton* Command1 = nullptr; // null when the places name no button
+    QLabel* Label2 = nullptr;
+
+protected:
+    ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent);
+
+    AppContext& context() const { return m_context; }
+
+    // Fills the list as the window loads: the header and an empty line, set before or after the file is opened as
+    // the places say, then one line per record; on success recordCount becomes the number of records listed. On
+    // any failure the panel keeps what it holds, recordCount keeps its value and LIST_FAILURE_TEXT is shown.
+    bool fillList();
+
+private:
+    AppContext& m_context;
+    QString m_header;
+    ListHeaderTiming m_headerTiming;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "store/store_result.h"
+
+#include <QString>
+
+class RecordFile;
+
+// What the numbered list gets from the data file: one line per record read, up to the end of the file or the
+// first failure.
+struct RecordListFill {
+    QString lines;       // one recordListLine() per record read, in file order
+    int count = 0;       // how many records the lines list
+    bool opened = false; // the file could be opened: a failure, if any, came while reading it
+    StoreStatus status;  // ok when the whole file was read
+};
+
+// One line of the list: the number with a leading blank in place of a sign, seven blanks, the website, CR LF.
+QString recordListLine(int number, const QString& website);
+
+// Reads the data file through readRecords and lists every record's number and website. Shows nothing.
+RecordListFill listRecords(const RecordFile& file);

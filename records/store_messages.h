@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+struct StoreError;
+
+// What the record windows tell the user when the data file cannot give them what they asked for, or refuses a
+// change.
+
+// A list that cannot be filled, or a record that cannot be read for the view or edit window.
+inline const QString LIST_FAILURE_TEXT = QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now");
+
+// The change the user asked for and did not get.
+enum class RefusedChange { Add, Save, Delete };
+
+// The message for a change the store refused: what failed (a headline for the error's kind with the store's own
+// message as its detail; for a field that cannot be stored, the store's message alone, which names the field),
+// then what happened to the File: nothing.
+QString refusalText(const StoreError& error, RefusedChange change);
+
+// The message for Save Edit or Delete Record in an edit window whose record could not be read when it opened.
+QString unreadRecordText(RefusedChange change);
