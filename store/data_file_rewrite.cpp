@@ -286,7 +286,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     }
 
     FileLayout& layout = memory.layout;
-    parseLayout(bytes, layout);
+    parseLayout(bytes, layout, ParsePurpose::ForWriting);
     if (!layout.wellFormed())
         return formatError(layout, path);
     RecordSpans& spans = memory.spans;

@@ -6,14 +6,6 @@
 #include <cstring>
 
 namespace {
-int countBits(std::uint64_t m) {
-    // A plain count: the builtin becomes a library call on processors the program may not assume popcnt for.
-    m = m - ((m >> 1) & 0x5555555555555555u);
-    m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
-    m = (m + (m >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<int>((m * 0x0101010101010101u) >> 56);
-}
-
 // The k-th lowest set bit of mask (k from 1), alone. A block holds few line ends, so the loop is short.
 std::uint64_t nthBit(std::uint64_t mask, int k) {
     for (; k > 1; --k)
@@ -25,7 +17,8 @@ qsizetype bitIndex(std::uint64_t bit) {
     return __builtin_ctzll(bit);
 }
 
-// The layout built 64 bytes at a time from the masks of the line finder.
+// The layout built 64 bytes at a time from the masks of the line finder. The state of the walk lives in locals of
+// run(), so that the compiler keeps it in registers; only what happens about twice a record leaves them.
 class Parser {
 public:
     Parser(QByteArrayView bytes, FileLayout& layout)
@@ -33,119 +26,119 @@ public:
         , m_size(bytes.size())
         , m_layout(layout) {}
 
-    void run(LineFinder finder) {
+    template <bool writing> void run(LineFinder finder) {
         constexpr qsizetype batch = 64;
         LineEndMasks masks[batch];
-        for (qsizetype base = 0; base < m_size; base += 64 * batch) {
-            const qsizetype length = std::min(m_size - base, 64 * batch);
-            finder(m_data + base, static_cast<std::size_t>(length), masks);
+        int inRecord = 0; // lines of the current record passed
+        // As if an LF stood just before the bytes: a first line that is empty is found like any other.
+        std::uint64_t previousLf = std::uint64_t(1) << 63;
+        std::uint64_t previousCr = 0;
+        bool canonical = true;
+        for (qsizetype batchBase = 0; batchBase < m_size; batchBase += 64 * batch) {
+            const qsizetype length = std::min(m_size - batchBase, 64 * batch);
+            finder(m_data + batchBase, static_cast<std::size_t>(length), writing, masks);
             const qsizetype blocks = (length + 63) / 64;
-            for (qsizetype b = 0; b < blocks; ++b)
-                takeBlock(base + 64 * b, masks[b].lf, masks[b].cr);
+            for (qsizetype b = 0; b < blocks; ++b) {
+                const qsizetype base = batchBase + 64 * b;
+                const std::uint64_t lf = masks[b].lf;
+                // LFs that do not follow a CR: their records must be rewritten with CR LF.
+                std::uint64_t bare = writing ? lf & ~((masks[b].cr << 1) | (previousCr >> 63)) : 0;
+                // An LF one or two bytes after another (or after the start) may close an empty line.
+                const std::uint64_t suspect = lf & ((lf << 1) | (previousLf >> 63) | (lf << 2) | (previousLf >> 62));
+                previousLf = lf;
+                previousCr = masks[b].cr;
+                if (suspect != 0 && m_layout.firstEmptyLine == 0)
+                    findEmptyLine(base, lf, suspect, inRecord);
+                int count = masks[b].lineFeeds;
+                // Most blocks hold no line end of interest: a record's last, and for a writer its first, which ends
+                // the sort key.
+                if ((!writing || inRecord != 0) && inRecord + count < FIELDS_PER_RECORD) {
+                    inRecord += count;
+                    canonical = canonical && bare == 0;
+                    continue;
+                }
+                std::uint64_t rest = lf;
+                for (;;) {
+                    const int wanted = writing && inRecord == 0 ? 1 : FIELDS_PER_RECORD - inRecord;
+                    if (count < wanted)
+                        break;
+                    const std::uint64_t bit = nthBit(rest, wanted);
+                    const std::uint64_t upTo = bit | (bit - 1);
+                    canonical = canonical && (bare & upTo) == 0;
+                    bare &= ~upTo;
+                    rest &= ~upTo;
+                    count -= wanted;
+                    inRecord += wanted;
+                    const qsizetype lineEnd = base + bitIndex(bit);
+                    if (inRecord < FIELDS_PER_RECORD) {
+                        m_current.keyLength = contentLength(m_current.begin, lineEnd);
+                    } else {
+                        endRecord(lineEnd + 1, canonical);
+                        inRecord = 0;
+                        canonical = true;
+                    }
+                }
+                canonical = canonical && bare == 0;
+                inRecord += count;
+            }
         }
-        takeLastLine();
-        m_layout.lineCount = m_lines;
+        takeLastLine(inRecord, canonical);
+        m_layout.lineCount = static_cast<qint64>(m_layout.records.size()) * FIELDS_PER_RECORD + inRecord;
     }
 
 private:
-    void takeBlock(qsizetype base, std::uint64_t lf, std::uint64_t cr) {
-        const std::uint64_t previousLf = m_previousLf;
-        // LFs that do not follow a CR: their records must be rewritten with CR LF.
-        std::uint64_t bare = lf & ~((cr << 1) | (m_previousCr >> 63));
-        m_previousLf = lf;
-        m_previousCr = cr;
-        if (lf == 0)
-            return;
-        // An LF one or two bytes after another (or after the start) may close an empty line: looked at closely.
-        const std::uint64_t suspect = lf & ((lf << 1) | (previousLf >> 63) | (lf << 2) | (previousLf >> 62));
-        if (suspect != 0 && m_layout.firstEmptyLine == 0)
-            findEmptyLine(base, lf, suspect);
-
-        int count = countBits(lf);
-        // Most blocks hold neither the end of a record's first line nor of its last.
-        if (m_inRecord != 0 && m_inRecord + count < FIELDS_PER_RECORD) {
-            m_inRecord += count;
-            m_lines += count;
-            if (bare != 0)
-                m_current.canonical = false;
-            return;
-        }
-        std::uint64_t rest = lf;
-        for (;;) {
-            // The next line end of interest: the end of a record's first line, or of its last.
-            const int wanted = m_inRecord == 0 ? 1 : FIELDS_PER_RECORD - m_inRecord;
-            if (count < wanted)
-                break;
-            const std::uint64_t bit = nthBit(rest, wanted);
-            const std::uint64_t upTo = bit | (bit - 1);
-            if ((bare & upTo) != 0)
-                m_current.canonical = false;
-            bare &= ~upTo;
-            rest &= ~upTo;
-            count -= wanted;
-            m_inRecord += wanted;
-            m_lines += wanted;
-            endLine(base + bitIndex(bit), base + bitIndex(bit) + 1);
-        }
-        if (bare != 0)
-            m_current.canonical = false;
-        m_inRecord += count;
-        m_lines += count;
-    }
-
-    // A line of interest ends at lineEnd (its LF, or the end of the bytes); the next line starts at next.
-    void endLine(qsizetype lineEnd, qsizetype next) {
-        if (m_inRecord == 1)
-            m_current.keyLength = contentLength(m_current.begin, lineEnd);
-        if (m_inRecord == FIELDS_PER_RECORD) {
-            m_current.end = next;
-            m_layout.records.push_back(m_current);
-            m_current = StoredRecord{next, 0, 0, true};
-            m_inRecord = 0;
-        }
+    __attribute__((noinline)) void endRecord(qsizetype end, bool canonical) {
+        m_current.end = end;
+        m_current.canonical = canonical;
+        m_layout.records.push_back(m_current);
+        m_current = StoredRecord{end, 0, 0, true};
     }
 
     qsizetype contentLength(qsizetype start, qsizetype lineEnd) const {
         return lineEnd - start - (lineEnd > start && m_data[lineEnd - 1] == '\r' ? 1 : 0);
     }
 
-    __attribute__((noinline)) void findEmptyLine(qsizetype base, std::uint64_t lf, std::uint64_t suspect) {
+    qint64 linesBefore(int inRecord) const {
+        return static_cast<qint64>(m_layout.records.size()) * FIELDS_PER_RECORD + inRecord;
+    }
+
+    __attribute__((noinline)) void findEmptyLine(qsizetype base, std::uint64_t lf, std::uint64_t suspect,
+                                                 int inRecord) {
         for (; suspect != 0; suspect &= suspect - 1) {
             const std::uint64_t bit = suspect & (~suspect + 1);
             const qsizetype at = base + bitIndex(bit);
             const bool empty =
                 at == 0 || m_data[at - 1] == '\n' || (m_data[at - 1] == '\r' && (at == 1 || m_data[at - 2] == '\n'));
             if (empty) {
-                m_layout.firstEmptyLine = m_lines + countBits(lf & (bit - 1)) + 1;
+                m_layout.firstEmptyLine = linesBefore(inRecord) + __builtin_popcountll(lf & (bit - 1)) + 1;
                 return;
             }
         }
     }
 
     // What follows the last LF is a line of its own, unless there is nothing.
-    void takeLastLine() {
+    void takeLastLine(int& inRecord, bool canonical) {
         const void* lastLf = m_size > 0 ? memrchr(m_data, '\n', static_cast<std::size_t>(m_size)) : nullptr;
         const qsizetype start = lastLf ? static_cast<const char*>(lastLf) - m_data + 1 : 0;
         if (start >= m_size)
             return;
-        ++m_lines;
-        ++m_inRecord;
-        m_current.canonical = false;
         if (contentLength(start, m_size) == 0 && m_layout.firstEmptyLine == 0)
-            m_layout.firstEmptyLine = m_lines;
-        if (m_inRecord == 1 || m_inRecord == FIELDS_PER_RECORD)
-            endLine(m_size, m_size);
+            m_layout.firstEmptyLine = linesBefore(inRecord) + 1;
+        ++inRecord;
+        if (inRecord == 1)
+            m_current.keyLength = contentLength(start, m_size);
+        if (inRecord == FIELDS_PER_RECORD) {
+            // It has no line end of its own, so the record must be rewritten.
+            endRecord(m_size, false);
+            inRecord = 0;
+        }
+        (void)canonical;
     }
 
     const char* m_data;
     qsizetype m_size;
     FileLayout& m_layout;
-    qint64 m_lines = 0;
-    int m_inRecord = 0; // lines of the current record passed
     StoredRecord m_current{0, 0, 0, true};
-    // As if an LF stood just before the bytes: a first line that is empty is found like any other.
-    std::uint64_t m_previousLf = std::uint64_t(1) << 63;
-    std::uint64_t m_previousCr = 0;
 };
 } // namespace
 
@@ -160,12 +153,16 @@ bool FileLayout::wellFormed() const {
     return firstEmptyLine == 0 && lineCount % FIELDS_PER_RECORD == 0;
 }
 
-void parseLayout(QByteArrayView bytes, FileLayout& layout, LineFinder finder) {
+void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder) {
     layout.records.clear();
     layout.lineCount = 0;
     layout.firstEmptyLine = 0;
     layout.records.reserve(static_cast<std::size_t>(bytes.size() / 256 + 1));
-    Parser(bytes, layout).run(finder);
+    Parser parser(bytes, layout);
+    if (purpose == ParsePurpose::ForWriting)
+        parser.run<true>(finder);
+    else
+        parser.run<false>(finder);
 }
 
 QByteArrayView nextStoredLine(QByteArrayView bytes, qsizetype& pos) {

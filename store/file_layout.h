@@ -16,9 +16,12 @@
 struct StoredRecord {
     qsizetype begin = 0;     // first byte of its first line
     qsizetype end = 0;       // one past its last line end
-    qsizetype keyLength = 0; // length of its first line, the sort key
-    bool canonical = false;  // every one of its lines ends with CR LF, so it can be copied as it stands
+    qsizetype keyLength = 0; // length of its first line, the sort key (ForWriting only)
+    bool canonical = false;  // every one of its lines ends with CR LF, so it can be copied as it stands (ForWriting)
 };
+
+// What a parse is for: a reader needs where records are; a writer also their sort keys and line ends.
+enum class ParsePurpose { ForReading, ForWriting };
 
 struct FileLayout {
     // Every complete group of eleven lines, in file order, those after an empty line included.
@@ -36,7 +39,7 @@ struct FileLayout {
 
 // The layout of bytes that start at a record start (a whole file, or a piece of one that starts where a record
 // does). The end of the bytes is taken as the end of the file. layout is reused, so its memory is too.
-void parseLayout(QByteArrayView bytes, FileLayout& layout, LineFinder finder = lineFinder());
+void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder = lineFinder());
 
 // Line k (from 0) of a record's bytes, without its line end.
 QByteArrayView storedLine(QByteArrayView record, int k);

@@ -29,7 +29,7 @@ public:
         m_started = true;
         if (!m_reader.next(piece))
             return false;
-        parseLayout(piece, layout);
+        parseLayout(piece, layout, ParsePurpose::ForReading);
         return true;
     }
 

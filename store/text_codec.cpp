@@ -27,9 +27,6 @@ Windows1252Table buildTable() {
         }
         table.units[static_cast<std::size_t>(byte)] = text.at(0).unicode();
     }
-    table.asciiIdentical = true;
-    for (int byte = 0; byte < 0x80; ++byte)
-        table.asciiIdentical = table.asciiIdentical && table.units[static_cast<std::size_t>(byte)] == byte;
     std::array<int, 256> order{};
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
@@ -54,23 +51,12 @@ const Windows1252Table& windows1252() {
 }
 
 QString decodeLine(QByteArrayView bytes) {
-    const Windows1252Table& table = windows1252();
+    const auto& units = windows1252().units;
     QString text(bytes.size(), Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(text.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype size = bytes.size();
-    // Most lines are plain ASCII, which Windows-1252 keeps as it is (the table says so): both loops are simple
-    // enough for the compiler to vectorise.
-    unsigned char high = 0;
-    for (qsizetype i = 0; i < size; ++i)
-        high |= in[i];
-    if (high < 0x80 && table.asciiIdentical) {
-        for (qsizetype i = 0; i < size; ++i)
-            out[i] = in[i];
-    } else {
-        for (qsizetype i = 0; i < size; ++i)
-            out[i] = table.units[in[i]];
-    }
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = units[in[i]];
     return text;
 }
 
