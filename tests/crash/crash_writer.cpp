@@ -70,13 +70,9 @@ int main(int argc, char** argv) {
             op = 2;
         const int site = static_cast<int>(rng() % CRASH_SITE_POOL);
         if (op == 0) {
-            logLine("append " + QByteArray::number(site) + ' ' + QByteArray::number(serial));
-            if (const StoreStatus s = file.appendRecord(crashRecord(site, serial)); !s.ok())
-                fail("appendRecord", s.error());
-            logLine("done");
-            logLine("sort");
-            if (const StoreStatus s = file.sortRecords(); !s.ok())
-                fail("sortRecords", s.error());
+            logLine("add " + QByteArray::number(site) + ' ' + QByteArray::number(serial));
+            if (const StoreStatus s = file.addRecord(crashRecord(site, serial)); !s.ok())
+                fail("addRecord", s.error());
             logLine("done");
             ++serial;
             continue;

@@ -80,11 +80,8 @@ QList<LoggedCall> readLog(const QString& path) {
 bool applyCall(QList<Record>& records, const QByteArray& text) {
     const QList<QByteArray> words = text.split(' ');
     const QByteArray& op = words.at(0);
-    if (op == "append" && words.size() == 3) {
+    if (op == "add" && words.size() == 3) {
         records.append(crashRecord(words.at(1).toInt(), words.at(2).toInt()));
-        return true;
-    }
-    if (op == "sort" && words.size() == 1) {
         sortModel(records);
         return true;
     }
@@ -134,19 +131,18 @@ void TestCrash::killedWriterLeavesWholeFile() {
     fixture.writeBytes(storedBytes(records));
 
     // Kill delays are spread over a few store calls, timed here on the same file, so that kills land anywhere in a
-    // call: while the copy is written, flushed, renamed, and between calls. The timed calls must write: a sort of a
-    // file already in order may return without writing, and would make the delays far too short.
+    // call: while the copy is written, flushed, renamed, and between calls.
     QElapsedTimer timer;
     timer.start();
     RecordFile file(fixture.dir());
-    const Record timed = crashRecord(0, CRASH_RECORD_COUNT);
-    const StoreStatus appended = file.appendRecord(timed);
-    QVERIFY2(appended.ok(), qPrintable(appended.error().message));
-    const StoreStatus sorted = file.sortRecords();
-    QVERIFY2(sorted.ok(), qPrintable(sorted.error().message));
+    for (int serial : {CRASH_RECORD_COUNT, CRASH_RECORD_COUNT + 1}) {
+        const Record timed = crashRecord(serial % CRASH_SITE_POOL, serial);
+        const StoreStatus added = file.addRecord(timed);
+        QVERIFY2(added.ok(), qPrintable(added.error().message));
+        records.append(timed);
+        sortModel(records);
+    }
     const int callMs = std::max(1, static_cast<int>(timer.elapsed() / 2));
-    records.append(timed);
-    sortModel(records);
     QCOMPARE(fixture.readBytes(), storedBytes(records));
 
     // The log lives apart from the data directory, which holds only what the store puts there.
@@ -222,7 +218,6 @@ void TestCrash::killedWriterLeavesWholeFile() {
     const StoreResult<RewriteOutcome> removed = rewriter.removeRecord(middle, records.at(middle - 1));
     QVERIFY2(removed.ok(), qPrintable(removed.error().message));
     records.removeAt(middle - 1);
-    sortModel(records); // the closing sort also places records an interrupted append left at the end
     QCOMPARE(fixture.readBytes(), storedBytes(records));
     QVERIFY(!QFile::exists(fixture.dir() + QStringLiteral("/address.txt")));
 }

@@ -1,18 +1,21 @@
 // libFuzzer target: arbitrary bytes as "pbook.dat", through the readers and the sort.
 // Checks beyond "no crash, no sanitizer report":
-// - both builds of the record end scan agree;
+// - both line finders (the scalar reference and the vector one) give the parser the same layout;
 // - the readers agree with each other (line count, record groups, readRecord of the first and last record);
 // - a file the readers reject is damaged, and the sort leaves it byte for byte as it was;
 // - a file the readers accept is sorted, and then holds well-formed lines (CR LF, marker, eleven per record) and
 //   exactly the same records; sorting it again changes nothing;
+// - an add writes byte for byte what an append followed by a sort writes;
+// - a replacement and a removal leave every other record as it was;
 // - no "address.txt" or other stray file is left in the directory.
 //
 // VARNOLET_FUZZ_DIR names the working directory (e.g. on a RAM disk, where flushing costs nothing); by default a
 // temporary directory is used.
 
-#include "store/line_scan.h"
+#include "store/file_layout.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
+#include "store_fixture.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -26,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <utility>
 
 namespace {
 
@@ -116,23 +118,52 @@ void checkRewritten(const RecordFile& file, const QList<QStringList>& expected, 
     checkNoStrayFiles(file.directory());
 }
 
-// Both builds of the record end scan find the same ends and stop at the same place, in small steps.
-void checkScansAgree(const QByteArray& bytes) {
-    if (!line_scan_detail::avx2Available())
-        return;
-    const auto run = [&](auto scan) {
-        RecordEndScan state(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        QList<std::size_t> found;
-        std::size_t ends[4];
-        while (!state.done()) {
-            const std::size_t n = scan(state, ends, std::size(ends));
-            found.append(QList<std::size_t>(ends, ends + n));
+// The two line finders give the same layout, for a reader and for a writer.
+void checkFindersAgree(const QByteArray& bytes) {
+    for (ParsePurpose purpose : {ParsePurpose::ForReading, ParsePurpose::ForWriting}) {
+        FileLayout scalar;
+        FileLayout vector;
+        parseLayout(bytes, scalar, purpose, findLineEndsScalar);
+        parseLayout(bytes, vector, purpose, findLineEndsVector);
+        bool same = scalar.lineCount == vector.lineCount && scalar.firstEmptyLine == vector.firstEmptyLine &&
+                    scalar.records.size() == vector.records.size();
+        for (std::size_t i = 0; same && i < scalar.records.size(); ++i) {
+            const StoredRecord& a = scalar.records[i];
+            const StoredRecord& b = vector.records[i];
+            same = a.begin == b.begin && a.end == b.end && a.keyLength == b.keyLength && a.canonical == b.canonical;
         }
-        found.append(state.stoppedAtEmptyLine ? 1 : 0);
-        return found;
+        check(same, "the two line finders give different layouts");
+    }
+}
+
+// An add in one write ends byte for byte where an append and a sort end.
+void checkAddIsAppendThenSort(const QString& directory, const QByteArray& input) {
+    static QTemporaryDir other(qEnvironmentVariable("VARNOLET_FUZZ_DIR", QDir::tempPath()) +
+                               QStringLiteral("/varnolet-fuzz-XXXXXX"));
+    if (!other.isValid())
+        fail("cannot create a second working directory");
+    Record added;
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        added[k] = QStringLiteral("added %1").arg(k);
+    // A name that varies with the input, so that it lands anywhere in a sorted book.
+    added[RecordField::Website] = QString::fromLatin1(input.left(6).toHex());
+    const auto writeInput = [&](const QString& dir) {
+        QFile out(dir + QStringLiteral("/pbook.dat"));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(input) != input.size())
+            fail("cannot write the input");
     };
-    check(run(line_scan_detail::scanRecordEndsPortable) == run(line_scan_detail::scanRecordEndsAvx2),
-          "the two builds of the record end scan disagree");
+    writeInput(directory);
+    writeInput(other.path());
+    RecordFile one(directory);
+    RecordFile two(other.path());
+    const StoreStatus add = one.addRecord(added);
+    const StoreStatus append = two.appendRecord(added);
+    const StoreStatus sort = append.ok() ? two.sortRecords() : append;
+    check(add.ok() == sort.ok(), "addRecord and appendRecord+sortRecords disagree on success",
+          add.ok() ? sort.error().message : add.error().message);
+    check(fileBytes(one.dataFilePath()) == fileBytes(two.dataFilePath()),
+          "addRecord does not write what appendRecord+sortRecords write");
+    writeInput(directory);
 }
 
 } // namespace
@@ -147,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("cannot write the input");
     }
 
-    checkScansAgree(input);
+    checkFindersAgree(input);
     const StoreResult<qint64> lines = file.countLines();
     check(lines.ok(), "countLines failed on an existing file", lines.error().message);
     const Reading before = readAll(file);
@@ -169,6 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before.status.ok())
         check(!file.readRecord(count + 1).ok(), "readRecord past the last record succeeded");
 
+    checkAddIsAppendThenSort(directory, input);
     const StoreStatus sorted = file.sortRecords();
     const QByteArray after = fileBytes(file.dataFilePath());
     checkNoStrayFiles(directory);
@@ -208,20 +240,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.append(storedLines(replacement));
     checkRewritten(file, expected, "replaceRecord");
 
+    // The records in their places now, so that the removed one is known by its position: two records may differ
+    // only in their lines' first characters, which reading drops.
+    expected = readAll(file).groups;
     const int removed = 1 + static_cast<int>((size / 3) % static_cast<std::size_t>(count));
     const StoreResult<Record> asRead = file.readRecord(removed);
     check(asRead.ok(), "readRecord after replaceRecord failed", asRead.error().message);
+    check(asRead.value() == recordFromLines(expected.at(removed - 1)), "readRecord is not the record at its place");
     const StoreResult<RewriteOutcome> removedOutcome = rewriter.removeRecord(removed, asRead.value());
     check(removedOutcome.ok(), "removeRecord failed", removedOutcome.error().message);
-    const QList<QStringList> previous = std::exchange(expected, {});
-    bool dropped = false;
-    for (const QStringList& lines : previous) {
-        if (!dropped && recordFromLines(lines) == asRead.value())
-            dropped = true;
-        else
-            expected.append(lines);
-    }
-    check(dropped, "the record read for removal is not in the file");
+    expected.removeAt(removed - 1);
     checkRewritten(file, expected, "removeRecord");
     return 0;
 }
