@@ -76,6 +76,10 @@ private slots:
     void readsAcrossChunkBoundaries();
     void readRecord_data();
     void readRecord();
+    void readRecordHandsBackFieldsBeforeFailure_data();
+    void readRecordHandsBackFieldsBeforeFailure();
+    void addIsAppendThenSort_data();
+    void addIsAppendThenSort();
     void missingFileFailsEveryRead();
     void appendCreatesMissingFile();
     void appendAddsAtEndWithoutSorting_data();
@@ -260,8 +264,7 @@ void TestRecordFile::readRecord_data() {
     QTest::newRow("1 of an empty file") << QByteArray() << 1 << "" << Kind::ReadPastEnd;
     QTest::newRow("below 1") << abc << 0 << "" << Kind::BadRecordNumber;
     QTest::newRow("negative") << abc << -2 << "" << Kind::BadRecordNumber;
-    QTest::newRow("LF alone") << joinLines(linesOf({makeRecord("A"), makeRecord("B")}), "\n") << 2 << "B"
-                              << Kind::None;
+    QTest::newRow("LF alone") << joinLines(linesOf({makeRecord("A"), makeRecord("B")}), "\n") << 2 << "B" << Kind::None;
     QTest::newRow("last line without line end") << abc.chopped(2) << 3 << "C" << Kind::None;
     QTest::newRow("complete record before a cut") << abc.chopped(20) << 2 << "B" << Kind::None;
     QTest::newRow("record cut short") << abc.chopped(20) << 3 << "" << Kind::ReadPastEnd;
@@ -277,10 +280,86 @@ void TestRecordFile::readRecord() {
     fx.writeBytes(bytes);
     const StoreResult<Record> read = RecordFile(fx.dir()).readRecord(n);
     QCOMPARE(read.error().kind, kind);
-    if (kind == Kind::None)
+    if (kind == Kind::None) {
         QCOMPARE(read.value(), makeRecord(website));
-    else
+    } else {
         QVERIFY2(read.error().message.contains(fx.dataFile()), qPrintable(read.error().message));
+        QVERIFY2(read.error().message.contains(QString::number(n)) || kind == Kind::EmptyLine,
+                 qPrintable(read.error().message));
+    }
+}
+
+// A failed read hands back the fields of the record read before the failure, the others empty.
+void TestRecordFile::readRecordHandsBackFieldsBeforeFailure_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("fieldsRead");
+    QTest::addColumn<Kind>("kind");
+    const QByteArrayList abc = linesOf({makeRecord("A"), makeRecord("B"), makeRecord("C")});
+    QTest::newRow("the record stops after four lines") << joinLines(abc.mid(0, 26)) << 3 << 4 << Kind::ReadPastEnd;
+    QTest::newRow("the last line has no line end")
+        << joinLines(abc.mid(0, 26)).chopped(2) << 3 << 4 << Kind::ReadPastEnd;
+    QTest::newRow("nothing of the record") << joinLines(abc.mid(0, 22)) << 3 << 0 << Kind::ReadPastEnd;
+    QTest::newRow("the file ends two records before") << joinLines(abc.mid(0, 15)) << 3 << 0 << Kind::ReadPastEnd;
+    QByteArrayList emptyLine = abc;
+    emptyLine[22 + 6] = QByteArray();
+    QTest::newRow("an empty seventh line") << joinLines(emptyLine) << 3 << 6 << Kind::EmptyLine;
+    QTest::newRow("an empty line in a record before") << joinLines(emptyLine) << 4 << 0 << Kind::EmptyLine;
+}
+
+void TestRecordFile::readRecordHandsBackFieldsBeforeFailure() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, n);
+    QFETCH(int, fieldsRead);
+    QFETCH(Kind, kind);
+    StoreFixture fx;
+    fx.writeBytes(bytes);
+    const StoreResult<Record> read = RecordFile(fx.dir()).readRecord(n);
+    QCOMPARE(read.error().kind, kind);
+    Record expected = makeRecord("C");
+    for (int k = fieldsRead; k < FIELDS_PER_RECORD; ++k)
+        expected[k].clear();
+    if (fieldsRead == 0)
+        expected = Record();
+    QCOMPARE(read.value(), expected);
+}
+
+// An add is one write whose result is, byte for byte, what an append followed by a sort gives.
+void TestRecordFile::addIsAppendThenSort_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("name");
+    const QByteArray sorted = storedBytes({makeRecord("A"), makeRecord("Mail"), makeRecord("Mail"), makeRecord("b")});
+    QTest::newRow("missing file") << QByteArray("<missing>") << "Bank";
+    QTest::newRow("empty file") << QByteArray() << "Bank";
+    QTest::newRow("between others") << sorted << "C";
+    QTest::newRow("first") << sorted << "";
+    QTest::newRow("after equal names") << sorted << "Mail";
+    QTest::newRow("a book in no order") << storedBytes(
+                                               {makeRecord("z"), makeRecord("A"), makeRecord("Mail"), makeRecord("B")})
+                                        << "M";
+    QTest::newRow("LF-only lines") << joinLines(linesOf({makeRecord("b"), makeRecord("A")}), "\n") << "Bank";
+    QTest::newRow("last line without line end") << sorted.chopped(2) << "Zoo";
+}
+
+void TestRecordFile::addIsAppendThenSort() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, name);
+    StoreFixture added;
+    StoreFixture appended;
+    if (before != "<missing>") {
+        added.writeBytes(before);
+        appended.writeBytes(before);
+    }
+    Record record = makeRecord(name);
+    record[RecordField::Item1] = QStringLiteral("the new one");
+    const StoreStatus add = RecordFile(added.dir()).addRecord(record);
+    QVERIFY2(add.ok(), qPrintable(add.error().message));
+    RecordFile other(appended.dir());
+    QVERIFY(other.appendRecord(record).ok());
+    QVERIFY(other.sortRecords().ok());
+    QCOMPARE(added.readBytes(), appended.readBytes());
+    QVERIFY(added.readBytes().contains("xthe new one\r\n"));
+    QCOMPARE(QDir(added.dir()).entryList(QDir::Files), QStringList{"pbook.dat"});
 }
 
 void TestRecordFile::missingFileFailsEveryRead() {
@@ -454,6 +533,11 @@ void TestRecordFile::notStorableFieldIsRefused_data() {
     QTest::newRow("Cyrillic") << int(RecordField::SecurityQuestion2) << QStringLiteral("\u0416");
     QTest::newRow("outside the BMP") << int(RecordField::Item1) << QStringLiteral("\U0001F600");
     QTest::newRow("CJK after storable text") << int(RecordField::Answer3) << QStringLiteral("ok \u00E9 \u4E2D");
+    // Pasted from a broken source: the encoder would keep the last half of a pair back and store "ab".
+    QTest::newRow("unpaired high surrogate at the end")
+        << int(RecordField::Password) << QStringLiteral("ab") + QChar(char16_t(0xD800));
+    QTest::newRow("unpaired low surrogate")
+        << int(RecordField::UserName) << QChar(char16_t(0xDC00)) + QStringLiteral("ab");
 }
 
 void TestRecordFile::notStorableFieldIsRefused() {
