@@ -15,7 +15,7 @@ struct Windows1252Table {
     std::array<char16_t, 256> units{};
     // Each byte's place when all 256 are ordered by their character codes: comparing ranks compares the text.
     std::array<quint8, 256> rank{};
-    bool valid = false;          // false when Qt offers no Windows-1252 converter, or it is not one character per byte
+    bool valid = false; // false when Qt offers no Windows-1252 converter, or it is not one character per byte
 };
 const Windows1252Table& windows1252();
 
