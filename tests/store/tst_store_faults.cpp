@@ -25,15 +25,16 @@ Q_DECLARE_METATYPE(StoreError::Kind)
 namespace {
 using Kind = StoreError::Kind;
 
-enum class Op { Append, Sort, Replace, Remove };
+enum class Op { Add, Append, Sort, Replace, Remove };
 
-// Replace and remove write their copy as "address.txt"; append and sort as "pbook.dat.new".
+// Replace and remove write their copy as "address.txt"; add, append and sort as "pbook.dat.new".
 QString copyName(Op op) {
     return op == Op::Replace || op == Op::Remove ? QStringLiteral("address.txt") : QStringLiteral("pbook.dat.new");
 }
 
 void addOpRows() {
     QTest::addColumn<int>("op");
+    QTest::newRow("add") << int(Op::Add);
     QTest::newRow("append") << int(Op::Append);
     QTest::newRow("sort") << int(Op::Sort);
     QTest::newRow("replace") << int(Op::Replace);
@@ -55,6 +56,8 @@ QList<Record> faultRecords() {
 StoreError runOp(Op op, const QString& dir) {
     const Record asRead = faultRecords().at(1);
     switch (op) {
+    case Op::Add:
+        return RecordFile(dir).addRecord(makeRecord("New")).error();
     case Op::Append:
         return RecordFile(dir).appendRecord(makeRecord("New")).error();
     case Op::Sort:

@@ -1,0 +1,657 @@
+// The system calls of a rewrite, watched and made to fail one at a time under every writing operation. A failure
+// before the rename must give an error and leave "pbook.dat" byte for byte as it was, with no copy behind; once the
+// copy has taken the book's place, the change is done and must be reported so (a retried add would add twice). The
+// copy is flushed before the rename and the directory after it, and through a link the copy goes beside the target.
+//
+// How the calls are caught: this executable defines open, read, writev, fchown, fchmod, fdatasync, fsync, close and
+// rename itself. The store library is linked in statically, so its calls land here, and each goes on to the next
+// definition (the C library's, or the sanitizer runtime's check in front of it) through dlsym(RTLD_NEXT) unless a test
+// armed it to fail. Not a preloaded library: the address sanitizer insists on coming first among the libraries, and
+// definitions in the executable come before all of them in both builds. Qt and the lock make the same calls on
+// files of their own, so only calls on paths under the watched directory, and on descriptors opened there, are
+// logged or failed.
+
+// The checked wrappers of the C library would otherwise define open inline in this file.
+#undef _FORTIFY_SOURCE
+
+#include "store/record_file.h"
+#include "store_fixture.h"
+#include "store_ops.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace {
+using Kind = StoreError::Kind;
+
+// A call the store makes on the way to replacing the book. "Copy" calls are those on a file created under the
+// watched directory, "Book" calls those on a file opened there without being created, "Directory" calls those on a
+// directory opened there.
+enum class Call {
+    OpenBook,
+    ReadBook,
+    OpenCopy,
+    WriteCopy,
+    ChownCopy,
+    ChmodCopy,
+    SyncCopy,
+    CloseCopy,
+    Rename,
+    OpenDirectory,
+    SyncDirectory
+};
+
+const char* callName(Call call) {
+    switch (call) {
+    case Call::OpenBook:
+        return "open book";
+    case Call::ReadBook:
+        return "read book";
+    case Call::OpenCopy:
+        return "open copy";
+    case Call::WriteCopy:
+        return "writev";
+    case Call::ChownCopy:
+        return "fchown";
+    case Call::ChmodCopy:
+        return "fchmod";
+    case Call::SyncCopy:
+        return "fdatasync";
+    case Call::CloseCopy:
+        return "close";
+    case Call::Rename:
+        return "rename";
+    case Call::OpenDirectory:
+        return "open directory";
+    case Call::SyncDirectory:
+        return "fsync directory";
+    }
+    return "?";
+}
+
+struct Event {
+    Call call;
+    QString path; // the file or directory the call was on; for a rename, where it came from
+    QString to;   // for a rename, where it went
+};
+
+struct Fault {
+    Call call = Call::OpenCopy;
+    int error = 0;           // the errno the call fails with, or 0
+    bool once = false;       // only one call fails
+    int passFirst = 0;       // calls made before the failing one
+    bool shortCalls = false; // reads and writes move a few bytes per call
+};
+
+using BeforeCall = std::function<void(Call, const char* path)>;
+
+// What the caught calls see. Made on first use and never destroyed: Qt closes files before main and after it.
+class Hooks {
+public:
+    static Hooks& get() {
+        static Hooks* hooks = new Hooks;
+        return *hooks;
+    }
+
+    void watch(const QString& root, std::optional<Fault> fault, BeforeCall before) {
+        const std::lock_guard lock(m_mutex);
+        m_root = QFile::encodeName(root);
+        m_fault = fault;
+        m_before = std::move(before);
+        m_hit = false;
+        m_calls = 0;
+        m_events.clear();
+        m_fds.clear();
+    }
+    void stop() { watch(QString(), std::nullopt, {}); }
+
+    std::vector<Event> events() const {
+        const std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    bool faultHit() const {
+        const std::lock_guard lock(m_mutex);
+        return m_hit;
+    }
+
+    // For an open: which call it is, when it is under the watched directory.
+    std::optional<Call> openCall(const char* path, int flags) const {
+        const std::lock_guard lock(m_mutex);
+        if (!watched(path))
+            return std::nullopt;
+        if (flags & O_DIRECTORY)
+            return Call::OpenDirectory;
+        if (flags & O_CREAT)
+            return Call::OpenCopy;
+        return Call::OpenBook;
+    }
+    // For a call on a descriptor: which call it is, when the descriptor was opened under the watched directory.
+    std::optional<Call> fdCall(int fd, std::optional<Call> onCopy, std::optional<Call> onDirectory = std::nullopt,
+                               std::optional<Call> onBook = std::nullopt) const {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_fds.find(fd);
+        if (it == m_fds.end())
+            return std::nullopt;
+        switch (it->second.opened) {
+        case Call::OpenDirectory:
+            return onDirectory;
+        case Call::OpenBook:
+            return onBook;
+        default:
+            return onCopy;
+        }
+    }
+    std::optional<Call> renameCall(const char* from) const {
+        const std::lock_guard lock(m_mutex);
+        return watched(from) ? std::optional<Call>(Call::Rename) : std::nullopt;
+    }
+
+    // Logs the call and runs the test's hook; the errno to fail with, or 0 to make the call.
+    int enter(Call call, const char* path, int fd = -1, const char* to = nullptr) {
+        BeforeCall before;
+        int error = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            QString on = path ? QFile::decodeName(path) : m_fds[fd].path;
+            m_events.push_back(Event{call, on, to ? QFile::decodeName(to) : QString()});
+            if (m_fault && m_fault->call == call) {
+                const int made = m_calls++;
+                if (made >= m_fault->passFirst && !(m_fault->once && made > m_fault->passFirst))
+                    error = m_fault->error;
+                m_hit = m_hit || error != 0 || m_fault->shortCalls;
+            }
+            before = m_before;
+        }
+        if (before)
+            before(call, path);
+        return error;
+    }
+    // The bytes a read or write of this call may move.
+    std::size_t limit(Call call, std::size_t wanted) const {
+        const std::lock_guard lock(m_mutex);
+        return m_fault && m_fault->shortCalls && m_fault->call == call ? std::min<std::size_t>(wanted, 3) : wanted;
+    }
+
+    void opened(int fd, Call call, const char* path) {
+        const std::lock_guard lock(m_mutex);
+        m_fds[fd] = Descriptor{call, QFile::decodeName(path)};
+    }
+    void closed(int fd) {
+        const std::lock_guard lock(m_mutex);
+        m_fds.erase(fd);
+    }
+
+private:
+    struct Descriptor {
+        Call opened = Call::OpenBook;
+        QString path;
+    };
+
+    bool watched(const char* path) const {
+        if (m_root.isEmpty() || !path)
+            return false;
+        const QByteArrayView p(path);
+        return p == m_root || (p.startsWith(m_root) && p.size() > m_root.size() && p[m_root.size()] == '/');
+    }
+
+    mutable std::mutex m_mutex;
+    QByteArray m_root;
+    std::optional<Fault> m_fault;
+    BeforeCall m_before;
+    bool m_hit = false;
+    int m_calls = 0; // of the call the fault is for
+    std::vector<Event> m_events;
+    std::map<int, Descriptor> m_fds;
+};
+
+template <typename F> F realCall(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// Watches the calls under root while it lives.
+class Watch {
+public:
+    explicit Watch(const QString& root, std::optional<Fault> fault = std::nullopt, BeforeCall before = {}) {
+        Hooks::get().watch(root, fault, std::move(before));
+    }
+    ~Watch() { Hooks::get().stop(); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    std::vector<Event> events() const { return Hooks::get().events(); }
+    bool faultHit() const { return Hooks::get().faultHit(); }
+};
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    static const auto real = realCall<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    const std::optional<Call> call = Hooks::get().openCall(path, flags);
+    if (call) {
+        if (const int error = Hooks::get().enter(*call, path)) {
+            errno = error;
+            return -1;
+        }
+    }
+    const int fd = real(path, flags, mode);
+    if (fd >= 0) {
+        if (call)
+            Hooks::get().opened(fd, *call, path);
+        else
+            Hooks::get().closed(fd);
+    }
+    return fd;
+}
+
+ssize_t writev(int fd, const struct iovec* iov, int count) {
+    static const auto real = realCall<ssize_t (*)(int, const struct iovec*, int)>("writev");
+    const std::optional<Call> call = Hooks::get().fdCall(fd, Call::WriteCopy);
+    if (call) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+        if (count > 0 && Hooks::get().limit(*call, iov[0].iov_len) < iov[0].iov_len) {
+            const iovec first{iov[0].iov_base, Hooks::get().limit(*call, iov[0].iov_len)};
+            return real(fd, &first, 1);
+        }
+    }
+    return real(fd, iov, count);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+    static const auto real = realCall<ssize_t (*)(int, void*, size_t)>("read");
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, std::nullopt, std::nullopt, Call::ReadBook)) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+        return real(fd, buffer, Hooks::get().limit(*call, size));
+    }
+    return real(fd, buffer, size);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) noexcept {
+    static const auto real = realCall<int (*)(int, uid_t, gid_t)>("fchown");
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::ChownCopy)) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd, owner, group);
+}
+
+int fchmod(int fd, mode_t mode) noexcept {
+    static const auto real = realCall<int (*)(int, mode_t)>("fchmod");
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::ChmodCopy)) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd, mode);
+}
+
+int fdatasync(int fd) {
+    static const auto real = realCall<int (*)(int)>("fdatasync");
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::SyncCopy, Call::SyncDirectory)) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+int fsync(int fd) {
+    static const auto real = realCall<int (*)(int)>("fsync");
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::SyncCopy, Call::SyncDirectory)) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd);
+}
+
+int close(int fd) {
+    static const auto real = realCall<int (*)(int)>("close");
+    int error = 0;
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::CloseCopy))
+        error = Hooks::get().enter(*call, nullptr, fd);
+    Hooks::get().closed(fd);
+    // A failed close releases the descriptor all the same.
+    const int closed = real(fd);
+    if (error) {
+        errno = error;
+        return -1;
+    }
+    return closed;
+}
+
+int rename(const char* from, const char* to) noexcept {
+    static const auto real = realCall<int (*)(const char*, const char*)>("rename");
+    if (const std::optional<Call> call = Hooks::get().renameCall(from)) {
+        if (const int error = Hooks::get().enter(*call, from, -1, to)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(from, to);
+}
+
+} // extern "C"
+
+namespace {
+
+QString describe(const std::vector<Event>& events) {
+    QStringList parts;
+    for (const Event& e : events) {
+        QString part = QString::fromLatin1(callName(e.call)) + QLatin1Char(' ') + QDir::cleanPath(e.path);
+        if (e.call == Call::Rename)
+            part += QStringLiteral(" -> ") + QDir::cleanPath(e.to);
+        parts.append(part);
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+qsizetype findEvent(const std::vector<Event>& events, Call call, const QString& path, qsizetype from = 0) {
+    for (auto i = static_cast<std::size_t>(from); i < events.size(); ++i)
+        if (events[i].call == call && QDir::cleanPath(events[i].path) == QDir::cleanPath(path))
+            return static_cast<qsizetype>(i);
+    return -1;
+}
+
+// What is wrong with the calls that replaced target by copy, or an empty string: the copy is created, written and
+// flushed after its last write, then renamed over the target, and the directory the rename happened in is flushed
+// after it.
+QString orderProblem(const std::vector<Event>& events, const QString& copy, const QString& target) {
+    const qsizetype created = findEvent(events, Call::OpenCopy, copy);
+    if (created < 0)
+        return QStringLiteral("the copy was not created as \"%1\"").arg(copy);
+    qsizetype lastWrite = -1;
+    for (qsizetype i = created; (i = findEvent(events, Call::WriteCopy, copy, i)) >= 0; ++i)
+        lastWrite = i;
+    if (lastWrite < 0)
+        return QStringLiteral("the copy was never written");
+    const qsizetype flushed = findEvent(events, Call::SyncCopy, copy, lastWrite);
+    if (flushed < 0)
+        return QStringLiteral("the copy was not flushed after its last write");
+    const qsizetype renamed = findEvent(events, Call::Rename, copy);
+    if (renamed < 0)
+        return QStringLiteral("the copy was not renamed");
+    if (QDir::cleanPath(events[static_cast<std::size_t>(renamed)].to) != QDir::cleanPath(target))
+        return QStringLiteral("the copy was renamed to \"%1\", not over \"%2\"")
+            .arg(events[static_cast<std::size_t>(renamed)].to, target);
+    if (renamed < flushed)
+        return QStringLiteral("the copy was renamed before it was flushed");
+    if (findEvent(events, Call::SyncDirectory, QFileInfo(target).absolutePath(), renamed) < 0)
+        return QStringLiteral("the directory \"%1\" was not flushed after the rename")
+            .arg(QFileInfo(target).absolutePath());
+    return {};
+}
+
+// Where "pbook.dat" leads in writesInOrder.
+enum class Place { Here, RelativeLink, AbsoluteLink, LinkChain, DanglingLink };
+
+QByteArray linkText(const QString& path) {
+    char buffer[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length < 0 ? QByteArray() : QByteArray(buffer, length);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Place)
+
+class TestStoreSyscalls : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesInOrder_data();
+    void writesInOrder();
+    void faultAtEachCall_data();
+    void faultAtEachCall();
+    void linkPutInTheCopysPlaceIsNotFollowed_data();
+    void linkPutInTheCopysPlaceIsNotFollowed();
+    void lockFileIsTheOwnersAlone_data();
+    void lockFileIsTheOwnersAlone();
+};
+
+void TestStoreSyscalls::writesInOrder_data() {
+    QTest::addColumn<StoreOp>("op");
+    QTest::addColumn<Place>("place");
+    const std::pair<const char*, Place> places[] = {{"here", Place::Here},
+                                                    {"relative link", Place::RelativeLink},
+                                                    {"absolute link", Place::AbsoluteLink},
+                                                    {"link to a link", Place::LinkChain},
+                                                    {"dangling link", Place::DanglingLink}};
+    for (const auto& [name, place] : places)
+        for (StoreOp op : ALL_STORE_OPS)
+            QTest::addRow("%s/%s", storeOpName(op), name) << op << place;
+}
+
+// The book here, or in a synced folder beside the program's directory: "pbook.dat" then links to
+// "sync/book.dat", and the copy must be written beside that target, renamed over it, and its directory flushed.
+void TestStoreSyscalls::writesInOrder() {
+    QFETCH(StoreOp, op);
+    QFETCH(Place, place);
+    StoreFixture fx;
+    const QString program = fx.dir() + QStringLiteral("/program");
+    const QString synced = fx.dir() + QStringLiteral("/sync");
+    QVERIFY(QDir().mkpath(program));
+    QVERIFY(QDir().mkpath(synced));
+    const QString book = program + QStringLiteral("/pbook.dat");
+    const QString target = place == Place::Here ? book : synced + QStringLiteral("/book.dat");
+    QByteArray link;
+    switch (place) {
+    case Place::Here:
+        break;
+    case Place::RelativeLink:
+    case Place::DanglingLink:
+        link = "../sync/book.dat";
+        break;
+    case Place::AbsoluteLink:
+        link = QFile::encodeName(target);
+        break;
+    case Place::LinkChain:
+        link = QFile::encodeName(synced + QStringLiteral("/current"));
+        QCOMPARE(::symlink("book.dat", link.constData()), 0);
+        break;
+    }
+    if (!link.isEmpty())
+        QCOMPARE(::symlink(link.constData(), QFile::encodeName(book).constData()), 0);
+    const QByteArray before = unsortedBookBytes();
+    if (place != Place::DanglingLink) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(before), before.size());
+    }
+
+    const QString copy =
+        place == Place::Here ? program + QLatin1Char('/') + storeOpCopyName(op) : target + QStringLiteral(".new");
+    Watch watch(fx.dir());
+    const StoreError error = runStoreOp(op, program);
+    const std::vector<Event> events = watch.events();
+
+    if (place == Place::DanglingLink && !storeOpCreatesBook(op)) {
+        QCOMPARE(error.kind, Kind::MissingFile);
+        const bool wrote = std::any_of(events.begin(), events.end(), [](const Event& e) {
+            return e.call == Call::OpenCopy || e.call == Call::Rename;
+        });
+        QVERIFY2(!wrote, qPrintable(describe(events)));
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray expected = place == Place::DanglingLink ? storedBytes({makeRecord("N")}) : bookBytesAfter(op);
+        QCOMPARE(file.readAll(), expected);
+        const QString problem = orderProblem(events, copy, target);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(": ") + describe(events)));
+    }
+    QCOMPARE(linkText(book), link);
+    QCOMPARE(copyLeftIn(program), QString());
+    QVERIFY2(!QFileInfo::exists(target + QStringLiteral(".new")), "the copy beside the target was left behind");
+}
+
+void TestStoreSyscalls::faultAtEachCall_data() {
+    QTest::addColumn<StoreOp>("op");
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<bool>("done"); // the fault comes after the rename, or is one the store gets past
+    const struct {
+        const char* name;
+        Fault fault;
+        bool done;
+    } faults[] = {
+        // A book that cannot be opened is not a missing one: an add must not start a new book over it.
+        {"open book", {Call::OpenBook, ENFILE}, false},
+        // The book fails partway through: what was read must not be taken for all of it.
+        {"read book", {Call::ReadBook, EIO, false, 2, true}, false},
+        {"open copy", {Call::OpenCopy, EMFILE}, false},
+        {"writev", {Call::WriteCopy, ENOSPC}, false},
+        {"writev interrupted once", {Call::WriteCopy, EINTR, true}, true},
+        {"writev short", {Call::WriteCopy, 0, false, 0, true}, true},
+        // Keeping the owner is done where the process may: a copy that cannot take it stays the writer's own.
+        {"fchown", {Call::ChownCopy, EPERM}, true},
+        {"fchmod", {Call::ChmodCopy, EPERM}, false},
+        {"fdatasync", {Call::SyncCopy, EIO}, false},
+        {"close", {Call::CloseCopy, EDQUOT}, false},
+        {"rename", {Call::Rename, EBUSY}, false},
+        {"open directory", {Call::OpenDirectory, EMFILE}, true},
+        {"fsync directory", {Call::SyncDirectory, EIO}, true},
+    };
+    for (StoreOp op : ALL_STORE_OPS)
+        for (const auto& f : faults)
+            QTest::addRow("%s/%s", storeOpName(op), f.name) << op << f.fault << f.done;
+}
+
+void TestStoreSyscalls::faultAtEachCall() {
+    QFETCH(StoreOp, op);
+    QFETCH(Fault, fault);
+    QFETCH(bool, done);
+    StoreFixture fx;
+    const QByteArray before = unsortedBookBytes();
+    fx.writeBytes(before);
+    StoreError error;
+    {
+        Watch watch(fx.dir(), fault);
+        error = runStoreOp(op, fx.dir());
+        QVERIFY2(watch.faultHit(),
+                 qPrintable(QStringLiteral("no %1 was made: %2")
+                                .arg(QString::fromLatin1(callName(fault.call)), describe(watch.events()))));
+    }
+    QCOMPARE(copyLeftIn(fx.dir()), QString());
+    if (done) {
+        QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
+        QCOMPARE(fx.readBytes(), bookBytesAfter(op));
+        return;
+    }
+    QCOMPARE(error.kind, Kind::IoFailure);
+    const QString reason = QString::fromLocal8Bit(std::strerror(fault.error));
+    QVERIFY2(error.message.contains(reason), qPrintable(error.message + QStringLiteral(" lacks ") + reason));
+    QCOMPARE(fx.readBytes(), before);
+    // Nothing was changed, so doing it again is right, and done once.
+    QCOMPARE(runStoreOp(op, fx.dir()).kind, Kind::None);
+    QCOMPARE(fx.readBytes(), bookBytesAfter(op));
+}
+
+void TestStoreSyscalls::linkPutInTheCopysPlaceIsNotFollowed_data() {
+    QTest::addColumn<StoreOp>("op");
+    for (StoreOp op : ALL_STORE_OPS)
+        QTest::newRow(storeOpName(op)) << op;
+}
+
+// A link that appears at the copy's name after the store cleared it, and before it creates the copy: the copy is
+// created fresh or not at all, never written through a link into another file.
+void TestStoreSyscalls::linkPutInTheCopysPlaceIsNotFollowed() {
+    QFETCH(StoreOp, op);
+    StoreFixture fx;
+    const QByteArray before = unsortedBookBytes();
+    fx.writeBytes(before);
+    const QString victim = fx.dir() + QStringLiteral("/victim");
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("not the book's"), 14);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    const QByteArray victimPath = QFile::encodeName(victim);
+    bool planted = false;
+    StoreError error;
+    {
+        Watch watch(fx.dir(), std::nullopt, [&](Call call, const char* path) {
+            if (call == Call::OpenCopy && !planted)
+                planted = ::symlink(victimPath.constData(), path) == 0;
+        });
+        error = runStoreOp(op, fx.dir());
+    }
+    QVERIFY(planted);
+    QCOMPARE(error.kind, Kind::IoFailure);
+    QCOMPARE(fx.readBytes(), before);
+    QCOMPARE(QFileInfo(fx.dataFile()).isSymLink(), false);
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("not the book's"));
+    struct stat st {};
+    QCOMPARE(::stat(victimPath.constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+}
+
+void TestStoreSyscalls::lockFileIsTheOwnersAlone_data() {
+    QTest::addColumn<int>("mask");
+    QTest::newRow("umask 022") << 022;
+    QTest::newRow("umask 000") << 0;
+}
+
+// The lock is looked at while it is held, when the copy is created; QLockFile removes it when it is released.
+void TestStoreSyscalls::lockFileIsTheOwnersAlone() {
+    QFETCH(int, mask);
+    StoreFixture fx;
+    fx.writeBytes(unsortedBookBytes());
+    const QByteArray lock = QFile::encodeName(fx.dataFile() + QStringLiteral(".lock"));
+    int lockMode = -1;
+    const mode_t previous = ::umask(static_cast<mode_t>(mask));
+    StoreError error;
+    {
+        Watch watch(fx.dir(), std::nullopt, [&](Call call, const char*) {
+            struct stat st {};
+            if (call == Call::OpenCopy && ::lstat(lock.constData(), &st) == 0)
+                lockMode = static_cast<int>(st.st_mode & 07777);
+        });
+        error = runStoreOp(StoreOp::Add, fx.dir());
+    }
+    const mode_t after = ::umask(previous);
+    QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
+    QCOMPARE(lockMode, 0600);
+    // The process's mask is the program's, for every other file it creates.
+    QCOMPARE(int(after), mask);
+}
+
+QTEST_GUILESS_MAIN(TestStoreSyscalls)
+#include "tst_store_syscalls.moc"
