@@ -191,8 +191,8 @@ StoreStatus replaceFile(const Target& target, const std::vector<QByteArrayView>&
     if (fd < 0) {
         if (errno == EEXIST || errno == EISDIR)
             return storeError(StoreError::Kind::IoFailure,
-                              QStringLiteral("Could not create \"%1\" to replace \"%2\": something that is not a "
-                                             "file (a directory) is in its way.")
+                              QStringLiteral("Could not create \"%1\" to replace \"%2\": something else of that "
+                                             "name (a directory or a link) is in its way.")
                                   .arg(target.copy, target.file));
         return ioError(QStringLiteral("Could not create"), target.copy, errno);
     }
