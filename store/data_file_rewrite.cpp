@@ -206,10 +206,9 @@ StoreStatus replaceFile(const Target& target, const std::vector<QByteArrayView>&
         return fail(QStringLiteral("Could not write"));
     // The replaced file's owner and group stay where the process may keep them (a copy written by root would
     // otherwise belong to root); new files are the owner's alone, a replaced one keeps its mode.
-    if (previous && ::fchown(fd, previous->st_uid, previous->st_gid) != 0 &&
-        ::fchown(fd, static_cast<uid_t>(-1), previous->st_gid) != 0) {
-        // Not allowed: the copy stays the writer's own.
-    }
+    // Not allowed to give the file away: at least its group, where the writer belongs to it.
+    if (previous && ::fchown(fd, previous->st_uid, previous->st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), previous->st_gid);
     if (::fchmod(fd, previous ? previous->st_mode & 07777 : 0600) != 0)
         return fail(QStringLiteral("Could not set the permissions of"));
     if (::fdatasync(fd) != 0)

@@ -47,6 +47,7 @@ public:
 
     // Hands each group of eleven lines, as stored (marker included), to visit with its record number 1, 2, ...
     // An end of file inside a group, or an empty line, fails after the complete groups before it were handed over.
+    // visit must not call this RecordFile: the lines it gets live in the file's working memory.
     using RecordVisitor = std::function<void(int number, const RecordLines& lines)>;
     StoreStatus readRecords(const RecordVisitor& visit) const;
 
