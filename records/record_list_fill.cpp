@@ -2,14 +2,29 @@
 
 #include "store/record_file.h"
 
+namespace {
+// The line of record number, with its name appended by appendName(text).
+template <typename AppendName> void appendListLine(QString& text, int number, AppendName appendName) {
+    text += QLatin1Char(' ');
+    text += QString::number(number);
+    text += QLatin1StringView("       ");
+    appendName(text);
+    text += QLatin1StringView("\r\n");
+}
+} // namespace
+
 QString recordListLine(int number, const QString& website) {
-    return QLatin1Char(' ') + QString::number(number) + QStringLiteral("       ") + website + QStringLiteral("\r\n");
+    QString line;
+    appendListLine(line, number, [&](QString& text) { text += website; });
+    return line;
 }
 
 RecordListFill listRecords(const RecordFile& file) {
     RecordListFill fill;
+    // Every name is decoded straight onto the end of the list's text.
     fill.status = file.readRecords([&](int number, const RecordLines& stored) {
-        fill.lines += recordListLine(number, stored.field(static_cast<int>(RecordField::Website)));
+        appendListLine(fill.lines, number,
+                       [&](QString& text) { stored.appendField(static_cast<int>(RecordField::Website), text); });
         fill.count = number;
     });
     const StoreError& error = fill.status.error();

@@ -89,8 +89,14 @@ QString RecordLines::line(int k) const {
 }
 
 QString RecordLines::field(int k) const {
+    QString text;
+    appendField(k, text);
+    return text;
+}
+
+void RecordLines::appendField(int k, QString& text) const {
     const QByteArrayView stored = storedLine(m_block, k);
-    return decodeLine(stored.sliced(std::min<qsizetype>(1, stored.size())));
+    appendDecodedLine(stored.sliced(std::min<qsizetype>(1, stored.size())), text);
 }
 
 RecordFile::RecordFile(QString directory)

@@ -19,6 +19,8 @@ public:
     static constexpr int size() { return FIELDS_PER_RECORD; }
     QString line(int k) const;  // as stored, the marker included
     QString field(int k) const; // the line minus its first character
+    // Appends field(k) to text, without a string of its own: a list of every record's name is built in one text.
+    void appendField(int k, QString& text) const;
 
     // The record's stored bytes: its eleven lines with their line ends.
     explicit RecordLines(QByteArrayView block)

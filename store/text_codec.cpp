@@ -50,13 +50,19 @@ const Windows1252Table& windows1252() {
     return table;
 }
 
-QString decodeLine(QByteArrayView bytes) {
+void appendDecodedLine(QByteArrayView bytes, QString& text) {
     const auto& units = windows1252().units;
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype start = text.size();
+    text.resize(start + bytes.size());
+    char16_t* out = reinterpret_cast<char16_t*>(text.data()) + start;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = units[in[i]];
+}
+
+QString decodeLine(QByteArrayView bytes) {
+    QString text;
+    appendDecodedLine(bytes, text);
     return text;
 }
 

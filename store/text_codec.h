@@ -21,6 +21,8 @@ const Windows1252Table& windows1252();
 
 // A stored line (bytes, line end excluded) as text, exactly as QStringDecoder("windows-1252") would decode it.
 QString decodeLine(QByteArrayView bytes);
+// The same, appended to text.
+void appendDecodedLine(QByteArrayView bytes, QString& text);
 
 // Ordinal comparison of two stored lines by the character codes of their decoded text: <0, 0 or >0.
 int compareStoredLines(QByteArrayView a, QByteArrayView b);
