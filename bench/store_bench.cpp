@@ -212,16 +212,11 @@ void benchSize(int records) {
         die("readRecords", QStringLiteral("handed over %1 lines").arg(visited));
     report("readRecords", records, readAll);
 
-    // What a list window adds on top: the website of every record decoded, onto the end of one text.
+    // What a list window adds on top: the website of every record as text.
     qint64 named = 0;
     const Timing readNames = measure(readReps, readFloor, nothing, [&] {
-        QString names;
-        require(file.readRecords([&](int, const RecordLines& lines) {
-            lines.appendField(0, names);
-            names += QLatin1Char('\n');
-        }),
+        require(file.readRecords([&](int, const RecordLines& lines) { named += lines.field(0).size() > 0; }),
                 "readRecords");
-        named += names.count(QLatin1Char('\n'));
     });
     if (named != static_cast<qint64>(readReps) * records)
         die("readRecords(websites)", QStringLiteral("named %1 records").arg(named));
