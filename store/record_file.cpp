@@ -89,9 +89,8 @@ QString RecordLines::line(int k) const {
 }
 
 QString RecordLines::field(int k) const {
-    QString text;
-    appendField(k, text);
-    return text;
+    const QByteArrayView stored = storedLine(m_block, k);
+    return decodeLine(stored.sliced(std::min<qsizetype>(1, stored.size())));
 }
 
 void RecordLines::appendField(int k, QString& text) const {

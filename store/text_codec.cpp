@@ -50,20 +50,26 @@ const Windows1252Table& windows1252() {
     return table;
 }
 
-void appendDecodedLine(QByteArrayView bytes, QString& text) {
+
+namespace {
+void decodeInto(QByteArrayView bytes, char16_t* out) {
     const auto& units = windows1252().units;
-    const qsizetype start = text.size();
-    text.resize(start + bytes.size());
-    char16_t* out = reinterpret_cast<char16_t*>(text.data()) + start;
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
         out[i] = units[in[i]];
 }
+} // namespace
 
 QString decodeLine(QByteArrayView bytes) {
-    QString text;
-    appendDecodedLine(bytes, text);
+    QString text(bytes.size(), Qt::Uninitialized);
+    decodeInto(bytes, reinterpret_cast<char16_t*>(text.data()));
     return text;
+}
+
+void appendDecodedLine(QByteArrayView bytes, QString& text) {
+    const qsizetype start = text.size();
+    text.resize(start + bytes.size());
+    decodeInto(bytes, reinterpret_cast<char16_t*>(text.data()) + start);
 }
 
 int compareStoredLines(QByteArrayView a, QByteArrayView b) {
