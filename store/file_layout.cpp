@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    __attribute__((noinline)) void endRecord(qsizetype end, bool canonical) {
+    void endRecord(qsizetype end, bool canonical) {
         m_current.end = end;
         m_current.canonical = canonical;
         m_layout.records.push_back(m_current);
