@@ -13,6 +13,12 @@ std::uint64_t nthBit(std::uint64_t mask, int k) {
     return mask & (~mask + 1);
 }
 
+// The length of the line from start to lineEnd (its LF, or the end of the bytes): a CR right before it is no part
+// of the line.
+qsizetype lineLength(const char* data, qsizetype start, qsizetype lineEnd) {
+    return lineEnd - start - (lineEnd > start && data[lineEnd - 1] == '\r' ? 1 : 0);
+}
+
 qsizetype bitIndex(std::uint64_t bit) {
     return __builtin_ctzll(bit);
 }
@@ -82,7 +88,7 @@ public:
                 inRecord += count;
             }
         }
-        takeLastLine(inRecord, canonical);
+        takeLastLine(inRecord);
         m_layout.lineCount = static_cast<qint64>(m_layout.records.size()) * FIELDS_PER_RECORD + inRecord;
     }
 
@@ -94,9 +100,7 @@ private:
         m_current = StoredRecord{end, 0, 0, true};
     }
 
-    qsizetype contentLength(qsizetype start, qsizetype lineEnd) const {
-        return lineEnd - start - (lineEnd > start && m_data[lineEnd - 1] == '\r' ? 1 : 0);
-    }
+    qsizetype contentLength(qsizetype start, qsizetype lineEnd) const { return lineLength(m_data, start, lineEnd); }
 
     qint64 linesBefore(int inRecord) const {
         return static_cast<qint64>(m_layout.records.size()) * FIELDS_PER_RECORD + inRecord;
@@ -117,7 +121,7 @@ private:
     }
 
     // What follows the last LF is a line of its own, unless there is nothing.
-    void takeLastLine(int& inRecord, bool canonical) {
+    void takeLastLine(int& inRecord) {
         const void* lastLf = m_size > 0 ? memrchr(m_data, '\n', static_cast<std::size_t>(m_size)) : nullptr;
         const qsizetype start = lastLf ? static_cast<const char*>(lastLf) - m_data + 1 : 0;
         if (start >= m_size)
@@ -132,7 +136,6 @@ private:
             endRecord(m_size, false);
             inRecord = 0;
         }
-        (void)canonical;
     }
 
     const char* m_data;
@@ -172,7 +175,7 @@ QByteArrayView nextStoredLine(QByteArrayView bytes, qsizetype& pos) {
     const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - data : size;
     const qsizetype start = pos;
     pos = lf ? lineEnd + 1 : size;
-    return QByteArrayView(data + start, lineEnd - start - (lineEnd > start && data[lineEnd - 1] == '\r' ? 1 : 0));
+    return QByteArrayView(data + start, lineLength(data, start, lineEnd));
 }
 
 QByteArrayView storedLine(QByteArrayView record, int k) {

@@ -43,6 +43,10 @@ void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose,
 
 // Line k (from 0) of a record's bytes, without its line end.
 QByteArrayView storedLine(QByteArrayView record, int k);
+// The field a stored line holds: the line without its first character, whatever that is.
+inline QByteArrayView storedField(QByteArrayView line) {
+    return line.sliced(line.isEmpty() ? 0 : 1);
+}
 // Calls visit(line) for each line of the bytes, without its line end.
 template <typename Visit> void forEachStoredLine(QByteArrayView bytes, Visit visit);
 

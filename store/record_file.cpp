@@ -89,13 +89,11 @@ QString RecordLines::line(int k) const {
 }
 
 QString RecordLines::field(int k) const {
-    const QByteArrayView stored = storedLine(m_block, k);
-    return decodeLine(stored.sliced(std::min<qsizetype>(1, stored.size())));
+    return decodeLine(storedField(storedLine(m_block, k)));
 }
 
 void RecordLines::appendField(int k, QString& text) const {
-    const QByteArrayView stored = storedLine(m_block, k);
-    appendDecodedLine(stored.sliced(std::min<qsizetype>(1, stored.size())), text);
+    appendDecodedLine(storedField(storedLine(m_block, k)), text);
 }
 
 RecordFile::RecordFile(QString directory)

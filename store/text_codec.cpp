@@ -50,7 +50,6 @@ const Windows1252Table& windows1252() {
     return table;
 }
 
-
 namespace {
 void decodeInto(QByteArrayView bytes, char16_t* out) {
     const auto& units = windows1252().units;
@@ -129,7 +128,7 @@ Record decodeFields(QByteArrayView lines, int count) {
     int k = 0;
     forEachStoredLine(lines, [&](QByteArrayView line) {
         if (k < count && k < FIELDS_PER_RECORD)
-            record[k] = decodeLine(line.sliced(std::min<qsizetype>(1, line.size())));
+            record[k] = decodeLine(storedField(line));
         ++k;
     });
     return record;
