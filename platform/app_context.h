@@ -1,5 +1,7 @@
 #pragma once
 
+class Clock;
+class LinePrinter;
 class MessageBoxes;
 class RecordFile;
 class RecordRewriter;
@@ -12,5 +14,7 @@ struct AppContext {
     RecordFile& recordFile;
     RecordRewriter& rewriter;
     MessageBoxes& messages;
+    LinePrinter& printer;
+    Clock& clock;
     WindowHost& windows;
 };

@@ -29,11 +29,11 @@ Qt::WindowFlags subWindowFlags(const ChildWindowTraits& traits) {
 
 } // namespace
 
-MDIForm1::MDIForm1(const QString& dataDirectory, MessageBoxes& messages, QWidget* parent)
+MDIForm1::MDIForm1(const QString& dataDirectory, const PlatformServices& services, QWidget* parent)
     : QMainWindow(parent)
     , m_recordFile(dataDirectory)
     , m_rewriter(dataDirectory)
-    , m_context{m_selection, m_recordFile, m_rewriter, messages, *this} {
+    , m_context{m_selection, m_recordFile, m_rewriter, services.messages, services.printer, services.clock, *this} {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("MDIForm1"));
     resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_context.h"
+#include "platform/platform_services.h"
 #include "platform/window_host.h"
 #include "records/selection_state.h"
 #include "store/record_file.h"
@@ -21,9 +22,9 @@ class QMdiSubWindow;
 class MDIForm1 : public QMainWindow, public WindowHost {
     Q_OBJECT
 public:
-    // dataDirectory: where "pbook.dat" lives. messages: the boxes every window speaks through; they take the
-    // application title as caption when the frame opens.
-    MDIForm1(const QString& dataDirectory, MessageBoxes& messages, QWidget* parent = nullptr);
+    // dataDirectory: where "pbook.dat" lives. services: what the windows reach the outside through; the message
+    // boxes take the application title as caption when the frame opens.
+    MDIForm1(const QString& dataDirectory, const PlatformServices& services, QWidget* parent = nullptr);
     ~MDIForm1() override;
 
     void openChild(ChildKind kind) override;

@@ -54,7 +54,9 @@ void TestMessageBoxes::infoHasOneOkButton() {
 void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     StoreFixture store;
     QtMessageBoxes boxes;
-    MDIForm1 frame(store.dir(), boxes);
+    RecordingPrinter printer;
+    FixedClock clock;
+    MDIForm1 frame(store.dir(), PlatformServices{boxes, printer, clock});
     boxes.setParentWindow(&frame);
     {
         // Built but not yet shown, the frame has not given the boxes its title.

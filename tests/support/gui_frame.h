@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui_message_boxes.h"
+#include "gui_printer.h"
 #include "shell/main_window.h"
 #include "store_fixture.h"
 
@@ -11,7 +12,8 @@
 
 #include <memory>
 
-// The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes.
+// The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes
+// to a recording printer, with the clock stopped.
 class GuiFrame {
 public:
     GuiFrame();
@@ -33,6 +35,8 @@ public:
 
     StoreFixture store;
     RecordingMessageBoxes boxes;
+    RecordingPrinter printer;
+    FixedClock clock;
 
 private:
     std::unique_ptr<MDIForm1> m_frame;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The system printer as the print window uses it: a document of text lines in one font. A job starts with the
+// first setFont() and lasts until endDoc() or abortJob().
+class LinePrinter {
+public:
+    virtual ~LinePrinter() = default;
+
+    // Chooses the font, by name and size in points, for the lines that follow. The first call of a job also
+    // starts the job on the system's default printer; false when there is none or it refuses the job, and then
+    // no job is under way and problem() says why.
+    virtual bool setFont(const QString& name, int size) = 0;
+    // One line: the items printed one directly after the other, the first starting at column `position` of the
+    // font's character grid (the left edge is column 1).
+    virtual void printLine(int position, const QStringList& items) = 0;
+    // An empty line.
+    virtual void endLine() = 0;
+    // Starts a new page; false when the printer failed, and then the job is dropped.
+    virtual bool newPage() = 0;
+    // Ends the document and hands the job to the printer; false when the printer did not take it.
+    virtual bool endDoc() = 0;
+    // Drops the job under way: nothing of it is printed. Does nothing when no job is under way.
+    virtual void abortJob() = 0;
+    // Why the last call that returned false failed, for the user.
+    virtual QString problem() const = 0;
+};
+
+// The real printer: the system's default print queue (CUPS), reached through QPrinter with no dialog.
+std::unique_ptr<LinePrinter> makeSystemPrinter();

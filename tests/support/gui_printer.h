@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/line_printer.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One printed line as the recording printer keeps it: its position number and its items joined. An empty line has
+// position 0 and no text.
+struct PrintedLine {
+    int position = 0;
+    QString text;
+    bool operator==(const PrintedLine&) const = default;
+};
+using PrintedPage = QList<PrintedLine>;
+using PrintedDocument = QList<PrintedPage>;
+
+// Stands in for the system printer: keeps every page of every ended job as lines; an aborted job leaves nothing.
+// It can play a missing printer, or a printer that fails a new page or the end of the document.
+class RecordingPrinter : public LinePrinter {
+public:
+    bool setFont(const QString& name, int size) override;
+    void printLine(int position, const QStringList& items) override;
+    void endLine() override;
+    bool newPage() override;
+    bool endDoc() override;
+    void abortJob() override;
+    QString problem() const override { return m_problem; }
+
+    bool jobUnderWay() const { return m_job.has_value(); }
+
+    QList<PrintedDocument> documents; // every ended job, in order
+    QStringList fonts;                // every font chosen, as "name size"
+    int aborted = 0;                  // jobs dropped
+    int linesPrintedOutsideAJob = 0;  // calls that came with no job under way: always a fault of the caller
+
+    bool noPrinter = false; // setFont fails: no printer is set up
+    bool failNewPage = false;
+    bool failEnd = false;
+
+private:
+    std::optional<PrintedDocument> m_job;
+    QString m_problem;
+};
+
+// A clock stopped at one date.
+class FixedClock : public Clock {
+public:
+    QDate today() const override { return date; }
+    QDate date{2031, 7, 4};
+};
