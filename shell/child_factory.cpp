@@ -3,6 +3,7 @@
 #include "records/add_window.h"
 #include "records/edit_list_window.h"
 #include "records/edit_window.h"
+#include "records/print_window.h"
 #include "records/select_window.h"
 #include "records/view_window.h"
 
@@ -18,8 +19,9 @@ ChildWindow* createChild(ChildKind kind, AppContext& context) {
         return new Form2(context);
     case ChildKind::Edit:
         return new Form4(context);
-    case ChildKind::Help:
     case ChildKind::Print:
+        return new Form6(context);
+    case ChildKind::Help:
     case ChildKind::Welcome:
     case ChildKind::About:
         return nullptr;

@@ -1,0 +1,168 @@
+#include "records/print_window.h"
+
+#include "platform/app_context.h"
+#include "platform/clock.h"
+#include "platform/line_printer.h"
+#include "platform/message_boxes.h"
+#include "platform/twips.h"
+#include "platform/window_style.h"
+#include "records/listing.h"
+#include "records/record_list_panel.h"
+#include "records/record_number_entry.h"
+#include "records/selection_state.h"
+#include "store/record_file.h"
+
+#include <QAction>
+#include <QPushButton>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+ListWindowPlaces printPlaces() {
+    return {
+        .background = QColor(192, 255, 192),
+        .list = QRect(360, 600, 6135, 9735),
+        .header = EDIT_LIST_HEADER,
+        .headerTiming = ListHeaderTiming::BeforeOpen,
+        .title = QRect(8760, 600, 4815, 495),
+        .titleText = QStringLiteral("Print Records"),
+        .titleAlignment = Qt::AlignCenter,
+        .prompt = QRect(7080, 1560, 3255, 495),
+        .promptText = QStringLiteral("Select Single Record"),
+        .promptName = QStringLiteral("S(0)"),
+        .entry = QRect(7800, 2400, 1215, 420),
+        .button = QRect(),
+        .buttonText = QString(),
+        .note = QRect(6960, 6720, 7935, 495),
+    };
+}
+
+QPushButton* printButton(const char* name, const QString& text, const QRect& placeTwipsRect, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(windowFont(12, true));
+    button->setAutoDefault(true); // Enter presses the button that has the focus
+    placeTwips(button, placeTwipsRect);
+    return button;
+}
+
+Record fieldsOf(const RecordLines& lines) {
+    Record record;
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        record[k] = lines.field(k);
+    return record;
+}
+
+std::optional<Record> readWholeRecord(const RecordFile& file, int number) {
+    StoreResult<Record> result = file.readRecord(number);
+    if (!result.ok())
+        return std::nullopt;
+    return result.value();
+}
+
+} // namespace
+
+Form6::Form6(AppContext& context, QWidget* parent)
+    : ListWindow(context, printPlaces(), parent) {
+    setObjectName(QStringLiteral("Form6"));
+
+    Command4 = printButton("Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735), this);
+    Command3 = printButton("Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735), this);
+
+    xform6 = new QAction(QStringLiteral("Exit"), this);
+    xform6->setObjectName(QStringLiteral("xform6"));
+
+    setTabOrder(Command3, Command4);
+    setTabOrder(Command4, Text2);
+    setTabOrder(Text2, Text1);
+    Command3->setFocus();
+
+    connect(Command3, &QPushButton::clicked, this, &Form6::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &Form6::Command4_Click);
+    connect(xform6, &QAction::triggered, this, &ChildWindow::closeWindow);
+
+    fillList();
+}
+
+ChildWindowTraits Form6::traits() const {
+    ChildWindowTraits t;
+    t.caption = QStringLiteral("Print");
+    // Opens maximized; restored, it holds all of its controls.
+    t.clientTwips = QRect(60, 750, 15240, 10800);
+    t.maximized = true;
+    t.controlBox = false;
+    return t;
+}
+
+QList<QAction*> Form6::menuActions() const {
+    return {xform6};
+}
+
+// Every record, five to a page. The records are read whole before the job starts, so a file that turns out short
+// or damaged part-way prints nothing at all.
+void Form6::Command3_Click() {
+    if (!context().messages.confirmContinue())
+        return;
+
+    const StoreResult<qint64> lines = context().recordFile.countLines();
+    if (!lines.ok()) {
+        context().messages.info(PRINT_ALL_FAILURE_TEXT);
+        return;
+    }
+    SelectionState& selection = context().selection;
+    selection.recordCount = static_cast<double>(lines.value()) / FIELDS_PER_RECORD;
+
+    // Only whole records are printed: lines after the last complete record are never read.
+    const qint64 wanted = static_cast<qint64>(std::floor(selection.recordCount));
+    QList<Record> records;
+    records.reserve(wanted);
+    context().recordFile.readRecords([&](int, const RecordLines& recordLines) {
+        if (records.size() < wanted)
+            records.append(fieldsOf(recordLines));
+    });
+    // A failure after the records wanted (a last record cut short) does not matter; one before them does, and so
+    // does a file that shrank since it was counted.
+    if (records.size() < wanted) {
+        context().messages.info(PRINT_ALL_FAILURE_TEXT);
+        return;
+    }
+    printRecords(ALL_RECORDS_HEADING, records);
+}
+
+// The record whose number is typed in; a number with a fractional part prints the record of its whole part.
+void Form6::Command4_Click() {
+    SelectionState& selection = context().selection;
+    selection.selectedRecord = Text2->number();
+    if (!context().messages.confirmContinue())
+        return;
+    if (!isValidRecordNumber(selection.selectedRecord, selection)) {
+        context().messages.info(QStringLiteral("Invalid Record Number"));
+        return;
+    }
+    // A count past the largest record number the store takes names no record: that reads as past the end.
+    const std::optional<int> number = recordNumberOf(selection.selectedRecord);
+    const std::optional<Record> record = number ? readWholeRecord(context().recordFile, *number) : std::nullopt;
+    if (!record) {
+        context().messages.info(PRINT_SINGLE_FAILURE_TEXT);
+        return;
+    }
+    printRecords(SINGLE_RECORD_HEADING, {*record});
+}
+
+void Form6::printRecords(const QString& heading, const QList<Record>& records) {
+    LinePrinter& printer = context().printer;
+    MessageBoxes& messages = context().messages;
+    if (!printer.setFont(LISTING_FONT_NAME, LISTING_FONT_SIZE)) {
+        messages.info(printer.problem());
+        return;
+    }
+    messages.info(TURN_ON_PRINTER_TEXT);
+    if (!printListing(printer, heading, listingDate(context().clock.today()), records)) {
+        messages.info(printer.problem());
+        return;
+    }
+    if (!printer.endDoc())
+        messages.info(printer.problem());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "records/list_window.h"
+#include "store/record.h"
+
+#include <QList>
+
+struct AppContext;
+class QAction;
+class QPushButton;
+
+// Form6, the print window: lists every record with its number and prints the one whose number is typed in, or
+// every record, on the system printer.
+class Form6 : public ListWindow {
+    Q_OBJECT
+public:
+    explicit Form6(AppContext& context, QWidget* parent = nullptr);
+
+    ChildWindowTraits traits() const override;
+    QList<QAction*> menuActions() const override;
+
+    QPushButton* Command4 = nullptr; // "Print Single Record"
+    QPushButton* Command3 = nullptr; // "Print All Records"
+    QAction* xform6 = nullptr;
+
+private:
+    void Command3_Click();
+    void Command4_Click();
+    // One print job: the font, "Turn on the printer", the listing, the end of the document. Tells the user when
+    // the printer is missing or fails; then nothing is printed.
+    void printRecords(const QString& heading, const QList<Record>& records);
+};
+
+// The all-records print's message for a file that cannot be read.
+inline const QString PRINT_ALL_FAILURE_TEXT = QStringLiteral("The file is empty.\r\n\r\nUse ADD NAME option now.");
+// The single-record print's message for a record that cannot be read.
+inline const QString PRINT_SINGLE_FAILURE_TEXT = QStringLiteral("File is empty");
+inline const QString TURN_ON_PRINTER_TEXT = QStringLiteral("Turn on the printer");
