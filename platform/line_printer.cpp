@@ -22,7 +22,6 @@ public:
 
 private:
     bool startJob();
-    void advance();
 
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
@@ -33,7 +32,21 @@ private:
     QString m_problem;
 };
 
+// The listings ask for "courrier", a name no installed family has. Like a printer driver's font mapper, the
+// printer maps it to a typewriter face: first the one with the classic typewriter metrics, whose line height lets
+// a page hold a header and five record blocks on A4 and Letter alike, then any fixed-pitch face (the style hint).
+void mapTypewriterNames() {
+    static const bool mapped = [] {
+        QFont::insertSubstitutions(
+            QStringLiteral("courrier"),
+            {QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"), QStringLiteral("Nimbus Mono PS")});
+        return true;
+    }();
+    (void)mapped;
+}
+
 bool SystemPrinter::startJob() {
+    mapTypewriterNames();
     const QString queue = QPrinterInfo::defaultPrinterName();
     if (queue.isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty()) {
         m_problem = QStringLiteral("No printer is set up.\r\n\r\nSet up a printer as the system's default printer, "
@@ -46,7 +59,9 @@ bool SystemPrinter::startJob() {
     m_printer->setFullPage(false);
     if (!m_painter.begin(m_printer.get())) {
         m_printer.reset();
-        m_problem = QStringLiteral("The printer \"%1\" did not take the job.").arg(queue);
+        m_problem = QStringLiteral("The printer \"%1\" did not take the job; nothing was printed.\r\n\r\n"
+                                   "Check that the printer is set up and ready, then print again.")
+                        .arg(queue);
         return false;
     }
     m_y = 0;
@@ -63,14 +78,12 @@ bool SystemPrinter::setFont(const QString& name, int size) {
     font.setFixedPitch(true);
     m_painter.setFont(font);
     const QFontMetricsF metrics(m_painter.font(), m_printer.get());
-    m_charWidth = metrics.averageCharWidth();
+    // Every character of a fixed-pitch face is as wide as the blank. The font's own average-width figure is
+    // taken over all its glyphs and, for some monospaced families, is wider than the characters really are.
+    m_charWidth = metrics.horizontalAdvance(QLatin1Char(' '));
     m_ascent = metrics.ascent();
     m_lineHeight = metrics.lineSpacing();
     return true;
-}
-
-void SystemPrinter::advance() {
-    m_y += m_lineHeight;
 }
 
 void SystemPrinter::printLine(int position, const QStringList& items) {
@@ -80,19 +93,20 @@ void SystemPrinter::printLine(int position, const QStringList& items) {
         return;
     const qreal x = (position - 1) * m_charWidth;
     m_painter.drawText(QPointF(x, m_y + m_ascent), items.join(QString()));
-    advance();
+    m_y += m_lineHeight;
 }
 
 void SystemPrinter::endLine() {
     if (m_painter.isActive())
-        advance();
+        m_y += m_lineHeight;
 }
 
 bool SystemPrinter::newPage() {
     if (!m_painter.isActive())
         return false;
     if (!m_printer->newPage()) {
-        m_problem = QStringLiteral("The printer could not start a new page.");
+        m_problem = QStringLiteral("The printer could not start a new page; the job was cancelled and nothing was "
+                                   "printed.");
         abortJob();
         return false;
     }
@@ -106,7 +120,8 @@ bool SystemPrinter::endDoc() {
     const bool ended = m_painter.end();
     m_printer.reset();
     if (!ended)
-        m_problem = QStringLiteral("The printer did not take the job.");
+        m_problem = QStringLiteral("The printer did not take the job.\r\n\r\nCheck that the printer is set up and "
+                                   "ready, then print again.");
     return ended;
 }
 

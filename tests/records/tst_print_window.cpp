@@ -24,30 +24,6 @@ Form6* openPrint(GuiFrame& gui) {
     return gui.child<Form6>(ChildKind::Print);
 }
 
-const PrintedLine kEmpty{};
-
-PrintedLine headerLine(const QString& heading, const QString& dateLabel, int page) {
-    return {10, heading + dateLabel + QStringLiteral("07-04-2031               Page  %1").arg(page)};
-}
-
-// The ten lines a record made by makeRecord() prints as.
-PrintedPage blockOf(const QString& name) {
-    return {
-        {10, QStringLiteral("Website                     :  %1").arg(name)},
-        {10, QStringLiteral("Web Location (URL)  :  %1-url").arg(name)},
-        {10, QStringLiteral("User Name                 :  %1-user").arg(name)},
-        {10, QStringLiteral("Password                   :  %1-pw").arg(name)},
-        {60, QStringLiteral("Item 1  %1-f10").arg(name)},
-        {10, QStringLiteral("Security Ques. 1  %1-f4    Ans.1  %1-f5").arg(name)},
-        {10, QStringLiteral("Security Ques. 2  %1-f6    Ans.2  %1-f7").arg(name)},
-        {10, QStringLiteral("Security Ques. 3  %1-f8    Ans.3  %1-f9").arg(name)},
-        kEmpty,
-        {10, QString(64, QLatin1Char('-'))},
-    };
-}
-
-const QString kFirstDate = QStringLiteral("            Date:  ");
-const QString kLaterDate = QStringLiteral("             Date:  ");
 const QString kAll = QStringLiteral("Address Book Listing");
 const QString kSingle = QStringLiteral("Varnolet Listing");
 
@@ -126,9 +102,9 @@ void TestPrintWindow::allRecordsFiveToAPage() {
     QCOMPARE(pages.size(), 3);
     PrintedPage expected;
     for (int page = 1, site = 1; page <= 3; ++page) {
-        expected = {kEmpty, headerLine(kAll, page == 1 ? kFirstDate : kLaterDate, page), kEmpty};
+        expected = expectedHeader(kAll, page);
         for (int onPage = 0; onPage < 5 && site <= 11; ++onPage, ++site)
-            expected += blockOf(QStringLiteral("Site%1").arg(site, 2, 10, QLatin1Char('0')));
+            expected += expectedBlock(QStringLiteral("Site%1").arg(site, 2, 10, QLatin1Char('0')));
         QCOMPARE(pages[page - 1], expected);
     }
     QCOMPARE(gui.frame().context().selection.recordCount, 11.0);
@@ -154,7 +130,7 @@ void TestPrintWindow::emptyFilePrintsOneHeader() {
     gui.frame().context().selection.recordCount = 5;
     QTest::mouseClick(form->Command3, Qt::LeftButton);
     QCOMPARE(gui.printer.documents.size(), 1);
-    QCOMPARE(gui.printer.documents[0], (PrintedDocument{{kEmpty, headerLine(kAll, kFirstDate, 1), kEmpty}}));
+    QCOMPARE(gui.printer.documents[0], (PrintedDocument{expectedHeader(kAll, 1)}));
     QCOMPARE(gui.frame().context().selection.recordCount, 0.0);
 }
 
@@ -181,8 +157,7 @@ void TestPrintWindow::singleRecord() {
     QCOMPARE(gui.boxes.shown,
              (QStringList{QStringLiteral("Do you want to continue ? "), QStringLiteral("Turn on the printer")}));
     QCOMPARE(gui.printer.documents.size(), 1);
-    QCOMPARE(gui.printer.documents[0],
-             (PrintedDocument{PrintedPage{kEmpty, headerLine(kSingle, kFirstDate, 1), kEmpty} + blockOf(printed)}));
+    QCOMPARE(gui.printer.documents[0], (PrintedDocument{expectedHeader(kSingle, 1) + expectedBlock(printed)}));
     QCOMPARE(gui.frame().context().selection.selectedRecord, typed.toDouble());
 }
 

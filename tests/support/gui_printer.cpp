@@ -59,3 +59,27 @@ void RecordingPrinter::abortJob() {
     m_job.reset();
     ++aborted;
 }
+
+PrintedLine expectedHeaderLine(const QString& heading, int page) {
+    const QString& dateLabel = page == 1 ? FIRST_PAGE_DATE_LABEL : LATER_PAGE_DATE_LABEL;
+    return {10, heading + dateLabel + QStringLiteral("07-04-2031               Page  %1").arg(page)};
+}
+
+PrintedPage expectedHeader(const QString& heading, int page) {
+    return {PrintedLine{}, expectedHeaderLine(heading, page), PrintedLine{}};
+}
+
+PrintedPage expectedBlock(const QString& name) {
+    return {
+        {10, QStringLiteral("Website                     :  %1").arg(name)},
+        {10, QStringLiteral("Web Location (URL)  :  %1-url").arg(name)},
+        {10, QStringLiteral("User Name                 :  %1-user").arg(name)},
+        {10, QStringLiteral("Password                   :  %1-pw").arg(name)},
+        {60, QStringLiteral("Item 1  %1-f10").arg(name)},
+        {10, QStringLiteral("Security Ques. 1  %1-f4    Ans.1  %1-f5").arg(name)},
+        {10, QStringLiteral("Security Ques. 2  %1-f6    Ans.2  %1-f7").arg(name)},
+        {10, QStringLiteral("Security Ques. 3  %1-f8    Ans.3  %1-f9").arg(name)},
+        PrintedLine{},
+        {10, QString(64, QLatin1Char('-'))},
+    };
+}

@@ -46,6 +46,16 @@ private:
     QString m_problem;
 };
 
+// What the listings print for records made by makeRecord(), on a clock stopped at 07-04-2031.
+inline const QString FIRST_PAGE_DATE_LABEL = QStringLiteral("            Date:  ");
+inline const QString LATER_PAGE_DATE_LABEL = QStringLiteral("             Date:  ");
+// The header's second line, the one with text.
+PrintedLine expectedHeaderLine(const QString& heading, int page);
+// The three header lines of a page.
+PrintedPage expectedHeader(const QString& heading, int page);
+// The ten lines of the record makeRecord(name).
+PrintedPage expectedBlock(const QString& name);
+
 // A clock stopped at one date.
 class FixedClock : public Clock {
 public:

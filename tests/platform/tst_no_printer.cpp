@@ -1,0 +1,46 @@
+#include "gui_frame.h"
+#include "platform/line_printer.h"
+#include "records/print_window.h"
+
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QtTest>
+
+// The real printer on a system with no printer set up: the print system it talks to is one that does not exist.
+class TestNoPrinter : public QObject {
+    Q_OBJECT
+private slots:
+    void printingSaysNoPrinterIsSetUp();
+};
+
+void TestNoPrinter::printingSaysNoPrinterIsSetUp() {
+    QVERIFY(QPrinterInfo::availablePrinterNames().isEmpty());
+    StoreFixture store;
+    store.writeRecords({makeRecord(QStringLiteral("Bank"))});
+    const QByteArray before = store.readBytes();
+    RecordingMessageBoxes boxes;
+    const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
+    FixedClock clock;
+    MDIForm1 frame(store.dir(), PlatformServices{boxes, *printer, clock});
+    frame.show();
+    frame.openChild(ChildKind::Print);
+    auto* form = qobject_cast<Form6*>(frame.child(ChildKind::Print));
+    QVERIFY(form);
+
+    QTest::mouseClick(form->Command3, Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[0], CONFIRM_CONTINUE_TEXT);
+    QVERIFY2(boxes.shown[1].startsWith(QStringLiteral("No printer is set up.")), qPrintable(boxes.shown[1]));
+    QCOMPARE(store.readBytes(), before);
+}
+
+int main(int argc, char** argv) {
+    // A print server that cannot be reached has no printers; nothing else here needs one.
+    qputenv("CUPS_SERVER", "/nonexistent/varnolet-test/cups.sock");
+    qunsetenv("PRINTER");
+    QApplication app(argc, argv);
+    TestNoPrinter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_no_printer.moc"
