@@ -19,8 +19,9 @@ QList<Record> records(int count) {
     return list;
 }
 
+// The frame's "Print" command.
 Form6* openPrint(GuiFrame& gui) {
-    gui.frame().openChild(ChildKind::Print);
+    gui.clickMenu(QStringLiteral("xsort"));
     return gui.child<Form6>(ChildKind::Print);
 }
 
