@@ -1,5 +1,6 @@
 #include "platform/window_style.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
 
@@ -15,4 +16,8 @@ void setBackgroundColour(QWidget* window, const QColor& colour) {
     pal.setColor(QPalette::Window, colour);
     window->setPalette(pal);
     window->setAutoFillBackground(true);
+}
+
+QColor titleTextColour() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
 }

@@ -9,3 +9,5 @@ class QWidget;
 QFont windowFont(qreal pointSize, bool bold);
 // Gives a window its own background colour, which its labels share.
 void setBackgroundColour(QWidget* window, const QColor& colour);
+// The shade the program gives the system's title-text colour: the text of an active title bar.
+QColor titleTextColour();

@@ -9,7 +9,8 @@
 #include <QtTest>
 
 GuiFrame::GuiFrame()
-    : m_frame(std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printer, clock})) {
+    : m_frame(std::make_unique<MDIForm1>(store.dir(),
+                                         PlatformServices{boxes, printer, clock, desktop, keyValues, launcher})) {
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui_message_boxes.h"
+#include "gui_platform.h"
 #include "gui_printer.h"
 #include "shell/main_window.h"
 #include "store_fixture.h"
@@ -37,6 +38,9 @@ public:
     RecordingMessageBoxes boxes;
     RecordingPrinter printer;
     FixedClock clock;
+    RecordingDesktopOpener desktop;
+    FakeKeyValues keyValues;
+    RecordingLauncher launcher;
 
 private:
     std::unique_ptr<MDIForm1> m_frame;
