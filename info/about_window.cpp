@@ -90,9 +90,11 @@ frmAbout::frmAbout(AppContext& context, QWidget* parent)
     lblTitle->setText(applicationTitle());
     m_description =
         QStringList{MAKER_COPYRIGHT, QString(), MAKER_NAME, MAKER_STREET, MAKER_TOWN}.join(QStringLiteral("\r\n"));
-    // A label breaks lines at line feeds; the carriage returns would show as boxes.
+    // A label breaks lines at line feeds; the carriage returns are left out of what it shows.
     lblDescription->setText(QString(m_description).remove(QLatin1Char('\r')));
     lblDisclaimer->setText(MAKER_DISTRIBUTION_NOTICE);
+    for (QLabel* label : {lblTitle, lblVersion, lblDescription})
+        growToText(label);
     lblLink->prepare(MAKER_WEB_ADDRESS);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);

@@ -29,6 +29,7 @@ frmHelp1::frmHelp1(AppContext& context, QWidget* parent)
 
     Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("2. Other software is available at:  "));
     placeTwips(Label3, 1680, 2280, 4215, 375);
+    growToText(Label3);
 
     lblLink = new LinkLabel(context.desktop, this);
     lblLink->setObjectName(QStringLiteral("lblLink"));
@@ -38,9 +39,11 @@ frmHelp1::frmHelp1(AppContext& context, QWidget* parent)
 
     Label4 = makeLabel(this, QStringLiteral("Label4"), MAKER_DESIGNER_LINE);
     placeTwips(Label4, 1680, 2760, 8055, 375);
+    growToText(Label4);
 
     Label5 = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("4. Direct all questions to:"));
     placeTwips(Label5, 1680, 3360, 5415, 255);
+    growToText(Label5);
 
     QFont italic = font();
     italic.setItalic(true);

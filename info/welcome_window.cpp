@@ -38,6 +38,7 @@ frmWelcome::frmWelcome(AppContext&, QWidget* parent)
     Label3 = makeLabel(this, "Label3", QStringLiteral("Varnolet"), timesFont(48, true));
     Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     placeTwips(Label3, 3840, 1080, 8535, 1215);
+    growToText(Label3);
 
     // Shown at its own size from the top left corner; the box cuts off what does not fit.
     Picture1 = new QLabel(this);
@@ -50,14 +51,17 @@ frmWelcome::frmWelcome(AppContext&, QWidget* parent)
     Label5 = makeLabel(this, "Label5", versionLine(), timesFont(22.5, true));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     placeTwips(Label5, 5880, 7440, 4455, 495);
+    growToText(Label5);
 
     Label4 = makeLabel(this, "Label4", MAKER_COPYRIGHT, timesFont(14.25, true));
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTwips(Label4, 5640, 8520, 5175, 495);
+    growToText(Label4);
 
     Label1 = makeLabel(this, "Label1", MAKER_NAME, timesFont(14.25, true));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTwips(Label1, 6120, 9600, 3735, 495);
+    growToText(Label1);
 }
 
 ChildWindowTraits frmWelcome::traits() const {

@@ -1,6 +1,7 @@
 #include "platform/window_style.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -20,4 +21,8 @@ void setBackgroundColour(QWidget* window, const QColor& colour) {
 
 QColor titleTextColour() {
     return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+}
+
+void growToText(QLabel* label) {
+    label->resize(label->size().expandedTo(label->sizeHint()));
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 // The windows' font family, "MS Sans Serif", at a size in points, bold or not.
@@ -11,3 +12,6 @@ QFont windowFont(qreal pointSize, bool bold);
 void setBackgroundColour(QWidget* window, const QColor& colour);
 // The shade the program gives the system's title-text colour: the text of an active title bar.
 QColor titleTextColour();
+// Widens and heightens a label to its text where the text does not fit the place it was given: the fonts that stand
+// in for the named ones here are wider and taller. It never shrinks.
+void growToText(QLabel* label);

@@ -31,6 +31,7 @@ frmAgree::frmAgree(const QString& directory, MessageBoxes& messages, QWidget* pa
     Label1->setFont(windowFont(12, true));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTwips(Label1, 4320, 480, 3855, 495);
+    growToText(Label1);
 
     Label2 = new QLabel(QString(40, QLatin1Char(' ')) +
                             QStringLiteral("You must read the License Agreement in order to continue."),
@@ -40,6 +41,7 @@ frmAgree::frmAgree(const QString& directory, MessageBoxes& messages, QWidget* pa
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackgroundColour(Label2, titleTextColour());
     placeTwips(Label2, 720, 960, 11895, 375);
+    growToText(Label2);
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));

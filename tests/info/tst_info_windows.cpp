@@ -77,17 +77,17 @@ void TestInfoWindows::welcomeWindowAfterStartUp() {
     QCOMPARE(welcome->font().pointSizeF(), 20.25);
 
     QCOMPARE(welcome->Label3->text(), QStringLiteral("Varnolet"));
-    QCOMPARE(welcome->Label3->geometry(), twipsRect(3840, 1080, 8535, 1215));
+    verifyLabelPlaced(welcome->Label3, QRect(3840, 1080, 8535, 1215));
     QCOMPARE(welcome->Label3->font().pointSizeF(), 48.0);
     QVERIFY(welcome->Label3->font().bold() && welcome->Label3->font().italic());
     QVERIFY(welcome->Label3->alignment() & Qt::AlignHCenter);
-    QCOMPARE(welcome->Label5->geometry(), twipsRect(5880, 7440, 4455, 495));
+    verifyLabelPlaced(welcome->Label5, QRect(5880, 7440, 4455, 495));
     QCOMPARE(welcome->Label5->font().pointSizeF(), 22.5);
     QVERIFY(welcome->Label5->alignment() & Qt::AlignHCenter);
     QCOMPARE(welcome->Label4->text(), MAKER_COPYRIGHT);
-    QCOMPARE(welcome->Label4->geometry(), twipsRect(5640, 8520, 5175, 495));
+    verifyLabelPlaced(welcome->Label4, QRect(5640, 8520, 5175, 495));
     QCOMPARE(welcome->Label1->text(), MAKER_NAME);
-    QCOMPARE(welcome->Label1->geometry(), twipsRect(6120, 9600, 3735, 495));
+    verifyLabelPlaced(welcome->Label1, QRect(6120, 9600, 3735, 495));
     QCOMPARE(welcome->Label1->font().pointSizeF(), 14.25);
 
     // The picture at its own size, cut to its box, the one control that takes the focus.
@@ -112,14 +112,14 @@ void TestInfoWindows::helpWindow() {
     QVERIFY(help->font().bold());
 
     QCOMPARE(help->Label3->text(), QStringLiteral("2. Other software is available at:  "));
-    QCOMPARE(help->Label3->geometry(), twipsRect(1680, 2280, 4215, 375));
+    verifyLabelPlaced(help->Label3, QRect(1680, 2280, 4215, 375));
     verifyLink(help->lblLink, MAKER_SOFTWARE_ADDRESS);
     QCOMPARE(help->lblLink->pos(), twipsPoint(6000, 2280));
     QCOMPARE(backgroundOf(help->lblLink), titleTextColour());
     QVERIFY(help->Label4->text().startsWith(QStringLiteral("3. ")));
-    QCOMPARE(help->Label4->geometry(), twipsRect(1680, 2760, 8055, 375));
+    verifyLabelPlaced(help->Label4, QRect(1680, 2760, 8055, 375));
     QCOMPARE(help->Label5->text(), QStringLiteral("4. Direct all questions to:"));
-    QCOMPARE(help->Label5->geometry(), twipsRect(1680, 3360, 5415, 255));
+    verifyLabelPlaced(help->Label5, QRect(1680, 3360, 5415, 255));
     const QList<QLabel*> address = {help->Label6, help->Label7, help->Label8, help->Label9};
     const QStringList lines = {MAKER_NAME, MAKER_STREET, MAKER_TOWN, MAKER_TELEPHONE};
     for (int i = 0; i < address.size(); ++i) {
@@ -180,9 +180,9 @@ void TestInfoWindows::aboutWindowAsItOpens() {
     QCOMPARE(about->picIcon->pos(), twipsPoint(120, 240));
     QCOMPARE(about->picIcon->size(), QSize(83, 71)); // sized to the picture
     QCOMPARE(backgroundOf(about->picIcon), QColor(192, 192, 192));
-    QCOMPARE(about->lblTitle->geometry(), twipsRect(1650, 240, 3135, 480));
-    QCOMPARE(about->lblVersion->geometry(), twipsRect(1650, 780, 4095, 225));
-    QCOMPARE(about->lblDescription->geometry(), twipsRect(1650, 1125, 2895, 1050));
+    verifyLabelPlaced(about->lblTitle, QRect(1650, 240, 3135, 480));
+    verifyLabelPlaced(about->lblVersion, QRect(1650, 780, 4095, 225));
+    verifyLabelPlaced(about->lblDescription, QRect(1650, 1125, 2895, 1050));
     QCOMPARE(about->lblDisclaimer->geometry(), twipsRect(255, 2880, 3870, 825));
     QCOMPARE(about->cmdOK->geometry(), twipsRect(4245, 2880, 1467, 345));
     QCOMPARE(about->cmdSysInfo->geometry(), twipsRect(4260, 3315, 1452, 345));

@@ -178,13 +178,13 @@ void TestAgreementWindow::windowAsItOpens() {
     QCOMPARE(w.geometry(), twipsRect(60, 450, 12840, 8490));
 
     QCOMPARE(w.Label1->text(), QStringLiteral("Software License Agreement"));
-    QCOMPARE(w.Label1->geometry(), twipsRect(4320, 480, 3855, 495));
+    verifyLabelPlaced(w.Label1, QRect(4320, 480, 3855, 495));
     QCOMPARE(w.Label1->font().family(), QStringLiteral("MS Sans Serif"));
     QCOMPARE(w.Label1->font().pointSizeF(), 12.0);
     QVERIFY(w.Label1->font().bold());
     QCOMPARE(w.Label2->text(), QString(40, QLatin1Char(' ')) +
                                    QStringLiteral("You must read the License Agreement in order to continue."));
-    QCOMPARE(w.Label2->geometry(), twipsRect(720, 960, 11895, 375));
+    verifyLabelPlaced(w.Label2, QRect(720, 960, 11895, 375));
     QCOMPARE(w.Label2->font().pointSizeF(), 9.75);
     QVERIFY(w.Label2->font().bold());
     QCOMPARE(backgroundOf(w.Label2), titleTextColour());
