@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text) {
@@ -36,6 +38,8 @@ frmHelp1::frmHelp1(AppContext& context, QWidget* parent)
     setBackgroundColour(lblLink, titleTextColour());
     placeTwips(lblLink, 6000, 2280, 4575, 375);
     lblLink->prepare(MAKER_SOFTWARE_ADDRESS);
+    // The item's text, wider here than in its own font, must not run under the link.
+    lblLink->move(std::max(lblLink->x(), Label3->geometry().right() + 1), lblLink->y());
 
     Label4 = makeLabel(this, QStringLiteral("Label4"), MAKER_DESIGNER_LINE);
     placeTwips(Label4, 1680, 2760, 8055, 375);

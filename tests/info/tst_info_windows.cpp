@@ -114,7 +114,11 @@ void TestInfoWindows::helpWindow() {
     QCOMPARE(help->Label3->text(), QStringLiteral("2. Other software is available at:  "));
     verifyLabelPlaced(help->Label3, QRect(1680, 2280, 4215, 375));
     verifyLink(help->lblLink, MAKER_SOFTWARE_ADDRESS);
-    QCOMPARE(help->lblLink->pos(), twipsPoint(6000, 2280));
+    // At its place, or just after the item's text where that is wider.
+    QCOMPARE(help->lblLink->y(), twipsToPixels(2280));
+    QVERIFY(help->lblLink->x() >= twipsToPixels(6000));
+    QVERIFY(help->lblLink->x() > help->Label3->geometry().right());
+    QVERIFY(help->lblLink->x() == twipsToPixels(6000) || help->lblLink->x() == help->Label3->geometry().right() + 1);
     QCOMPARE(backgroundOf(help->lblLink), titleTextColour());
     QVERIFY(help->Label4->text().startsWith(QStringLiteral("3. ")));
     verifyLabelPlaced(help->Label4, QRect(1680, 2760, 8055, 375));

@@ -86,6 +86,9 @@ int runScenario(int argc, char* argv[]) {
             QCoreApplication::exit(11);
         else if (!frame->isOpen(ChildKind::Welcome))
             QCoreApplication::exit(14);
+        else if (const QList<QSize> icon = frame->windowIcon().availableSizes();
+                 !icon.contains(QSize(16, 16)) || !icon.contains(QSize(32, 32)) || !icon.contains(QSize(48, 48)))
+            QCoreApplication::exit(16); // the program's icon, which every window carries
         else if (scenario == QLatin1String("none"))
             frame->findChild<QAction*>(QStringLiteral("xexit"))->trigger();
         else if (scenario == QLatin1String("about")) {
