@@ -1,8 +1,11 @@
 #pragma once
 
 class Clock;
+class DesktopOpener;
+class KeyValueSource;
 class LinePrinter;
 class MessageBoxes;
+class ProgramLauncher;
 class RecordFile;
 class RecordRewriter;
 class SelectionState;
@@ -17,4 +20,7 @@ struct AppContext {
     LinePrinter& printer;
     Clock& clock;
     WindowHost& windows;
+    DesktopOpener& desktop;
+    KeyValueSource& keyValues;
+    ProgramLauncher& launcher;
 };

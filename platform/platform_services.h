@@ -1,8 +1,11 @@
 #pragma once
 
 class Clock;
+class DesktopOpener;
+class KeyValueSource;
 class LinePrinter;
 class MessageBoxes;
+class ProgramLauncher;
 
 // The outside world as the frame hands it on to its windows: the real adapters in the program, recording stand-ins
 // in tests.
@@ -10,4 +13,7 @@ struct PlatformServices {
     MessageBoxes& messages;
     LinePrinter& printer;
     Clock& clock;
+    DesktopOpener& desktop;
+    KeyValueSource& keyValues;
+    ProgramLauncher& launcher;
 };

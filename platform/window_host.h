@@ -24,4 +24,6 @@ public:
     // Makes the open window of that kind the active child; does nothing when none is open.
     virtual void bringToFront(ChildKind kind) = 0;
     virtual bool isOpen(ChildKind kind) const = 0;
+    // Closes the open window of that kind; does nothing when none is open.
+    virtual void closeChild(ChildKind kind) = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/window_style.h"
 
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QWidget>
 
@@ -15,4 +17,12 @@ void setBackgroundColour(QWidget* window, const QColor& colour) {
     pal.setColor(QPalette::Window, colour);
     window->setPalette(pal);
     window->setAutoFillBackground(true);
+}
+
+QColor titleTextColour() {
+    return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
+}
+
+void growToText(QLabel* label) {
+    label->resize(label->size().expandedTo(label->sizeHint()));
 }

@@ -3,9 +3,15 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 // The windows' font family, "MS Sans Serif", at a size in points, bold or not.
 QFont windowFont(qreal pointSize, bool bold);
 // Gives a window its own background colour, which its labels share.
 void setBackgroundColour(QWidget* window, const QColor& colour);
+// The shade the program gives the system's title-text colour: the text of an active title bar.
+QColor titleTextColour();
+// Widens and heightens a label to its text where the text does not fit the place it was given: the fonts that stand
+// in for the named ones here are wider and taller. It never shrinks.
+void growToText(QLabel* label);

@@ -1,5 +1,8 @@
 #include "shell/child_factory.h"
 
+#include "info/about_window.h"
+#include "info/help_window.h"
+#include "info/welcome_window.h"
 #include "records/add_window.h"
 #include "records/edit_list_window.h"
 #include "records/edit_window.h"
@@ -22,9 +25,11 @@ ChildWindow* createChild(ChildKind kind, AppContext& context) {
     case ChildKind::Print:
         return new Form6(context);
     case ChildKind::Help:
+        return new frmHelp1(context);
     case ChildKind::Welcome:
+        return new frmWelcome(context);
     case ChildKind::About:
-        return nullptr;
+        return new frmAbout(context);
     }
     return nullptr;
 }

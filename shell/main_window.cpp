@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "info/welcome_window.h"
 #include "platform/app_info.h"
 #include "platform/child_window.h"
 #include "platform/message_boxes.h"
@@ -7,6 +8,7 @@
 #include "shell/child_factory.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -33,7 +35,8 @@ MDIForm1::MDIForm1(const QString& dataDirectory, const PlatformServices& service
     : QMainWindow(parent)
     , m_recordFile(dataDirectory)
     , m_rewriter(dataDirectory)
-    , m_context{m_selection, m_recordFile, m_rewriter, services.messages, services.printer, services.clock, *this} {
+    , m_context{m_selection,    m_recordFile, m_rewriter,       services.messages,  services.printer,
+                services.clock, *this,        services.desktop, services.keyValues, services.launcher} {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("MDIForm1"));
     resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized
@@ -81,8 +84,9 @@ void MDIForm1::showEvent(QShowEvent* event) {
 
 void MDIForm1::onOpened() {
     m_context.messages.setCaption(applicationTitle());
-    // The welcome window opens here, maximized, as soon as the factory builds one.
     openChild(ChildKind::Welcome);
+    if (auto* welcome = qobject_cast<frmWelcome*>(child(ChildKind::Welcome)))
+        welcome->Label5->setText(versionLine());
 }
 
 void MDIForm1::openChild(ChildKind kind) {
@@ -139,6 +143,11 @@ bool MDIForm1::hostChild(ChildKind kind, ChildWindow* window) {
 void MDIForm1::bringToFront(ChildKind kind) {
     if (QMdiSubWindow* sub = subWindow(kind))
         m_mdiArea->setActiveSubWindow(sub);
+}
+
+void MDIForm1::closeChild(ChildKind kind) {
+    if (QMdiSubWindow* sub = subWindow(kind))
+        sub->close();
 }
 
 bool MDIForm1::isOpen(ChildKind kind) const {

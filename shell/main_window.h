@@ -30,6 +30,7 @@ public:
     void openChild(ChildKind kind) override;
     void bringToFront(ChildKind kind) override;
     bool isOpen(ChildKind kind) const override;
+    void closeChild(ChildKind kind) override;
 
     // Hosts a window already built as the child of that kind, taking it over. When a child of that kind is open
     // the window is deleted and false returned.

@@ -1,21 +1,51 @@
 #include "shell/startup.h"
 
 #include "platform/clock.h"
+#include "platform/desktop_opener.h"
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
+#include "platform/system_info.h"
+#include "shell/agreement_window.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/varnolet/varnolet-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 int runProgram(const QString& dataDirectory) {
     QtMessageBoxes messages;
     const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
     SystemClock clock;
+    QtDesktopOpener desktop;
+    NoKeyValues keyValues;
+    SystemProgramLauncher launcher;
 
-    // The frame opens at once, maximized, on the data directory; the message boxes take it as their parent. The
-    // program ends when the frame is closed.
-    MDIForm1 frame(dataDirectory, PlatformServices{messages, *printer, clock});
-    messages.setParentWindow(&frame);
-    frame.showMaximized();
-    return QApplication::exec();
+    QApplication::setWindowIcon(programIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("varnolet"));
+
+    // The terms gate comes first; the frame opens, maximized, once the terms are accepted, and the program ends
+    // when the frame is closed. Not accepting them ends the program at once.
+    std::unique_ptr<MDIForm1> frame;
+    frmAgree agree(dataDirectory, messages);
+    messages.setParentWindow(&agree);
+    QObject::connect(&agree, &frmAgree::accepted, &agree, [&] {
+        frame = std::make_unique<MDIForm1>(dataDirectory,
+                                           PlatformServices{messages, *printer, clock, desktop, keyValues, launcher});
+        messages.setParentWindow(frame.get());
+        frame->showMaximized();
+    });
+    QObject::connect(&agree, &frmAgree::declined, &agree, [] { QCoreApplication::exit(0); });
+    agree.load();
+    const int code = QApplication::exec();
+    // The frame's windows refer to the services above; it goes first.
+    frame.reset();
+    return code;
 }

@@ -56,7 +56,10 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     QtMessageBoxes boxes;
     RecordingPrinter printer;
     FixedClock clock;
-    MDIForm1 frame(store.dir(), PlatformServices{boxes, printer, clock});
+    RecordingDesktopOpener desktop;
+    FakeKeyValues keyValues;
+    RecordingLauncher launcher;
+    MDIForm1 frame(store.dir(), PlatformServices{boxes, printer, clock, desktop, keyValues, launcher});
     boxes.setParentWindow(&frame);
     {
         // Built but not yet shown, the frame has not given the boxes its title.

@@ -15,23 +15,19 @@ private slots:
 
 void TestNoPrinter::printingSaysNoPrinterIsSetUp() {
     QVERIFY(QPrinterInfo::availablePrinterNames().isEmpty());
-    StoreFixture store;
-    store.writeRecords({makeRecord(QStringLiteral("Bank"))});
-    const QByteArray before = store.readBytes();
-    RecordingMessageBoxes boxes;
     const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
-    FixedClock clock;
-    MDIForm1 frame(store.dir(), PlatformServices{boxes, *printer, clock});
-    frame.show();
-    frame.openChild(ChildKind::Print);
-    auto* form = qobject_cast<Form6*>(frame.child(ChildKind::Print));
+    GuiFrame gui(printer.get());
+    gui.store.writeRecords({makeRecord(QStringLiteral("Bank"))});
+    const QByteArray before = gui.store.readBytes();
+    gui.clickMenu(QStringLiteral("xsort"));
+    auto* form = gui.child<Form6>(ChildKind::Print);
     QVERIFY(form);
 
     QTest::mouseClick(form->Command3, Qt::LeftButton);
-    QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[0], CONFIRM_CONTINUE_TEXT);
-    QVERIFY2(boxes.shown[1].startsWith(QStringLiteral("No printer is set up.")), qPrintable(boxes.shown[1]));
-    QCOMPARE(store.readBytes(), before);
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    QCOMPARE(gui.boxes.shown[0], CONFIRM_CONTINUE_TEXT);
+    QVERIFY2(gui.boxes.shown[1].startsWith(QStringLiteral("No printer is set up.")), qPrintable(gui.boxes.shown[1]));
+    QCOMPARE(gui.store.readBytes(), before);
 }
 
 int main(int argc, char** argv) {

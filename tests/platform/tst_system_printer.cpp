@@ -117,23 +117,19 @@ void TestSystemPrinter::printsAllRecordsToACupsQueue() {
         QSKIP(qPrintable(reason));
     }
 
-    StoreFixture store;
+    const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
+    GuiFrame gui(printer.get());
     QList<Record> book;
     for (int i = 1; i <= 11; ++i)
         book.append(makeRecord(QStringLiteral("Site%1").arg(i, 2, 10, QLatin1Char('0'))));
-    store.writeRecords(book);
-    RecordingMessageBoxes boxes;
-    const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
-    FixedClock clock;
-    MDIForm1 frame(store.dir(), PlatformServices{boxes, *printer, clock});
-    frame.show();
-    frame.openChild(ChildKind::Print);
-    auto* form = qobject_cast<Form6*>(frame.child(ChildKind::Print));
+    gui.store.writeRecords(book);
+    gui.clickMenu(QStringLiteral("xsort"));
+    auto* form = gui.child<Form6>(ChildKind::Print);
     QVERIFY(form);
 
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     QTest::mouseClick(form->Command3, Qt::LeftButton);
-    QCOMPARE(boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, TURN_ON_PRINTER_TEXT}));
     const QString pdf = awaitPdf(started);
     QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("no PDF appeared in %1").arg(pdfDirectory())));
 

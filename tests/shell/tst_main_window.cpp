@@ -84,9 +84,22 @@ int runScenario(int argc, char* argv[]) {
                 frame = f;
         if (!frame)
             QCoreApplication::exit(11);
+        else if (!frame->isOpen(ChildKind::Welcome))
+            QCoreApplication::exit(14);
+        else if (const QList<QSize> icon = frame->windowIcon().availableSizes();
+                 !icon.contains(QSize(16, 16)) || !icon.contains(QSize(32, 32)) || !icon.contains(QSize(48, 48)))
+            QCoreApplication::exit(16); // the program's icon, which every window carries
         else if (scenario == QLatin1String("none"))
             frame->findChild<QAction*>(QStringLiteral("xexit"))->trigger();
-        else {
+        else if (scenario == QLatin1String("about")) {
+            frame->findChild<QAction*>(QStringLiteral("xfrmhelp1"))->trigger();
+            frame->bringToFront(ChildKind::Welcome);
+            frame->findChild<QAction*>(QStringLiteral("xabout"))->trigger();
+            if (!frame->isOpen(ChildKind::About) || !frame->isOpen(ChildKind::Help))
+                QCoreApplication::exit(15);
+            else
+                frame->findChild<QAction*>(QStringLiteral("xexit"))->trigger();
+        } else {
             frame->findChild<QAction*>(QStringLiteral("xadd"))->trigger();
             if (!frame->isOpen(ChildKind::Add))
                 QCoreApplication::exit(12);
@@ -119,7 +132,13 @@ private slots:
 
 void TestMainWindow::showsTheSevenCommandsInOrder() {
     GuiFrame gui;
-    QCOMPARE(gui.frame().windowTitle(), QStringLiteral("MDIForm1"));
+    // The welcome window opens with the frame, maximized and active, and has no menu of its own.
+    QMdiSubWindow* welcome = gui.frame().subWindow(ChildKind::Welcome);
+    QVERIFY(welcome);
+    QVERIFY(welcome->isMaximized());
+    QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), welcome);
+    QCOMPARE(gui.frame().mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(gui.frame().windowTitle(), QStringLiteral("MDIForm1 - [Welcome]"));
     QCOMPARE(gui.menuNames(), kCommandNames);
     QCOMPARE(gui.menuTexts(), kCommandTexts);
     for (QAction* action : gui.frame().menuBar()->actions())
@@ -128,20 +147,21 @@ void TestMainWindow::showsTheSevenCommandsInOrder() {
 
 void TestMainWindow::childMenuReplacesTheCommandsWhileActive() {
     GuiFrame gui;
-    gui.closeAllChildren();
     gui.clickMenu(QStringLiteral("xadd"));
     QVERIFY(gui.frame().isOpen(ChildKind::Add));
+    QVERIFY(gui.frame().subWindow(ChildKind::Add)->isMaximized()); // over the maximized welcome window
     QCOMPARE(gui.menuNames(), QStringList{QStringLiteral("xform8")});
     QCOMPARE(gui.menuTexts(), QStringList{QStringLiteral("Exit")});
 
-    // A child without a menu of its own brings the seven back while it is active.
-    QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
+    // The welcome window, without a menu of its own, brings the seven back while it is active.
+    gui.frame().bringToFront(ChildKind::Welcome);
     QCOMPARE(gui.menuNames(), kCommandNames);
     gui.frame().bringToFront(ChildKind::Add);
     QCOMPARE(gui.menuNames(), QStringList{QStringLiteral("xform8")});
 
     gui.clickMenu(QStringLiteral("xform8"));
     QVERIFY(!gui.frame().isOpen(ChildKind::Add));
+    QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), gui.frame().subWindow(ChildKind::Welcome));
     QCOMPARE(gui.menuNames(), kCommandNames);
 
     gui.closeAllChildren(); // the last child gone: the seven stay
@@ -282,7 +302,8 @@ void TestMainWindow::closeBoxFollowsTheControlBox() {
 
 void TestMainWindow::endsTheProgram_data() {
     QTest::addColumn<QString>("scenario");
-    QTest::newRow("Exit with nothing open") << QStringLiteral("none");
+    QTest::newRow("Exit with the welcome window open") << QStringLiteral("none");
+    QTest::newRow("Exit with the help and about windows open") << QStringLiteral("about");
     QTest::newRow("Exit with the add window open") << QStringLiteral("exit");
     QTest::newRow("closing the frame with the add window open") << QStringLiteral("close");
 }

@@ -8,8 +8,9 @@
 #include <QMenuBar>
 #include <QtTest>
 
-GuiFrame::GuiFrame()
-    : m_frame(std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printer, clock})) {
+GuiFrame::GuiFrame(LinePrinter* printerInUse)
+    : m_frame(std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
+                                                                       clock, desktop, keyValues, launcher})) {
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();

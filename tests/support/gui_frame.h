@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui_message_boxes.h"
+#include "gui_platform.h"
 #include "gui_printer.h"
 #include "shell/main_window.h"
 #include "store_fixture.h"
@@ -13,10 +14,10 @@
 #include <memory>
 
 // The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes
-// to a recording printer, with the clock stopped.
+// to a recording printer (or to the printer given), with the clock stopped.
 class GuiFrame {
 public:
-    GuiFrame();
+    explicit GuiFrame(LinePrinter* printerInUse = nullptr);
     ~GuiFrame();
 
     MDIForm1& frame() { return *m_frame; }
@@ -37,6 +38,9 @@ public:
     RecordingMessageBoxes boxes;
     RecordingPrinter printer;
     FixedClock clock;
+    RecordingDesktopOpener desktop;
+    FakeKeyValues keyValues;
+    RecordingLauncher launcher;
 
 private:
     std::unique_ptr<MDIForm1> m_frame;

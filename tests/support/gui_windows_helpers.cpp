@@ -2,7 +2,10 @@
 
 #include "gui_frame.h"
 
+#include "platform/twips.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -34,4 +37,13 @@ QStringList tabWalk(int presses) {
 void verifyOnlyExitCommand(const GuiFrame& gui, const QString& name) {
     QCOMPARE(gui.menuNames(), QStringList{name});
     QCOMPARE(gui.menuTexts(), QStringList{QStringLiteral("Exit")});
+}
+
+void verifyLabelPlaced(const QLabel* label, const QRect& twips) {
+    QVERIFY(label);
+    const QRect place = twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+    QCOMPARE(label->pos(), place.topLeft());
+    QVERIFY2(label->width() >= place.width() && label->height() >= place.height(), qPrintable(label->objectName()));
+    QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(),
+             qPrintable(label->objectName() + QStringLiteral(" cuts its text")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -21,3 +22,7 @@ QStringList tabWalk(int presses);
 
 // Fails the test unless the frame's menu bar shows exactly the one command of a child: "Exit" with that name.
 void verifyOnlyExitCommand(const GuiFrame& gui, const QString& name);
+
+class QLabel;
+// Fails the test unless the label sits at its place (twips) with at least its size there, and shows its whole text.
+void verifyLabelPlaced(const QLabel* label, const QRect& twips);

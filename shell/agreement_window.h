@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class MessageBoxes;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// frmAgree, the terms gate: the program's first window. Until the terms are accepted it shows them and lets the
+// user accept them or leave; once accepted (remembered in "agree.dat") it lets the frame open without being seen.
+class frmAgree : public QWidget {
+    Q_OBJECT
+public:
+    // directory: the program's directory, where "agree.dat" and "license.txt" are.
+    frmAgree(const QString& directory, MessageBoxes& messages, QWidget* parent = nullptr);
+
+    // Reads "agree.dat": when the terms are accepted, says accepted() at once and stays hidden; otherwise fills
+    // Text1 with the terms and shows the window, which waits for the user.
+    void load();
+
+    // The terms text as loaded, lines ended by CR LF.
+    const QString& termsText() const { return m_terms; }
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPlainTextEdit* Text1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+signals:
+    // The terms are accepted: the frame opens. The gate has closed, or never showed.
+    void accepted();
+    // The terms were not accepted: the program ends. "agree.dat" is as it was.
+    void declined();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Command1_Click();
+
+    QString m_directory;
+    MessageBoxes& m_messages;
+    QString m_terms;
+    bool m_decided = false;
+};
+
+// The message when the acceptance could not be saved; reason says why.
+QString acceptanceNotSavedText(const QString& reason);
