@@ -8,8 +8,8 @@
 
 namespace {
 
-// QPrinter on the default queue. Positions are columns of the font's average character width; a line that would
-// run past the foot of the page goes to the top of a new one, as a printer does on its own.
+// QPrinter on the default queue. Positions are columns as wide as the font's characters; a line that would run
+// past the foot of the page goes to the top of a new one, as a printer does on its own.
 class SystemPrinter : public LinePrinter {
 public:
     bool setFont(const QString& name, int size) override;
