@@ -85,6 +85,7 @@ frmAbout::frmAbout(AppContext& context, QWidget* parent)
     placeTwips(cmdSysInfo, 4260, 3315, 1452, 345);
 
     setTabOrder(cmdOK, cmdSysInfo);
+    cmdOK->setFocus();
 
     lblVersion->setText(versionLine());
     lblTitle->setText(applicationTitle());
@@ -110,15 +111,6 @@ ChildWindowTraits frmAbout::traits() const {
     t.minimizeButton = false;
     t.maximizeButton = false;
     return t;
-}
-
-void frmAbout::showEvent(QShowEvent* event) {
-    ChildWindow::showEvent(event);
-    // Only once shown: a focus set in the constructor would show the window before the frame has placed it.
-    if (!m_focusSet) {
-        m_focusSet = true;
-        cmdOK->setFocus();
-    }
 }
 
 void frmAbout::keyPressEvent(QKeyEvent* event) {

@@ -32,7 +32,6 @@ public:
     const QString& descriptionText() const { return m_description; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     // Enter and Escape press OK, unless a button with the focus takes Enter itself.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -42,7 +41,6 @@ private:
 
     AppContext& m_context;
     QString m_description;
-    bool m_focusSet = false;
 };
 
 // The small logo picture, built into the program.

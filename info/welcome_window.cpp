@@ -47,6 +47,7 @@ frmWelcome::frmWelcome(AppContext&, QWidget* parent)
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Picture1->setFocusPolicy(Qt::StrongFocus);
     placeTwips(Picture1, 6240, 2640, 3615, 3015);
+    Picture1->setFocus();
 
     Label5 = makeLabel(this, "Label5", versionLine(), timesFont(22.5, true));
     Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -72,13 +73,4 @@ ChildWindowTraits frmWelcome::traits() const {
     t.controlBox = false;
     t.minimizeButton = false;
     return t;
-}
-
-void frmWelcome::showEvent(QShowEvent* event) {
-    ChildWindow::showEvent(event);
-    // Only once shown: a focus set in the constructor would show the window before the frame has placed it.
-    if (!m_focusSet) {
-        m_focusSet = true;
-        Picture1->setFocus();
-    }
 }

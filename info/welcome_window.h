@@ -19,12 +19,6 @@ public:
     QLabel* Label5 = nullptr;
     QLabel* Label4 = nullptr;
     QLabel* Label1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    bool m_focusSet = false;
 };
 
 // The welcome picture, built into the program.
