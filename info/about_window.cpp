@@ -17,14 +17,6 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 QWidget* makeLine(QWidget* parent, const char* name, const QColor& colour, const QRect& place) {
     auto* line = new QWidget(parent);
     line->setObjectName(QString::fromLatin1(name));

@@ -11,25 +11,13 @@
 
 #include <algorithm>
 
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
-} // namespace
-
 frmHelp1::frmHelp1(AppContext& context, QWidget* parent)
     : ChildWindow(parent) {
     setObjectName(QStringLiteral("frmHelp1"));
     setBackgroundColour(this, Qt::white);
     setFont(windowFont(12, true));
 
-    Label3 = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("2. Other software is available at:  "));
+    Label3 = makeLabel(this, "Label3", QStringLiteral("2. Other software is available at:  "));
     placeTwips(Label3, 1680, 2280, 4215, 375);
     growToText(Label3);
 
@@ -41,18 +29,18 @@ frmHelp1::frmHelp1(AppContext& context, QWidget* parent)
     // The item's text, wider here than in its own font, must not run under the link.
     lblLink->move(std::max(lblLink->x(), Label3->geometry().right() + 1), lblLink->y());
 
-    Label4 = makeLabel(this, QStringLiteral("Label4"), MAKER_DESIGNER_LINE);
+    Label4 = makeLabel(this, "Label4", MAKER_DESIGNER_LINE);
     placeTwips(Label4, 1680, 2760, 8055, 375);
     growToText(Label4);
 
-    Label5 = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("4. Direct all questions to:"));
+    Label5 = makeLabel(this, "Label5", QStringLiteral("4. Direct all questions to:"));
     placeTwips(Label5, 1680, 3360, 5415, 255);
     growToText(Label5);
 
     QFont italic = font();
     italic.setItalic(true);
     const auto addressLine = [&](const char* name, const QString& text, int top) {
-        QLabel* label = makeLabel(this, QString::fromLatin1(name), text);
+        QLabel* label = makeLabel(this, name, text);
         label->setFont(italic);
         moveTwips(label, 3000, top);
         return label;

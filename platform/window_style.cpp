@@ -19,6 +19,14 @@ void setBackgroundColour(QWidget* window, const QColor& colour) {
     window->setAutoFillBackground(true);
 }
 
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
 QColor titleTextColour() {
     return QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
 }

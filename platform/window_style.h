@@ -10,6 +10,8 @@ class QWidget;
 QFont windowFont(qreal pointSize, bool bold);
 // Gives a window its own background colour, which its labels share.
 void setBackgroundColour(QWidget* window, const QColor& colour);
+// A label named `name`, its text shown as plain text (never read as markup) from the top left of its place.
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString());
 // The shade the program gives the system's title-text colour: the text of an active title bar.
 QColor titleTextColour();
 // Widens and heightens a label to its text where the text does not fit the place it was given: the fonts that stand

@@ -26,19 +26,15 @@ frmAgree::frmAgree(const QString& directory, MessageBoxes& messages, QWidget* pa
     setWindowTitle(QStringLiteral("License"));
     setGeometry(twipsRect(60, 450, 12840, 8490));
 
-    Label1 = new QLabel(QStringLiteral("Software License Agreement"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Software License Agreement"));
     Label1->setFont(windowFont(12, true));
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTwips(Label1, 4320, 480, 3855, 495);
     growToText(Label1);
 
-    Label2 = new QLabel(QString(40, QLatin1Char(' ')) +
-                            QStringLiteral("You must read the License Agreement in order to continue."),
-                        this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = makeLabel(this, "Label2",
+                       QString(40, QLatin1Char(' ')) +
+                           QStringLiteral("You must read the License Agreement in order to continue."));
     Label2->setFont(windowFont(9.75, true));
-    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setBackgroundColour(Label2, titleTextColour());
     placeTwips(Label2, 720, 960, 11895, 375);
     growToText(Label2);
