@@ -46,11 +46,7 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     if (!places.buttonText.isEmpty()) {
-        Command1 = new QPushButton(places.buttonText, this);
-        Command1->setObjectName(QStringLiteral("Command1"));
-        Command1->setFont(windowFont(12, true));
-        Command1->setAutoDefault(true); // Enter presses the button that has the focus
-        placeTwips(Command1, places.button);
+        Command1 = makeButton("Command1", places.buttonText, places.button);
     }
 
     Label2 = new QLabel(QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."), this);
@@ -60,6 +56,15 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
     placeTwips(Label2, places.note);
     // Sized for a narrower font: the note wraps onto a second line, which the label makes room for.
     Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
+}
+
+QPushButton* ListWindow::makeButton(const char* name, const QString& text, const QRect& place) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(windowFont(12, true));
+    button->setAutoDefault(true); // Enter presses the button that has the focus
+    placeTwips(button, place);
+    return button;
 }
 
 bool ListWindow::fillList() {

@@ -62,6 +62,10 @@ protected:
 
     AppContext& context() const { return m_context; }
 
+    // A 12-point bold button at its place in twips that Enter presses while it has the focus, as every button of the
+    // list windows is.
+    QPushButton* makeButton(const char* name, const QString& text, const QRect& place);
+
     // Fills the list as the window loads: the header and an empty line, set before or after the file is opened as
     // the places say, then one line per record; on success recordCount becomes the number of records listed. On
     // any failure the panel keeps what it holds, recordCount keeps its value and LIST_FAILURE_TEXT is shown.

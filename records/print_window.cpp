@@ -4,8 +4,6 @@
 #include "platform/clock.h"
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
-#include "platform/twips.h"
-#include "platform/window_style.h"
 #include "records/listing.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -39,15 +37,6 @@ ListWindowPlaces printPlaces() {
     };
 }
 
-QPushButton* printButton(const char* name, const QString& text, const QRect& placeTwipsRect, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFont(windowFont(12, true));
-    button->setAutoDefault(true); // Enter presses the button that has the focus
-    placeTwips(button, placeTwipsRect);
-    return button;
-}
-
 Record fieldsOf(const RecordLines& lines) {
     Record record;
     for (int k = 0; k < FIELDS_PER_RECORD; ++k)
@@ -68,8 +57,8 @@ Form6::Form6(AppContext& context, QWidget* parent)
     : ListWindow(context, printPlaces(), parent) {
     setObjectName(QStringLiteral("Form6"));
 
-    Command4 = printButton("Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735), this);
-    Command3 = printButton("Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735), this);
+    Command4 = makeButton("Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735));
+    Command3 = makeButton("Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735));
 
     xform6 = new QAction(QStringLiteral("Exit"), this);
     xform6->setObjectName(QStringLiteral("xform6"));
