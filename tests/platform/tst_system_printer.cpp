@@ -119,10 +119,7 @@ void TestSystemPrinter::printsAllRecordsToACupsQueue() {
 
     const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
     GuiFrame gui(printer.get());
-    QList<Record> book;
-    for (int i = 1; i <= 11; ++i)
-        book.append(makeRecord(QStringLiteral("Site%1").arg(i, 2, 10, QLatin1Char('0'))));
-    gui.store.writeRecords(book);
+    gui.store.writeRecords(numberedRecords(11));
     gui.clickMenu(QStringLiteral("xsort"));
     auto* form = gui.child<Form6>(ChildKind::Print);
     QVERIFY(form);
@@ -139,12 +136,11 @@ void TestSystemPrinter::printsAllRecordsToACupsQueue() {
     if (pages.last().trimmed().isEmpty())
         pages.removeLast();
     QCOMPARE(pages.size(), 3);
-    for (int page = 1, site = 1; page <= 3; ++page) {
-        PrintedPage expected = expectedHeader(QStringLiteral("Address Book Listing"), page);
-        for (int onPage = 0; onPage < 5 && site <= 11; ++onPage, ++site)
-            expected += expectedBlock(QStringLiteral("Site%1").arg(site, 2, 10, QLatin1Char('0')));
+    const PrintedDocument expected = expectedAllRecordsListing(11);
+    QCOMPARE(expected.size(), 3);
+    for (int page = 1; page <= 3; ++page) {
         QStringList want;
-        for (const PrintedLine& line : expected)
+        for (const PrintedLine& line : expected[page - 1])
             if (line.position != 0)
                 want.append(simplified(line));
         QStringList got;

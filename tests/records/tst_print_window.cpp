@@ -12,20 +12,12 @@
 
 namespace {
 
-QList<Record> records(int count) {
-    QList<Record> list;
-    for (int i = 1; i <= count; ++i)
-        list.append(makeRecord(QStringLiteral("Site%1").arg(i, 2, 10, QLatin1Char('0'))));
-    return list;
-}
-
 // The frame's "Print" command.
 Form6* openPrint(GuiFrame& gui) {
     gui.clickMenu(QStringLiteral("xsort"));
     return gui.child<Form6>(ChildKind::Print);
 }
 
-const QString kAll = QStringLiteral("Address Book Listing");
 const QString kSingle = QStringLiteral("Varnolet Listing");
 
 } // namespace
@@ -48,7 +40,7 @@ private slots:
 void TestPrintWindow::printWindowAsItOpens() {
     GuiFrame gui;
     gui.closeAllChildren();
-    gui.store.writeRecords(records(2));
+    gui.store.writeRecords(numberedRecords(2));
     Form6* form = openPrint(gui);
     QVERIFY(form);
     QCOMPARE(form->Text1->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n 1       Site01\r\n 2       Site02\r\n"));
@@ -89,7 +81,7 @@ void TestPrintWindow::printWindowAsItOpens() {
 void TestPrintWindow::allRecordsFiveToAPage() {
     GuiFrame gui;
     gui.closeAllChildren();
-    gui.store.writeRecords(records(11));
+    gui.store.writeRecords(numberedRecords(11));
     const QByteArray before = gui.store.readBytes();
     Form6* form = openPrint(gui);
     gui.frame().context().selection.recordCount = 0; // the print counts anew
@@ -99,15 +91,8 @@ void TestPrintWindow::allRecordsFiveToAPage() {
              (QStringList{QStringLiteral("Do you want to continue ? "), QStringLiteral("Turn on the printer")}));
     QCOMPARE(gui.printer.fonts, QStringList{QStringLiteral("courrier 12")});
     QCOMPARE(gui.printer.documents.size(), 1);
-    const PrintedDocument& pages = gui.printer.documents[0];
-    QCOMPARE(pages.size(), 3);
-    PrintedPage expected;
-    for (int page = 1, site = 1; page <= 3; ++page) {
-        expected = expectedHeader(kAll, page);
-        for (int onPage = 0; onPage < 5 && site <= 11; ++onPage, ++site)
-            expected += expectedBlock(QStringLiteral("Site%1").arg(site, 2, 10, QLatin1Char('0')));
-        QCOMPARE(pages[page - 1], expected);
-    }
+    QCOMPARE(gui.printer.documents[0].size(), 3);
+    QCOMPARE(gui.printer.documents[0], expectedAllRecordsListing(11));
     QCOMPARE(gui.frame().context().selection.recordCount, 11.0);
     QCOMPARE(gui.store.readBytes(), before);
 }
@@ -131,7 +116,7 @@ void TestPrintWindow::emptyFilePrintsOneHeader() {
     gui.frame().context().selection.recordCount = 5;
     QTest::mouseClick(form->Command3, Qt::LeftButton);
     QCOMPARE(gui.printer.documents.size(), 1);
-    QCOMPARE(gui.printer.documents[0], (PrintedDocument{expectedHeader(kAll, 1)}));
+    QCOMPARE(gui.printer.documents[0], expectedAllRecordsListing(0));
     QCOMPARE(gui.frame().context().selection.recordCount, 0.0);
 }
 
@@ -151,7 +136,7 @@ void TestPrintWindow::singleRecord() {
     QFETCH(QString, printed);
     GuiFrame gui;
     gui.closeAllChildren();
-    gui.store.writeRecords(records(3));
+    gui.store.writeRecords(numberedRecords(3));
     Form6* form = openPrint(gui);
     enterNumberAndPress(form->Text2, typed, form->Command4);
 
@@ -171,7 +156,7 @@ void TestPrintWindow::nothingIsPrinted_data() {
     QTest::addColumn<QStringList>("shown");
 
     const QString ask = QStringLiteral("Do you want to continue ? ");
-    const QByteArray three = storedBytes(records(3));
+    const QByteArray three = storedBytes(numberedRecords(3));
     // Record 2's fourth line is empty: the count says three records, the read stops inside the second.
     QByteArray damaged = three;
     const int lineStart = damaged.indexOf("xSite02-pw");
@@ -204,7 +189,7 @@ void TestPrintWindow::nothingIsPrinted() {
     QFETCH(QStringList, shown);
     GuiFrame gui;
     gui.closeAllChildren();
-    gui.store.writeRecords(records(3));
+    gui.store.writeRecords(numberedRecords(3));
     Form6* form = openPrint(gui);
     QCOMPARE(gui.frame().context().selection.recordCount, 3.0);
     // The file changes behind the open window.
@@ -239,7 +224,7 @@ void TestPrintWindow::printerProblems() {
     QFETCH(int, aborted);
     GuiFrame gui;
     gui.closeAllChildren();
-    gui.store.writeRecords(records(6));
+    gui.store.writeRecords(numberedRecords(6));
     gui.printer.noPrinter = fault == "noPrinter";
     gui.printer.failNewPage = fault == "failNewPage";
     gui.printer.failEnd = fault == "failEnd";

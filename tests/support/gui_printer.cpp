@@ -1,5 +1,7 @@
 #include "gui_printer.h"
 
+#include "store_fixture.h"
+
 bool RecordingPrinter::setFont(const QString& name, int size) {
     if (!m_job) {
         if (noPrinter) {
@@ -82,4 +84,23 @@ PrintedPage expectedBlock(const QString& name) {
         PrintedLine{},
         {10, QString(64, QLatin1Char('-'))},
     };
+}
+
+QList<Record> numberedRecords(int count) {
+    QList<Record> list;
+    for (int i = 1; i <= count; ++i)
+        list.append(makeRecord(QStringLiteral("Site%1").arg(i, 2, 10, QLatin1Char('0'))));
+    return list;
+}
+
+PrintedDocument expectedAllRecordsListing(int count) {
+    PrintedDocument pages;
+    const QList<Record> records = numberedRecords(count);
+    for (int i = 0; i < count || pages.isEmpty(); ++i) {
+        if (i % 5 == 0)
+            pages.append(expectedHeader(QStringLiteral("Address Book Listing"), int(pages.size()) + 1));
+        if (i < count)
+            pages.last() += expectedBlock(records[i][RecordField::Website]);
+    }
+    return pages;
 }

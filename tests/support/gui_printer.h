@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/line_printer.h"
+#include "store/record.h"
 
 #include <QList>
 #include <QString>
@@ -55,6 +56,11 @@ PrintedLine expectedHeaderLine(const QString& heading, int page);
 PrintedPage expectedHeader(const QString& heading, int page);
 // The ten lines of the record makeRecord(name).
 PrintedPage expectedBlock(const QString& name);
+
+// The records "Site01", "Site02", ... made by makeRecord(), as many as asked.
+QList<Record> numberedRecords(int count);
+// What printing all of numberedRecords(count) prints: page by page, the header and at most five blocks.
+PrintedDocument expectedAllRecordsListing(int count);
 
 // A clock stopped at one date.
 class FixedClock : public Clock {
