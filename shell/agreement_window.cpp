@@ -17,9 +17,13 @@ QString acceptanceNotSavedText(const QString& reason) {
 }
 
 frmAgree::frmAgree(const QString& directory, MessageBoxes& messages, QWidget* parent)
+    : frmAgree(directory, directory, messages, parent) {}
+
+frmAgree::frmAgree(const QString& directory, const QString& termsDirectory, MessageBoxes& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
     , m_directory(directory)
+    , m_termsDirectory(termsDirectory)
     , m_messages(messages) {
     setObjectName(QStringLiteral("frmAgree"));
     setWindowTitle(QStringLiteral("License"));
@@ -81,7 +85,7 @@ void frmAgree::load() {
         emit accepted();
         return;
     }
-    m_terms = readTerms(m_directory);
+    m_terms = readTerms(m_termsDirectory);
     Text1->setPlainText(m_terms);
     show();
 }

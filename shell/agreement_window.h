@@ -15,8 +15,10 @@ class QRadioButton;
 class frmAgree : public QDialog {
     Q_OBJECT
 public:
-    // directory: the program's directory, where "agree.dat" and "license.txt" are.
+    // directory: where "agree.dat" is; termsDirectory: where "license.txt" is (the same directory when not given).
     frmAgree(const QString& directory, MessageBoxes& messages, QWidget* parent = nullptr);
+    frmAgree(const QString& directory, const QString& termsDirectory, MessageBoxes& messages,
+             QWidget* parent = nullptr);
 
     // Reads "agree.dat": when the terms are accepted, says accepted() at once and stays hidden; otherwise fills
     // Text1 with the terms and shows the window, which waits for the user.
@@ -47,6 +49,7 @@ private:
     void Command1_Click();
 
     QString m_directory;
+    QString m_termsDirectory;
     MessageBoxes& m_messages;
     QString m_terms;
     bool m_decided = false;

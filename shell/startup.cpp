@@ -6,6 +6,7 @@
 #include "platform/message_boxes.h"
 #include "platform/system_info.h"
 #include "shell/agreement_window.h"
+#include "shell/data_location.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -20,7 +21,8 @@ QIcon programIcon() {
     return icon;
 }
 
-int runProgram(const QString& dataDirectory) {
+int runProgram(const QString& programDirectory) {
+    const DataLocation where = findDataLocation(programDirectory);
     QtMessageBoxes messages;
     const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
     SystemClock clock;
@@ -29,15 +31,15 @@ int runProgram(const QString& dataDirectory) {
     SystemProgramLauncher launcher;
 
     QApplication::setWindowIcon(programIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("varnolet"));
+    QGuiApplication::setDesktopFileName(DESKTOP_ENTRY_ID);
 
     // The terms gate comes first; the frame opens, maximized, once the terms are accepted, and the program ends
     // when the frame is closed. Not accepting them ends the program at once.
     std::unique_ptr<MDIForm1> frame;
-    frmAgree agree(dataDirectory, messages);
+    frmAgree agree(where.dataDirectory, where.termsDirectory, messages);
     messages.setParentWindow(&agree);
     QObject::connect(&agree, &frmAgree::accepted, &agree, [&] {
-        frame = std::make_unique<MDIForm1>(dataDirectory,
+        frame = std::make_unique<MDIForm1>(where.dataDirectory,
                                            PlatformServices{messages, *printer, clock, desktop, keyValues, launcher});
         messages.setParentWindow(frame.get());
         frame->showMaximized();
