@@ -75,8 +75,12 @@ void makeOdd(const QString& path, Odd odd, qint64 bound, const QByteArray& first
         break;
     case Odd::OneBytePast:
     case Odd::AtTheBound: {
+        // Lines of a usual length: the terms box lays out one line of a megabyte very slowly.
         QByteArray bytes = firstLine + "\r\n";
-        bytes += QByteArray(bound + (odd == Odd::OneBytePast ? 1 : 0) - bytes.size(), 'x');
+        const qint64 size = bound + (odd == Odd::OneBytePast ? 1 : 0);
+        while (bytes.size() < size)
+            bytes += QByteArray(62, 'x') + "\r\n";
+        bytes.truncate(size);
         writeFile(path, bytes);
         break;
     }

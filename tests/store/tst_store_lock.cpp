@@ -214,7 +214,9 @@ void TestStoreLock::heldLockIsNeverTakenOver_data() {
 }
 
 // The holder is this test process, alive; its copy of the book is being written. A writer that finds the lock waits
-// for it and fails, and leaves both the lock and the copy as they are.
+// for it and fails, and leaves both the lock and the copy as they are. The lock file is written as QLockFile writes
+// it, but without the system lock QLockFile also takes on it where the file system has them (a network folder may
+// not), so that only what the file says protects it.
 void TestStoreLock::heldLockIsNeverTakenOver() {
     QFETCH(HeldLock, held);
     StoreFixture fx;
@@ -223,9 +225,14 @@ void TestStoreLock::heldLockIsNeverTakenOver() {
     const QString lockPath = fx.dataFile() + QStringLiteral(".lock");
     const QString copy = fx.dataFile() + QStringLiteral(".new");
     writeAll(copy, "half a copy");
-    QLockFile lock(lockPath);
-    QVERIFY(lock.tryLock(0));
-    const QByteArray lockBytes = readAll(lockPath);
+    QByteArray lockBytes;
+    {
+        QLockFile lock(lockPath);
+        QVERIFY(lock.tryLock(0));
+        lockBytes = readAll(lockPath);
+    }
+    writeAll(lockPath, lockBytes);
+    QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0600), 0);
     QVERIFY(setAge(lockPath, held == HeldLock::HeldLong ? 60 : 5));
 
     // The writer that finds it. An unreadable lock needs a writer that may not read it: root reads every file, so
@@ -261,12 +268,14 @@ void TestStoreLock::heldLockIsNeverTakenOver() {
         QSKIP("the temporary directory cannot be reached by another account");
     QVERIFY2(WEXITSTATUS(status) != 100 && WEXITSTATUS(status) != 102, "no writer that cannot read the lock");
     QCOMPARE(Kind(WEXITSTATUS(status)), Kind::Locked);
+    QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0600), 0);
     QCOMPARE(readAll(lockPath), lockBytes);
     QCOMPARE(readAll(copy), QByteArray("half a copy"));
     QCOMPARE(fx.readBytes(), before);
 
+    // The holder is done.
     QVERIFY(QFile::remove(copy));
-    lock.unlock();
+    QVERIFY(QFile::remove(lockPath));
     QCOMPARE(runStoreOp(StoreOp::Add, fx.dir()).kind, Kind::None);
     QCOMPARE(fx.readBytes(), bookBytesAfter(StoreOp::Add));
 }
