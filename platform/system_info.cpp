@@ -1,9 +1,10 @@
 #include "platform/system_info.h"
 
+#include "store/text_codec.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 namespace {
 
@@ -39,8 +40,7 @@ bool GetKeyValue(const KeyValueSource& source, KeyRoot keyRoot, const QString& k
     switch (static_cast<KeyValueType>(value->type)) {
     case KeyValueType::String: {
         const qsizetype end = value->bytes.indexOf('\0');
-        QStringDecoder decode("windows-1252");
-        keyVal = decode(end < 0 ? value->bytes : value->bytes.first(end));
+        keyVal = decodeWindows1252(QByteArrayView(value->bytes).first(end < 0 ? value->bytes.size() : end));
         break;
     }
     case KeyValueType::Number32: {

@@ -1,5 +1,6 @@
 #include "store/data_file_rewrite.h"
 
+#include "store/atomic_write.h"
 #include "store/data_file_lock.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
@@ -10,11 +11,9 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -104,134 +103,54 @@ void sortRecordSpans(RecordSpans& spans, StoreMemory& memory) {
     spans.swap(memory.sorted);
 }
 
-StoreError ioError(const QString& what, const QString& path, int errorNumber) {
-    return storeError(StoreError::Kind::IoFailure,
-                      QStringLiteral("%1 \"%2\": %3.").arg(what, path, systemErrorText(errorNumber)));
-}
-
 // Where the data file really is, and where its copy is written: beside it, on the same file system, so that the
-// rename replaces it in one step.
-struct Target {
-    QString file;
-    QString copy;
-    QString directory;
-};
-
-QString directoryOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// A data file that is a symbolic link (the book kept in a synced folder) is written through the link: the
-// link's target, followed to its end, is replaced, even when it does not exist yet. Its copy is named after it.
-StoreResult<Target> resolveTarget(const QString& directory, const QString& copyName) {
-    QString path = appFilePath(directory, DATA_FILE_NAME);
+// rename replaces it in one step. A data file that is a symbolic link (the book kept in a synced folder) is written
+// through the link: the link's target, followed to its end, is replaced, even when it does not exist yet, and its
+// copy is named after it. The paths stay the bytes the links hold: a folder named in another encoding than the
+// system's is still the same folder.
+StoreResult<ReplaceTarget> resolveTarget(const QString& directory, const QString& copyName) {
+    const QByteArray book = QFile::encodeName(appFilePath(directory, DATA_FILE_NAME));
+    QByteArray path = book;
     bool linked = false;
     for (int hops = 0;; ++hops) {
         struct stat st {};
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
             break;
         char buffer[PATH_MAX];
-        const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+        const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer);
         if (hops == 40 || length <= 0 || length == static_cast<ssize_t>(sizeof buffer))
             return storeError(StoreError::Kind::IoFailure,
                               QStringLiteral("Could not follow the link \"%1\" to the login book.")
                                   .arg(appFilePath(directory, DATA_FILE_NAME)));
-        const QString target = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(length)));
-        path = target.startsWith(QLatin1Char('/')) ? target : directoryOf(path) + QLatin1Char('/') + target;
+        const QByteArray target(buffer, static_cast<qsizetype>(length));
+        path = target.startsWith('/') ? target : nativeDirectoryOf(path) + '/' + target;
         linked = true;
     }
     if (!linked)
-        return Target{path, appFilePath(directory, copyName), directory};
-    return Target{path, path + QStringLiteral(".new"), directoryOf(path)};
+        return ReplaceTarget{book, QFile::encodeName(appFilePath(directory, copyName)), QFile::encodeName(directory)};
+    return ReplaceTarget{path, path + LINKED_COPY_SUFFIX, nativeDirectoryOf(path)};
 }
 
-bool writeAll(int fd, const std::vector<QByteArrayView>& pieces) {
-    std::vector<iovec> vectors;
-    vectors.reserve(pieces.size());
-    for (QByteArrayView piece : pieces)
-        vectors.push_back(iovec{const_cast<char*>(piece.data()), static_cast<std::size_t>(piece.size())});
-    std::size_t next = 0;
-    while (next < vectors.size()) {
-        const int batch = static_cast<int>(std::min<std::size_t>(vectors.size() - next, IOV_MAX));
-        ssize_t written = ::writev(fd, vectors.data() + next, batch);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        // A short write: skip what went out and go on from the middle of a piece.
-        while (next < vectors.size() && static_cast<std::size_t>(written) >= vectors[next].iov_len) {
-            written -= static_cast<ssize_t>(vectors[next].iov_len);
-            ++next;
-        }
-        if (written > 0) {
-            vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + written;
-            vectors[next].iov_len -= static_cast<std::size_t>(written);
-        }
-    }
-    return true;
-}
-
-// Replaces target.file by the pieces in one step. Not QSaveFile: the copy must have a known name (the book's own
-// "address.txt" and "pbook.dat.new"), be created fresh with O_EXCL and O_NOFOLLOW so that nothing placed at that name
-// is followed or inherited, carry the old file's mode and owner, and the directory must be flushed after the rename,
-// which QSaveFile does not do. previous is the status of the file replaced, null when there is none.
-StoreStatus replaceFile(const Target& target, const std::vector<QByteArrayView>& pieces, const struct stat* previous) {
-    const QByteArray copy = QFile::encodeName(target.copy);
-    // A copy left by a killed run (or a link placed at its name) goes first; anything else there is reported.
-    struct stat st {};
-    if (::lstat(copy.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(copy.constData()) != 0)
-        return ioError(QStringLiteral("Could not remove the old copy"), target.copy, errno);
-    const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST || errno == EISDIR)
+// Takes the lock of the book's real file. A link changed between finding that file and taking its lock would leave
+// the lock of another file held: the file is found again under the lock until the two agree.
+StoreResult<ReplaceTarget> lockTarget(const QString& directory, const QString& copyName,
+                                      std::optional<DataFileLock>& lock) {
+    StoreResult<ReplaceTarget> target = resolveTarget(directory, copyName);
+    for (int attempt = 0; target.ok(); ++attempt) {
+        lock.emplace(target.value().file);
+        if (StoreStatus locked = lock->acquire(); !locked.ok())
+            return locked.error();
+        StoreResult<ReplaceTarget> again = resolveTarget(directory, copyName);
+        if (!again.ok() || again.value().file == target.value().file)
+            return again;
+        if (attempt == 3)
             return storeError(StoreError::Kind::IoFailure,
-                              QStringLiteral("Could not create \"%1\" to replace \"%2\": something else of that "
-                                             "name (a directory or a link) is in its way.")
-                                  .arg(target.copy, target.file));
-        return ioError(QStringLiteral("Could not create"), target.copy, errno);
+                              QStringLiteral("The link \"%1\" to the login book keeps changing.")
+                                  .arg(appFilePath(directory, DATA_FILE_NAME)));
+        lock.reset();
+        target = again;
     }
-    const auto fail = [&](const QString& what) -> StoreStatus {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(copy.constData());
-        return ioError(what, target.copy, err);
-    };
-    if (!writeAll(fd, pieces))
-        return fail(QStringLiteral("Could not write"));
-    // The replaced file's owner and group stay where the process may keep them (a copy written by root would
-    // otherwise belong to root); new files are the owner's alone, a replaced one keeps its mode.
-    // Not allowed to give the file away: at least its group, where the writer belongs to it.
-    if (previous && ::fchown(fd, previous->st_uid, previous->st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), previous->st_gid);
-    if (::fchmod(fd, previous ? previous->st_mode & 07777 : 0600) != 0)
-        return fail(QStringLiteral("Could not set the permissions of"));
-    if (::fdatasync(fd) != 0)
-        return fail(QStringLiteral("Could not flush"));
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(copy.constData());
-        return ioError(QStringLiteral("Could not close"), target.copy, err);
-    }
-    if (::rename(copy.constData(), QFile::encodeName(target.file).constData()) != 0) {
-        const int err = errno;
-        ::unlink(copy.constData());
-        return storeError(StoreError::Kind::IoFailure, QStringLiteral("Could not replace \"%1\" by \"%2\": %3.")
-                                                           .arg(target.file, target.copy, systemErrorText(err)));
-    }
-    // The change has taken effect. The rename reaches the disk for sure only with the directory; should flushing
-    // it fail, the file is replaced all the same, and saying otherwise would invite the change to be made twice.
-    const int dirFd = ::open(QFile::encodeName(target.directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
+    return target;
 }
 
 StoreError formatError(const FileLayout& layout, const QString& path) {
@@ -257,18 +176,17 @@ RecordSpan encodedSpan(const QByteArray& encoded) {
 StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, StoreMemory& memory) {
     if (!windows1252().valid)
         return charsetMissing(appFilePath(directory, DATA_FILE_NAME));
-    DataFileLock lock(directory);
-    if (StoreStatus locked = lock.acquire(); !locked.ok())
-        return locked;
-    const StoreResult<Target> target = resolveTarget(directory, rewrite.copyName);
+    std::optional<DataFileLock> lock;
+    const StoreResult<ReplaceTarget> target = lockTarget(directory, rewrite.copyName, lock);
     if (!target.ok())
         return target.error();
-    const QString& path = target.value().file;
+    const QString path = QFile::decodeName(target.value().file);
 
     FileReader reader(memory.buffer);
     QByteArrayView bytes;
     bool exists = true;
-    if (StoreStatus opened = reader.open(path); !opened.ok()) {
+    FileAttributes previous;
+    if (StoreStatus opened = reader.open(target.value().file); !opened.ok()) {
         if (opened.error().kind != StoreError::Kind::MissingFile || !rewrite.createMissing)
             return opened;
         exists = false;
@@ -278,6 +196,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             return storeError(
                 StoreError::Kind::ReadOnly,
                 QStringLiteral("The data file \"%1\" is read-only: its owner may not write it.").arg(path));
+        previous = fileAttributesOf(reader.descriptor(), reader.status());
         const StoreResult<QByteArrayView> read = reader.readAll();
         if (!read.ok())
             return read.error();
@@ -303,5 +222,5 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (exists && isExactly(memory.pieces, bytes))
         return {};
-    return replaceFile(target.value(), memory.pieces, exists ? &reader.status() : nullptr);
+    return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
 }

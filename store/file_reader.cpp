@@ -3,6 +3,7 @@
 #include "store/store_errors.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,25 +27,41 @@ FileReader::~FileReader() {
 }
 
 StoreStatus FileReader::open(const QString& path) {
-    m_path = path;
+    return open(QFile::encodeName(path));
+}
+
+StoreStatus FileReader::open(const QByteArray& nativePath) {
+    m_path = QFile::decodeName(nativePath);
     // Without blocking: opening a FIFO for reading would otherwise wait for a writer.
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) {
         const int err = errno;
         if (err == ENOENT)
-            return storeError(StoreError::Kind::MissingFile,
-                              QStringLiteral("The data file \"%1\" does not exist.").arg(path));
+            return storeError(StoreError::Kind::MissingFile, QStringLiteral("\"%1\" does not exist.").arg(m_path));
         return storeError(StoreError::Kind::IoFailure,
-                          QStringLiteral("Could not open \"%1\": %2.").arg(path, systemErrorText(err)));
+                          QStringLiteral("Could not open \"%1\": %2.").arg(m_path, systemErrorText(err)));
     }
     if (::fstat(m_fd, &m_status) != 0)
-        return readError(path, errno);
+        return readError(m_path, errno);
     if (!S_ISREG(m_status.st_mode))
         return storeError(StoreError::Kind::IoFailure,
                           QStringLiteral("\"%1\" is not a regular file (it is a pipe, a device or a directory), so it "
-                                         "cannot hold the login book.")
-                              .arg(path));
+                                         "is not read.")
+                              .arg(m_path));
+    if (m_status.st_size > m_maxBytes)
+        return tooLarge(m_status.st_size);
     return {};
+}
+
+StoreError FileReader::tooLarge(qint64 size) const {
+    const QLocale c = QLocale::c();
+    return storeError(StoreError::Kind::IoFailure,
+                      QStringLiteral("\"%1\" is %2 bytes (%3) long, more than any file of its kind can be (at most "
+                                     "%4), so it is not read.")
+                          .arg(m_path)
+                          .arg(size)
+                          .arg(c.formattedDataSize(size, 1, QLocale::DataSizeIecFormat),
+                               c.formattedDataSize(m_maxBytes, 0, QLocale::DataSizeIecFormat)));
 }
 
 qint64 FileReader::readSome(char* into, qint64 most) {
@@ -56,20 +73,25 @@ qint64 FileReader::readSome(char* into, qint64 most) {
 }
 
 StoreResult<QByteArrayView> FileReader::readAll() {
-    // The size as opened, and one byte more to see the end; a file that grows meanwhile is read to its end.
-    const qsizetype expected = std::max<qsizetype>(m_status.st_size, 0) + 1;
+    // The size as opened, and one byte more to see the end; a file that grows meanwhile is read to its end, or
+    // until it has grown past the bound.
+    const qint64 most = m_maxBytes + 1;
+    const qsizetype expected = std::min<qint64>(std::max<qint64>(m_status.st_size, 0) + 1, most);
     if (m_buffer.size() < expected)
         m_buffer.resize(expected);
     qsizetype filled = 0;
     for (;;) {
         if (filled == m_buffer.size())
-            m_buffer.resize(m_buffer.size() * 2);
-        const qint64 got = readSome(m_buffer.data() + filled, m_buffer.size() - filled);
+            m_buffer.resize(std::min<qint64>(m_buffer.size() * 2, most));
+        const qint64 got = readSome(m_buffer.data() + filled, std::min<qint64>(m_buffer.size(), most) - filled);
         if (got < 0)
             return readError(m_path, errno);
         if (got == 0)
             break;
         filled += got;
+        m_total = filled;
+        if (filled > m_maxBytes)
+            return tooLarge(filled);
     }
     return QByteArrayView(m_buffer.constData(), filled);
 }
@@ -93,6 +115,11 @@ bool FileReader::next(QByteArrayView& piece) {
             m_error = readError(m_path, errno);
             return false;
         }
+        m_total += got;
+        if (m_total > m_maxBytes) {
+            m_error = tooLarge(m_total);
+            return false;
+        }
         const qsizetype searchFrom = m_filled;
         m_filled += got;
         if (got == 0) {
@@ -109,4 +136,16 @@ bool FileReader::next(QByteArrayView& piece) {
             return true;
         }
     }
+}
+
+StoreResult<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes) {
+    QByteArray buffer;
+    FileReader reader(buffer, maxBytes);
+    if (StoreStatus opened = reader.open(path); !opened.ok())
+        return opened.error();
+    const StoreResult<QByteArrayView> read = reader.readAll();
+    if (!read.ok())
+        return read.error();
+    buffer.truncate(read.value().size());
+    return buffer;
 }

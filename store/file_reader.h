@@ -8,21 +8,32 @@
 
 #include <sys/stat.h>
 
-// Reads the data file, refusing anything that is not a regular file (a FIFO or a device would block or never end).
-// Links are followed.
+// The largest "pbook.dat" the store reads: 1 GiB. A book of 100,000 logins is about 30 MB, and even one whose every
+// record carries a pasted key of 70,000 characters stays under 1 GiB up to 15,000 records; a file past this is not
+// a book, and reading it (a rewrite holds the whole of it) would take gigabytes of memory.
+inline constexpr qint64 DATA_FILE_MAX_BYTES = qint64(1) << 30;
+
+// Reads a file that comes from outside the program, refusing anything that is not a regular file (a FIFO or a
+// device would block or never end) and anything larger than its bound, before reading a byte. Links are followed.
 class FileReader {
 public:
     // buffer: where the bytes go; it grows as needed and is kept by the caller for the next reader.
-    explicit FileReader(QByteArray& buffer)
-        : m_buffer(buffer) {}
+    // maxBytes: the largest file read; a larger one, or one that grows past it while it is read, is refused.
+    explicit FileReader(QByteArray& buffer, qint64 maxBytes = DATA_FILE_MAX_BYTES)
+        : m_buffer(buffer)
+        , m_maxBytes(maxBytes) {}
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // MissingFile when the file does not exist, IoFailure when it cannot be opened or is not a regular file.
+    // MissingFile when the file does not exist; IoFailure when it cannot be opened, is not a regular file or is
+    // larger than the bound. The path is taken as the bytes the system names the file by.
+    StoreStatus open(const QByteArray& nativePath);
     StoreStatus open(const QString& path);
     // The file's status as it was opened: its mode, owner and size.
     const struct stat& status() const { return m_status; }
+    // The open file, for what only a descriptor gives (its access-control list).
+    int descriptor() const { return m_fd; }
 
     // The whole file, at the start of the buffer.
     StoreResult<QByteArrayView> readAll();
@@ -39,13 +50,20 @@ public:
 
 private:
     qint64 readSome(char* into, qint64 most);
+    StoreError tooLarge(qint64 size) const;
 
     QString m_path;
     int m_fd = -1;
     struct stat m_status {};
     QByteArray& m_buffer;
+    qint64 m_maxBytes;
+    qint64 m_total = 0; // bytes read so far
     qsizetype m_filled = 0;
     qsizetype m_keepFrom = 0;
     bool m_atEnd = false;
     StoreError m_error;
 };
+
+// The whole of a regular file of at most maxBytes, read as FileReader reads; for the small files read from
+// outside (the terms files). An error for anything else.
+StoreResult<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes);

@@ -85,11 +85,11 @@ StoreStatus addAtEnd(const QString& directory, StoreMemory& memory, const Record
 } // namespace
 
 QString RecordLines::line(int k) const {
-    return decodeLine(storedLine(m_block, k));
+    return decodeWindows1252(storedLine(m_block, k));
 }
 
 QString RecordLines::field(int k) const {
-    return decodeLine(storedField(storedLine(m_block, k)));
+    return decodeWindows1252(storedField(storedLine(m_block, k)));
 }
 
 void RecordLines::appendField(int k, QString& text) const {

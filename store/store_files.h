@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The names of the files the store keeps in the program's directory. Each begins with "/" and is appended to the
@@ -9,8 +10,11 @@ inline const QString DATA_FILE_NAME = QStringLiteral("/pbook.dat");
 inline const QString REWRITE_COPY_NAME = QStringLiteral("/address.txt");
 // The complete copy an add, append or sort writes before it takes the data file's place.
 inline const QString SORT_COPY_NAME = QStringLiteral("/pbook.dat.new");
-// Held by every change of the data file, so that two running copies never interleave their writes.
-inline const QString LOCK_FILE_NAME = QStringLiteral("/pbook.dat.lock");
+// Where "pbook.dat" is a link, the copy of either kind is its final target's name followed by this, beside it.
+inline const QByteArray LINKED_COPY_SUFFIX = QByteArrayLiteral(".new");
+// The lock every change holds: the book's real file (a link's final target) followed by this, beside it; for a
+// "pbook.dat" that is no link, "pbook.dat.lock" in the program's directory.
+inline const QByteArray LOCK_FILE_SUFFIX = QByteArrayLiteral(".lock");
 
 // The directory followed by name. A name that begins with "/" ("/pbook.dat", "/address.txt") is appended as it
 // stands; any other name is joined with a separate "/".
@@ -18,4 +22,10 @@ inline QString appFilePath(const QString& directory, const QString& name) {
     if (name.startsWith(QLatin1Char('/')))
         return directory + name;
     return directory + QLatin1Char('/') + name;
+}
+
+// The directory part of a path as the system names it (bytes, which need not be valid text): "." for a bare name.
+inline QByteArray nativeDirectoryOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }

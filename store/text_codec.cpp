@@ -59,7 +59,9 @@ void decodeInto(QByteArrayView bytes, char16_t* out) {
 }
 } // namespace
 
-QString decodeLine(QByteArrayView bytes) {
+QString decodeWindows1252(QByteArrayView bytes) {
+    if (!windows1252().valid)
+        return QString::fromLatin1(bytes);
     QString text(bytes.size(), Qt::Uninitialized);
     decodeInto(bytes, reinterpret_cast<char16_t*>(text.data()));
     return text;
@@ -128,7 +130,7 @@ Record decodeFields(QByteArrayView lines, int count) {
     int k = 0;
     forEachStoredLine(lines, [&](QByteArrayView line) {
         if (k < count && k < FIELDS_PER_RECORD)
-            record[k] = decodeLine(storedField(line));
+            record[k] = decodeWindows1252(storedField(line));
         ++k;
     });
     return record;

@@ -19,9 +19,11 @@ struct Windows1252Table {
 };
 const Windows1252Table& windows1252();
 
-// A stored line (bytes, line end excluded) as text, exactly as QStringDecoder("windows-1252") would decode it.
-QString decodeLine(QByteArrayView bytes);
-// The same, appended to text.
+// Windows-1252 bytes as text, exactly as QStringDecoder("windows-1252") would decode them: a stored line (line end
+// excluded), the terms text, a system value. Where the system has no Windows-1252 converter, as Latin-1, which
+// differs only in 0x80-0x9F (the store refuses its file then; see charsetMissing).
+QString decodeWindows1252(QByteArrayView bytes);
+// The same, appended to text; the store's readers only, which check windows1252().valid first.
 void appendDecodedLine(QByteArrayView bytes, QString& text);
 
 // Ordinal comparison of two stored lines by the character codes of their decoded text: <0, 0 or >0.

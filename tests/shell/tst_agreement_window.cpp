@@ -22,7 +22,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +59,47 @@ struct ProgramDir {
 
     QTemporaryDir dir;
 };
+
+// What stands at a terms file's name: something that is no regular file, or a file of a size near its bound.
+enum class Odd { Fifo, DeviceLink, OneBytePast, AtTheBound };
+
+// Puts it there. A file of a size starts with firstLine and a line end.
+void makeOdd(const QString& path, Odd odd, qint64 bound, const QByteArray& firstLine) {
+    QFile::remove(path);
+    const QByteArray native = QFile::encodeName(path);
+    switch (odd) {
+    case Odd::Fifo:
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        break;
+    case Odd::DeviceLink:
+        QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+        break;
+    case Odd::OneBytePast:
+    case Odd::AtTheBound: {
+        // Lines of a usual length: the terms box lays out one line of a megabyte very slowly.
+        QByteArray bytes = firstLine + "\r\n";
+        const qint64 size = bound + (odd == Odd::OneBytePast ? 1 : 0);
+        while (bytes.size() < size)
+            bytes += QByteArray(62, 'x') + "\r\n";
+        bytes.truncate(size);
+        writeFile(path, bytes);
+        break;
+    }
+    }
+}
+
+// Runs check in a child that an alarm ends: a read that blocks, or never ends, fails the test instead of hanging it.
+bool holdsInTime(const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::alarm(10);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // The gate on a directory, loaded; spies on its two outcomes.
 struct Gate {
@@ -147,6 +192,7 @@ int runScenario(int argc, char* argv[]) {
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Odd)
 
 class TestAgreementWindow : public QObject {
     Q_OBJECT
@@ -158,6 +204,8 @@ private slots:
     void termsText_data();
     void termsText();
     void builtInTermsWhenTheFileCannotBeRead();
+    void oddTermsFilesCountAsUnreadable_data();
+    void oddTermsFilesCountAsUnreadable();
     void outcomes_data();
     void outcomes();
     void acceptingCreatesAMissingFile();
@@ -345,6 +393,57 @@ void TestAgreementWindow::builtInTermsWhenTheFileCannotBeRead() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("license.txt"))); // there, but not a file that can be read
     Gate gate(dir.path());
     QCOMPARE(gate.window.termsText(), builtIn);
+}
+
+void TestAgreementWindow::oddTermsFilesCountAsUnreadable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Odd>("odd");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<bool>("readable"); // the file counts as read; otherwise as one that cannot be read
+    const struct {
+        const char* name;
+        qint64 bound;
+    } files[] = {{"agree.dat", 4 * 1024}, {"license.txt", 1024 * 1024}};
+    for (const auto& f : files) {
+        QTest::addRow("%s/FIFO", f.name) << f.name << Odd::Fifo << f.bound << false;
+        QTest::addRow("%s/link to /dev/zero", f.name) << f.name << Odd::DeviceLink << f.bound << false;
+        QTest::addRow("%s/one byte past %lld", f.name, f.bound) << f.name << Odd::OneBytePast << f.bound << false;
+        QTest::addRow("%s/%lld bytes", f.name, f.bound) << f.name << Odd::AtTheBound << f.bound << true;
+    }
+}
+
+// A FIFO would block the start for good, and "/dev/zero" or a huge file would fill the memory: the gate reads
+// only regular files, without blocking, up to a size far beyond any real one. Anything else is handled as a file
+// that cannot be read: an unreadable "agree.dat" shows the terms, an unreadable "license.txt" the built-in ones.
+void TestAgreementWindow::oddTermsFilesCountAsUnreadable() {
+    QFETCH(QString, name);
+    QFETCH(Odd, odd);
+    QFETCH(qint64, bound);
+    QFETCH(bool, readable);
+    ProgramDir dir(kNotAccepted, "Terms.\r\n");
+    const bool agreement = name == QStringLiteral("agree.dat");
+    const QByteArray firstLine = agreement ? "yes" : "Long terms.";
+    makeOdd(dir.path() + QLatin1Char('/') + name, odd, bound, firstLine);
+    // With "agree.dat" read, the terms count as accepted; with "license.txt" read, its text shows.
+    const QString path = dir.path();
+    const auto termsAsExpected = [&](const QString& terms) {
+        if (agreement)
+            return terms == QStringLiteral("Terms.\r\n");
+        return terms.startsWith(readable ? QStringLiteral("Long terms.\r\nxxx")
+                                         : QStringLiteral("VARNOLET TERMS OF USE\r\n"));
+    };
+    QVERIFY2(holdsInTime([&] {
+                 if (agreement)
+                     return termsAccepted(path) == readable;
+                 return termsAsExpected(readTerms(path));
+             }),
+             "the file was read as it should not be, or the read did not end");
+
+    Gate gate(path);
+    QCOMPARE(gate.accepted.count(), agreement && readable ? 1 : 0);
+    QCOMPARE(gate.window.isVisible(), !(agreement && readable));
+    if (gate.window.isVisible())
+        QVERIFY2(termsAsExpected(gate.window.termsText()), qPrintable(gate.window.termsText().left(80)));
 }
 
 void TestAgreementWindow::outcomes_data() {

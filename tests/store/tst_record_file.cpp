@@ -528,28 +528,33 @@ void TestRecordFile::everyByteComesBackAsStored() {
 void TestRecordFile::notStorableFieldIsRefused_data() {
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("text");
-    QTest::newRow("CR") << int(RecordField::Password) << "a\rb";
-    QTest::newRow("LF") << int(RecordField::Website) << "a\nb";
-    QTest::newRow("Cyrillic") << int(RecordField::SecurityQuestion2) << QStringLiteral("\u0416");
-    QTest::newRow("outside the BMP") << int(RecordField::Item1) << QStringLiteral("\U0001F600");
-    QTest::newRow("CJK after storable text") << int(RecordField::Answer3) << QStringLiteral("ok \u00E9 \u4E2D");
+    QTest::addColumn<QString>("label"); // the box's label, which the message names
+    QTest::newRow("CR") << int(RecordField::Password) << "a\rb"
+                        << "Password";
+    QTest::newRow("LF") << int(RecordField::Website) << "a\nb"
+                        << "Website";
+    QTest::newRow("Cyrillic") << int(RecordField::SecurityQuestion2) << QStringLiteral("\u0416") << "Security Ques,  2";
+    QTest::newRow("outside the BMP") << int(RecordField::Item1) << QStringLiteral("\U0001F600") << "Item 1";
+    QTest::newRow("CJK after storable text")
+        << int(RecordField::Answer3) << QStringLiteral("ok \u00E9 \u4E2D") << "Answer 3";
     // Pasted from a broken source: the encoder would keep the last half of a pair back and store "ab".
     QTest::newRow("unpaired high surrogate at the end")
-        << int(RecordField::Password) << QStringLiteral("ab") + QChar(char16_t(0xD800));
+        << int(RecordField::Password) << QStringLiteral("ab") + QChar(char16_t(0xD800)) << "Password";
     QTest::newRow("unpaired low surrogate")
-        << int(RecordField::UserName) << QChar(char16_t(0xDC00)) + QStringLiteral("ab");
+        << int(RecordField::UserName) << QChar(char16_t(0xDC00)) + QStringLiteral("ab") << "User Name";
 }
 
 void TestRecordFile::notStorableFieldIsRefused() {
     QFETCH(int, position);
     QFETCH(QString, text);
+    QFETCH(QString, label);
     StoreFixture fx;
     RecordFile file(fx.dir());
     Record bad = makeRecord("Bank");
     bad[position] = text;
     StoreStatus status = file.appendRecord(bad);
     QCOMPARE(status.error().kind, Kind::NotStorable);
-    QVERIFY2(status.error().message.contains(QLatin1Char('"') + fieldLabel(position) + QLatin1Char('"')),
+    QVERIFY2(status.error().message.contains(QLatin1Char('"') + label + QLatin1Char('"')),
              qPrintable(status.error().message));
     QVERIFY(!fx.dataFileExists());
 

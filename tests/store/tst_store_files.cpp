@@ -1,17 +1,23 @@
-// "pbook.dat" as the system may hand it over: a FIFO, a file of another owner, a file its owner may not write.
-// The tests run as root, which mode bits do not stop: the store must keep to the owner's write bit itself, and hand
-// the rewritten book back to the owner and group it had.
+// "pbook.dat" as the system may hand it over: a FIFO, a file of another owner or with an access-control list, a file
+// its owner may not write, a file of gigabytes, a link into a folder whose name is not valid text. The tests run as
+// root, which mode bits do not stop: the store must keep to the owner's write bit itself, and hand the rewritten book
+// back to the owner, group and access-control list it had.
 
 #include "store/record_file.h"
 #include "store_fixture.h"
 #include "store_ops.h"
 
+#include <QDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +36,65 @@ FileStatus statusOf(const QString& path) {
 
 // A read or write of the book in a directory; its error, of kind None on success.
 using Action = std::function<StoreError(const QString& dir)>;
+
+void addReadAndWriteRows() {
+    QTest::addColumn<Action>("action");
+    QTest::newRow("countLines") << Action([](const QString& dir) { return RecordFile(dir).countLines().error(); });
+    QTest::newRow("readRecords") << Action(
+        [](const QString& dir) { return RecordFile(dir).readRecords([](int, const RecordLines&) {}).error(); });
+    QTest::newRow("readRecord") << Action([](const QString& dir) { return RecordFile(dir).readRecord(1).error(); });
+    for (StoreOp op : ALL_STORE_OPS)
+        QTest::newRow(storeOpName(op)) << Action([op](const QString& dir) { return runStoreOp(op, dir); });
+}
+
+// A POSIX access-control list as the system stores it in the extended attribute "system.posix_acl_access":
+// version 2, then for each entry its tag, permissions and id, little-endian.
+struct AclEntry {
+    quint16 tag; // 0x01 owner, 0x02 a user, 0x04 group, 0x10 mask, 0x20 others
+    quint16 perm;
+    quint32 id = 0xFFFFFFFF;
+};
+
+QByteArray aclBytes(std::initializer_list<AclEntry> entries) {
+    QByteArray bytes;
+    const auto put = [&bytes](auto value) {
+        const auto le = qToLittleEndian(value);
+        bytes.append(reinterpret_cast<const char*>(&le), sizeof le);
+    };
+    put(quint32(2));
+    for (const AclEntry& e : entries) {
+        put(e.tag);
+        put(e.perm);
+        put(e.id);
+    }
+    return bytes;
+}
+
+QByteArray attributeOf(const QByteArray& path, const char* name) {
+    QByteArray value(4096, Qt::Uninitialized);
+    const ssize_t size = ::getxattr(path.constData(), name, value.data(), static_cast<std::size_t>(value.size()));
+    return size < 0 ? QByteArray() : value.left(size);
+}
+
+QByteArray nativeBytes(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
+}
+
+bool writeNative(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -44,16 +109,16 @@ private slots:
     void ownerAndGroupAreKept();
     void noOwnerWriteBitRefusesWrites_data();
     void noOwnerWriteBitRefusesWrites();
+    void accessControlListIsKept_data();
+    void accessControlListIsKept();
+    void bookOfGigabytesIsNotRead_data();
+    void bookOfGigabytesIsNotRead();
+    void linkIntoAFolderNamedInAnotherEncoding_data();
+    void linkIntoAFolderNamedInAnotherEncoding();
 };
 
 void TestStoreFiles::fifoFailsAtOnce_data() {
-    QTest::addColumn<Action>("action");
-    QTest::newRow("countLines") << Action([](const QString& dir) { return RecordFile(dir).countLines().error(); });
-    QTest::newRow("readRecords") << Action(
-        [](const QString& dir) { return RecordFile(dir).readRecords([](int, const RecordLines&) {}).error(); });
-    QTest::newRow("readRecord") << Action([](const QString& dir) { return RecordFile(dir).readRecord(1).error(); });
-    for (StoreOp op : ALL_STORE_OPS)
-        QTest::newRow(storeOpName(op)) << Action([op](const QString& dir) { return runStoreOp(op, dir); });
+    addReadAndWriteRows();
 }
 
 // Opening a FIFO waits for its other end, and reading one waits for data: each runs in a child that an alarm ends,
@@ -133,6 +198,111 @@ void TestStoreFiles::noOwnerWriteBitRefusesWrites() {
     QCOMPARE(copyLeftIn(fx.dir()), QString());
     // A book kept read-only is still read.
     QCOMPARE(RecordFile(fx.dir()).readRecord(2).value(), makeRecord("D"));
+}
+
+void TestStoreFiles::accessControlListIsKept_data() {
+    QTest::addColumn<StoreOp>("op");
+    QTest::addColumn<bool>("listed"); // the book has a list; otherwise its directory has a default list
+    for (StoreOp op : ALL_STORE_OPS) {
+        QTest::addRow("%s/a list", storeOpName(op)) << op << true;
+        QTest::addRow("%s/no list, the directory's default", storeOpName(op)) << op << false;
+    }
+}
+
+// "chmod 640" and "setfacl -m u:nobody:rw": the group bits show the list's mask (rw-). The replaced book keeps
+// the list and its mask; and a book without a list does not get the one a new file in its directory inherits.
+void TestStoreFiles::accessControlListIsKept() {
+    QFETCH(StoreOp, op);
+    QFETCH(bool, listed);
+    StoreFixture fx;
+    fx.writeBytes(unsortedBookBytes());
+    const QByteArray book = QFile::encodeName(fx.dataFile());
+    QCOMPARE(::chmod(book.constData(), 0640), 0);
+    const QByteArray list = aclBytes({{0x01, 6}, {0x02, 6, 65534}, {0x04, 4}, {0x10, 6}, {0x20, 0}});
+    const QByteArray target = listed ? book : QFile::encodeName(fx.dir());
+    const char* name = listed ? "system.posix_acl_access" : "system.posix_acl_default";
+    if (::setxattr(target.constData(), name, list.constData(), static_cast<std::size_t>(list.size()), 0) != 0)
+        QSKIP(qPrintable(
+            QStringLiteral("no access-control lists here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    const QByteArray before = attributeOf(book, "system.posix_acl_access");
+    QCOMPARE(before.isEmpty(), !listed);
+    const int modeBefore = int(statusOf(fx.dataFile()).st.st_mode & 07777);
+    QCOMPARE(modeBefore, listed ? 0660 : 0640);
+
+    const StoreError error = runStoreOp(op, fx.dir());
+    QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
+    QCOMPARE(fx.readBytes(), bookBytesAfter(op));
+    QCOMPARE(attributeOf(book, "system.posix_acl_access"), before);
+    QCOMPARE(int(statusOf(fx.dataFile()).st.st_mode & 07777), modeBefore);
+}
+
+void TestStoreFiles::bookOfGigabytesIsNotRead_data() {
+    addReadAndWriteRows();
+}
+
+// A book far larger than any real one (one long line of NUL bytes, say) is refused before a byte of it is read,
+// with a message that names its size. Made sparse: it takes no room on the disk.
+void TestStoreFiles::bookOfGigabytesIsNotRead() {
+    QFETCH(Action, action);
+    StoreFixture fx;
+    for (const auto& [size, shown] :
+         {std::pair<qint64, const char*>{(qint64(1) << 30) + 1, "1073741825 bytes (1.0 GiB)"},
+          std::pair<qint64, const char*>{qint64(4) << 30, "4294967296 bytes (4.0 GiB)"}}) {
+        {
+            QFile file(fx.dataFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.resize(size));
+        }
+        const StoreError error = action(fx.dir());
+        QCOMPARE(error.kind, Kind::IoFailure);
+        QCOMPARE(error.message, QStringLiteral("\"%1\" is %2 long, more than any file of its kind can be (at most 1 "
+                                               "GiB), so it is not read.")
+                                    .arg(fx.dataFile(), QLatin1String(shown)));
+        QCOMPARE(QFileInfo(fx.dataFile()).size(), size);
+        QCOMPARE(copyLeftIn(fx.dir()), QString());
+    }
+}
+
+void TestStoreFiles::linkIntoAFolderNamedInAnotherEncoding_data() {
+    QTest::addColumn<StoreOp>("op");
+    QTest::addColumn<bool>("absolute");
+    for (StoreOp op : ALL_STORE_OPS) {
+        QTest::addRow("%s/relative link", storeOpName(op)) << op << false;
+        QTest::addRow("%s/absolute link", storeOpName(op)) << op << true;
+    }
+}
+
+// "café" named in Latin-1, as another system wrote it: its name is not valid UTF-8, so as text it would come back
+// as other bytes, and a folder of those does not exist. The book there is written as it is read.
+void TestStoreFiles::linkIntoAFolderNamedInAnotherEncoding() {
+    QFETCH(StoreOp, op);
+    QFETCH(bool, absolute);
+    StoreFixture fx;
+    const QByteArray root = QFile::encodeName(fx.dir());
+    const QByteArray folder = root + "/caf\xe9";
+    QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+    // QTemporaryDir cannot remove what it cannot name as text.
+    const auto removeFolder = qScopeGuard([&] {
+        ::unlink((folder + "/book.dat").constData());
+        ::rmdir(folder.constData());
+    });
+    QVERIFY(QDir().mkdir(fx.dir() + QStringLiteral("/program")));
+    const QByteArray book = folder + "/book.dat";
+    QVERIFY(writeNative(book, unsortedBookBytes()));
+    const QByteArray link = absolute ? book : QByteArray("../caf\xe9/book.dat");
+    const QByteArray pbook = root + "/program/pbook.dat";
+    QCOMPARE(::symlink(link.constData(), pbook.constData()), 0);
+
+    const StoreError error = runStoreOp(op, fx.dir() + QStringLiteral("/program"));
+    QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
+    QCOMPARE(nativeBytes(book), bookBytesAfter(op));
+    char target[4096];
+    const ssize_t length = ::readlink(pbook.constData(), target, sizeof target);
+    QCOMPARE(QByteArray(target, std::max<ssize_t>(length, 0)), link);
+    // Nothing left beside the book: no copy, no lock.
+    struct stat st {};
+    QCOMPARE(::lstat((book + ".new").constData(), &st), -1);
+    QCOMPARE(::lstat((book + ".lock").constData(), &st), -1);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFiles)

@@ -3,13 +3,13 @@
 // copy has taken the book's place, the change is done and must be reported so (a retried add would add twice). The
 // copy is flushed before the rename and the directory after it, and through a link the copy goes beside the target.
 //
-// How the calls are caught: this executable defines open, read, writev, fchown, fchmod, fdatasync, fsync, close and
-// rename itself. The store library is linked in statically, so its calls land here, and each goes on to the next
-// definition (the C library's, or the sanitizer runtime's check in front of it) through dlsym(RTLD_NEXT) unless a test
-// armed it to fail. Not a preloaded library: the address sanitizer insists on coming first among the libraries, and
-// definitions in the executable come before all of them in both builds. Qt and the lock make the same calls on
-// files of their own, so only calls on paths under the watched directory, and on descriptors opened there, are
-// logged or failed.
+// How the calls are caught: this executable defines open, read, writev, fchown, fchmod, fsetxattr, fremovexattr,
+// fdatasync, fsync, close and rename itself. The store library is linked in statically, so its calls land here, and
+// each goes on to the next definition (the C library's, or the sanitizer runtime's check in front of it) through
+// dlsym(RTLD_NEXT) unless a test armed it to fail. Not a preloaded library: the address sanitizer insists on coming
+// first among the libraries, and definitions in the executable come before all of them in both builds. Qt and the lock
+// make the same calls on files of their own, so only calls on paths under the watched directory, and on descriptors
+// opened there, are logged or failed.
 
 // The checked wrappers of the C library would otherwise define open inline in this file.
 #undef _FORTIFY_SOURCE
@@ -34,6 +34,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +50,7 @@ enum class Call {
     WriteCopy,
     ChownCopy,
     ChmodCopy,
+    AclCopy, // the access-control list set on the copy, or taken off it
     SyncCopy,
     CloseCopy,
     Rename,
@@ -70,6 +72,8 @@ const char* callName(Call call) {
         return "fchown";
     case Call::ChmodCopy:
         return "fchmod";
+    case Call::AclCopy:
+        return "access-control list";
     case Call::SyncCopy:
         return "fdatasync";
     case Call::CloseCopy:
@@ -316,6 +320,28 @@ int fchmod(int fd, mode_t mode) noexcept {
     return real(fd, mode);
 }
 
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+    static const auto real = realCall<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::AclCopy)) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd, name, value, size, flags);
+}
+
+int fremovexattr(int fd, const char* name) noexcept {
+    static const auto real = realCall<int (*)(int, const char*)>("fremovexattr");
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::AclCopy)) {
+        if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
+            errno = error;
+            return -1;
+        }
+    }
+    return real(fd, name);
+}
+
 int fdatasync(int fd) {
     static const auto real = realCall<int (*)(int)>("fdatasync");
     if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::SyncCopy, Call::SyncDirectory)) {
@@ -386,7 +412,8 @@ qsizetype findEvent(const std::vector<Event>& events, Call call, const QString& 
     return -1;
 }
 
-// What is wrong with the calls that replaced target by copy, or an empty string: the copy is created, written and
+// What is wrong with the calls that replaced target by copy, or an empty string: the copy is created, written, given
+// its mode and then its access-control list (the mode set after the list would overwrite the list's mask), and
 // flushed after its last write, then renamed over the target, and the directory the rename happened in is flushed
 // after it.
 QString orderProblem(const std::vector<Event>& events, const QString& copy, const QString& target) {
@@ -398,6 +425,10 @@ QString orderProblem(const std::vector<Event>& events, const QString& copy, cons
         lastWrite = i;
     if (lastWrite < 0)
         return QStringLiteral("the copy was never written");
+    const qsizetype moded = findEvent(events, Call::ChmodCopy, copy, created);
+    const qsizetype listed = findEvent(events, Call::AclCopy, copy, created);
+    if (listed >= 0 && (moded < 0 || listed < moded))
+        return QStringLiteral("the copy's access-control list was set before its mode");
     const qsizetype flushed = findEvent(events, Call::SyncCopy, copy, lastWrite);
     if (flushed < 0)
         return QStringLiteral("the copy was not flushed after its last write");
@@ -540,6 +571,7 @@ void TestStoreSyscalls::faultAtEachCall_data() {
         // Keeping the owner is done where the process may: a copy that cannot take it stays the writer's own.
         {"fchown", {Call::ChownCopy, EPERM}, true},
         {"fchmod", {Call::ChmodCopy, EPERM}, false},
+        {"access-control list", {Call::AclCopy, EPERM}, false},
         {"fdatasync", {Call::SyncCopy, EIO}, false},
         {"close", {Call::CloseCopy, EDQUOT}, false},
         {"rename", {Call::Rename, EBUSY}, false},

@@ -1,0 +1,284 @@
+// The lock that keeps two writers of one book apart. It lives beside the book's real file, so that program
+// directories whose "pbook.dat" links to one book share it; a lock held by a running writer is never taken over,
+// however long it has been held and whether or not this process may read it.
+
+#include "store/record_file.h"
+#include "store_fixture.h"
+#include "store_ops.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+using Kind = StoreError::Kind;
+
+void makeLink(const QString& target, const QString& link) {
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+bool setAge(const QString& path, int seconds) {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - seconds, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Where the book is for the two writers.
+enum class Sharing { BothLink, OneHoldsIt };
+
+// What the lock is like when a writer finds it.
+enum class HeldLock { HeldLong, Unreadable };
+} // namespace
+
+Q_DECLARE_METATYPE(Sharing)
+Q_DECLARE_METATYPE(HeldLock)
+
+class TestStoreLock : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockIsBesideTheRealFile_data();
+    void lockIsBesideTheRealFile();
+    void writersThroughLinksShareTheBook_data();
+    void writersThroughLinksShareTheBook();
+    void heldLockIsNeverTakenOver_data();
+    void heldLockIsNeverTakenOver();
+};
+
+void TestStoreLock::lockIsBesideTheRealFile_data() {
+    QTest::addColumn<QString>("link");     // what "pbook.dat" links to, from the program's directory
+    QTest::addColumn<QString>("realFile"); // the book's real file, under the test's directory
+    QTest::newRow("relative link") << "../sync/book.dat"
+                                   << "sync/book.dat";
+    QTest::newRow("link to a link") << "../sync/current"
+                                    << "sync/book.dat";
+    QTest::newRow("link to another program's book") << "../other/pbook.dat"
+                                                    << "other/pbook.dat";
+}
+
+// Another writer holds the real file's lock: a write through the link waits for it and is refused, and goes ahead
+// once it is released.
+void TestStoreLock::lockIsBesideTheRealFile() {
+    QFETCH(QString, link);
+    QFETCH(QString, realFile);
+    StoreFixture fx;
+    const QString program = fx.dir() + QStringLiteral("/program");
+    for (const char* dir : {"program", "sync", "other"})
+        QVERIFY(QDir(fx.dir()).mkdir(QString::fromLatin1(dir)));
+    makeLink(QStringLiteral("book.dat"), fx.dir() + QStringLiteral("/sync/current"));
+    makeLink(link, program + QStringLiteral("/pbook.dat"));
+    const QString book = fx.dir() + QLatin1Char('/') + realFile;
+    const QByteArray before = unsortedBookBytes();
+    writeAll(book, before);
+
+    QLockFile other(book + QStringLiteral(".lock"));
+    QVERIFY(other.tryLock(0));
+    const StoreError error = runStoreOp(StoreOp::Add, program);
+    QCOMPARE(error.kind, Kind::Locked);
+    // Named as the links lead to it ("program/../sync/book.dat.lock").
+    QVERIFY2(error.message.contains(QStringLiteral("/%1.lock\"").arg(QFileInfo(book).fileName())),
+             qPrintable(error.message));
+    QCOMPARE(readAll(book), before);
+    other.unlock();
+
+    QCOMPARE(runStoreOp(StoreOp::Add, program).kind, Kind::None);
+    QCOMPARE(readAll(book), bookBytesAfter(StoreOp::Add));
+    QCOMPARE(QDir(program).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"pbook.dat"});
+}
+
+void TestStoreLock::writersThroughLinksShareTheBook_data() {
+    QTest::addColumn<Sharing>("sharing");
+    QTest::newRow("both directories link to one book") << Sharing::BothLink;
+    QTest::newRow("one directory holds the book, the other links to it") << Sharing::OneHoldsIt;
+}
+
+// Two writers, each in its own program directory, add at the same time to one book. Whatever each is told, the book
+// must agree: every add reported done is in it once, and no add reported failed is in it at all.
+void TestStoreLock::writersThroughLinksShareTheBook() {
+    QFETCH(Sharing, sharing);
+    StoreFixture fx;
+    const QStringList programs{fx.dir() + QStringLiteral("/a"), fx.dir() + QStringLiteral("/b")};
+    for (const QString& dir : programs)
+        QVERIFY(QDir().mkdir(dir));
+    QString book;
+    if (sharing == Sharing::BothLink) {
+        QVERIFY(QDir(fx.dir()).mkdir(QStringLiteral("sync")));
+        book = fx.dir() + QStringLiteral("/sync/book.dat");
+        makeLink(QStringLiteral("../sync/book.dat"), programs[0] + QStringLiteral("/pbook.dat"));
+        makeLink(book, programs[1] + QStringLiteral("/pbook.dat"));
+    } else {
+        book = programs[0] + QStringLiteral("/pbook.dat");
+        makeLink(QStringLiteral("../a/pbook.dat"), programs[1] + QStringLiteral("/pbook.dat"));
+    }
+    // Large enough (about 400 KB) that a rewrite takes a while, so that the writers overlap.
+    QList<Record> start;
+    for (int i = 0; i < 1500; ++i)
+        start.append(makeRecord(QStringLiteral("base%1").arg(i, 4, 10, QLatin1Char('0'))));
+    writeAll(book, storedBytes(start));
+
+    constexpr int kEach = 40;
+    int startPipe[2];
+    QCOMPARE(::pipe(startPipe), 0);
+    QList<pid_t> children;
+    for (int w = 0; w < programs.size(); ++w) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(startPipe[1]);
+            char go = 0;
+            if (::read(startPipe[0], &go, 1) != 1)
+                ::_exit(3);
+            RecordFile file(programs[w]);
+            QByteArray report;
+            for (int i = 0; i < kEach; ++i) {
+                const QString name = QStringLiteral("w%1-%2").arg(w).arg(i, 2, 10, QLatin1Char('0'));
+                const StoreStatus s = file.addRecord(makeRecord(name));
+                report += (s.ok() ? "done " : "failed ") + name.toLatin1() + '\n';
+            }
+            QFile out(fx.dir() + QStringLiteral("/report%1").arg(w));
+            ::_exit(out.open(QIODevice::WriteOnly) && out.write(report) == report.size() && out.flush() ? 0 : 4);
+        }
+        children.append(child);
+    }
+    ::close(startPipe[0]);
+    QCOMPARE(::write(startPipe[1], "gg", 2), ssize_t(2));
+    ::close(startPipe[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    QHash<QString, int> inBook;
+    const StoreStatus read = RecordFile(programs[1]).readRecords([&](int, const RecordLines& lines) {
+        ++inBook[lines.field(int(RecordField::Website))];
+    });
+    QVERIFY2(read.ok(), qPrintable(read.error().message));
+    int done = 0;
+    for (int w = 0; w < programs.size(); ++w) {
+        int doneHere = 0;
+        const QByteArrayList lines = readAll(fx.dir() + QStringLiteral("/report%1").arg(w)).split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.isEmpty())
+                continue;
+            const QList<QByteArray> parts = line.split(' ');
+            QCOMPARE(parts.size(), 2);
+            const QString name = QString::fromLatin1(parts[1]);
+            if (parts[0] == "done") {
+                ++doneHere;
+                QVERIFY2(inBook.value(name) == 1, qPrintable(name + QStringLiteral(" was reported done but is in the "
+                                                                                   "book %1 times")
+                                                                        .arg(inBook.value(name))));
+            } else {
+                QVERIFY2(!inBook.contains(name), qPrintable(name + QStringLiteral(" was reported failed but is in "
+                                                                                  "the book")));
+            }
+        }
+        QCOMPARE(lines.size(), kEach + 1);
+        QVERIFY2(doneHere > 0, "a writer never got to add");
+        done += doneHere;
+    }
+    qint64 total = 0;
+    for (int count : std::as_const(inBook))
+        total += count;
+    QCOMPARE(total, qint64(start.size() + done));
+    QVERIFY(!QFileInfo::exists(book + QStringLiteral(".new")));
+    for (const QString& dir : programs)
+        QCOMPARE(copyLeftIn(dir), QString());
+}
+
+void TestStoreLock::heldLockIsNeverTakenOver_data() {
+    QTest::addColumn<HeldLock>("held");
+    // Past QLockFile's own limit of 30 seconds: a long rewrite of a large book on a slow disk.
+    QTest::newRow("held for a minute") << HeldLock::HeldLong;
+    // Another account's running copy made it, owner-only: it is not a lock left unfinished.
+    QTest::newRow("another account's, which cannot be read") << HeldLock::Unreadable;
+}
+
+// The holder is this test process, alive; its copy of the book is being written. A writer that finds the lock waits
+// for it and fails, and leaves both the lock and the copy as they are. The lock file is written as QLockFile writes
+// it, but without the system lock QLockFile also takes on it where the file system has them (a network folder may
+// not), so that only what the file says protects it.
+void TestStoreLock::heldLockIsNeverTakenOver() {
+    QFETCH(HeldLock, held);
+    StoreFixture fx;
+    const QByteArray before = unsortedBookBytes();
+    fx.writeBytes(before);
+    const QString lockPath = fx.dataFile() + QStringLiteral(".lock");
+    const QString copy = fx.dataFile() + QStringLiteral(".new");
+    writeAll(copy, "half a copy");
+    QByteArray lockBytes;
+    {
+        QLockFile lock(lockPath);
+        QVERIFY(lock.tryLock(0));
+        lockBytes = readAll(lockPath);
+    }
+    writeAll(lockPath, lockBytes);
+    QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0600), 0);
+    QVERIFY(setAge(lockPath, held == HeldLock::HeldLong ? 60 : 5));
+
+    // The writer that finds it. An unreadable lock needs a writer that may not read it: root reads every file, so
+    // the writer then runs as "nobody", in a directory it may write.
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (held == HeldLock::Unreadable) {
+        QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), ::geteuid() == 0 ? 0600 : 0), 0);
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            uid = nobody ? nobody->pw_uid : 65534;
+            gid = nobody ? nobody->pw_gid : 65534;
+            QCOMPARE(::chmod(QFile::encodeName(fx.dir()).constData(), 0777), 0);
+            QCOMPARE(::chmod(QFile::encodeName(fx.dataFile()).constData(), 0666), 0);
+        }
+    }
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::alarm(60);
+        if (uid != ::geteuid() && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(100);
+        if (::access(QFile::encodeName(fx.dataFile()).constData(), R_OK | W_OK) != 0)
+            ::_exit(101); // the temporary directory is out of the writer's reach
+        if (held == HeldLock::Unreadable && ::access(QFile::encodeName(lockPath).constData(), R_OK) == 0)
+            ::_exit(102);
+        ::_exit(int(runStoreOp(StoreOp::Add, fx.dir()).kind));
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101)
+        QSKIP("the temporary directory cannot be reached by another account");
+    QVERIFY2(WEXITSTATUS(status) != 100 && WEXITSTATUS(status) != 102, "no writer that cannot read the lock");
+    QCOMPARE(Kind(WEXITSTATUS(status)), Kind::Locked);
+    QCOMPARE(::chmod(QFile::encodeName(lockPath).constData(), 0600), 0);
+    QCOMPARE(readAll(lockPath), lockBytes);
+    QCOMPARE(readAll(copy), QByteArray("half a copy"));
+    QCOMPARE(fx.readBytes(), before);
+
+    // The holder is done.
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(QFile::remove(lockPath));
+    QCOMPARE(runStoreOp(StoreOp::Add, fx.dir()).kind, Kind::None);
+    QCOMPARE(fx.readBytes(), bookBytesAfter(StoreOp::Add));
+}
+
+QTEST_GUILESS_MAIN(TestStoreLock)
+#include "tst_store_lock.moc"
