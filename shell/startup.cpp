@@ -4,6 +4,7 @@
 #include "platform/desktop_opener.h"
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
+#include "platform/print_progress.h"
 #include "platform/system_info.h"
 #include "shell/agreement_window.h"
 #include "shell/main_window.h"
@@ -23,6 +24,7 @@ QIcon programIcon() {
 int runProgram(const QString& dataDirectory) {
     QtMessageBoxes messages;
     const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
+    QtPrintProgress progress;
     SystemClock clock;
     QtDesktopOpener desktop;
     NoKeyValues keyValues;
@@ -37,8 +39,8 @@ int runProgram(const QString& dataDirectory) {
     frmAgree agree(dataDirectory, messages);
     messages.setParentWindow(&agree);
     QObject::connect(&agree, &frmAgree::accepted, &agree, [&] {
-        frame = std::make_unique<MDIForm1>(dataDirectory,
-                                           PlatformServices{messages, *printer, clock, desktop, keyValues, launcher});
+        frame = std::make_unique<MDIForm1>(
+            dataDirectory, PlatformServices{messages, *printer, progress, clock, desktop, keyValues, launcher});
         messages.setParentWindow(frame.get());
         frame->showMaximized();
     });
