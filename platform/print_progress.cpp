@@ -23,8 +23,9 @@ void QtPrintProgress::start(int pages) {
     m_box->setWindowModality(Qt::ApplicationModal);
     m_box->setAutoReset(false);
     m_box->setAutoClose(false);
-    // The box shows itself once the time the print has taken and the time it is expected still to take pass the
-    // minimum duration; until then no event is handled, so nothing else can be used meanwhile either.
+    // The box shows itself once the print has run for the minimum duration, or sooner, after its first few pages,
+    // when the pages left are expected to take at least that long. Until it shows no event is handled, so nothing
+    // else can be used meanwhile either.
     m_box->setMinimumDuration(kShowAfterMs);
     m_box->setValue(0);
 }
