@@ -4,8 +4,8 @@
 #include <QProgressDialog>
 
 namespace {
-// A print whose end is expected sooner than this after it began never shows the box.
-constexpr int kShowAfterMs = 1000;
+// A print that ends within this long, and is not expected to run this long more, shows no box.
+constexpr int kShowAfterMs = 2000;
 } // namespace
 
 QString printProgressText(int done, int pages) {
