@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <optional>
+
+#include <pthread.h>
 
 namespace {
 
@@ -95,6 +98,36 @@ std::optional<cups_size_t> defaultMedia(cups_dest_t* dest) {
     return media;
 }
 
+// While it lives, a write to a connection the print system has closed does not end the program with SIGPIPE: the
+// signal is held back and dropped, and the write's own error tells what happened.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+    ~PipeSignalHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+};
+
 QString lastCupsError() {
     return QString::fromUtf8(cupsLastErrorString());
 }
@@ -111,6 +144,7 @@ public:
     // Creates the job on `queue` and opens its document for writing; false with error() when the print system
     // refused or could not be reached, and then no job exists.
     bool start(const QByteArray& queue) {
+        const PipeSignalHeld held;
         m_queue = queue;
         m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
         if (!m_http) {
@@ -135,6 +169,7 @@ public:
 
     // Sends the next bytes of the document; false with error() when the print system did not take them.
     bool write(const char* data, qint64 size) {
+        const PipeSignalHeld held;
         if (!m_http || m_failed)
             return false;
         if (cupsWriteRequestData(m_http, data, static_cast<size_t>(size)) != HTTP_STATUS_CONTINUE) {
@@ -149,6 +184,7 @@ public:
     // Closes the document and asks the queue how the job stands: true when it holds the whole job to print (it
     // may print it later), false with error() when it refused or dropped it; the job is then cancelled.
     bool finish() {
+        const PipeSignalHeld held;
         if (!m_http || m_failed) {
             cancel();
             return false;
@@ -173,6 +209,7 @@ public:
     // Drops the job: the connection that was sending it is closed and the queue told to cancel it, so nothing of
     // it prints. Does nothing when no job exists.
     void cancel() {
+        const PipeSignalHeld held;
         close();
         if (m_id > 0) {
             // Purging also drops what the queue had spooled of it; a queue that refuses a purge still cancels.
@@ -280,6 +317,7 @@ void SystemPrinter::refused(const QString& reason) {
 }
 
 bool SystemPrinter::startJob() {
+    const PipeSignalHeld held;
     mapTypewriterNames();
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!dest) {
