@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/line_printer.h"
 #include "platform/print_progress.h"
+#include "records/listing.h"
 #include "store/record.h"
 
 #include <QList>
@@ -10,13 +11,9 @@
 
 #include <optional>
 
-// One printed line as the recording printer keeps it: its position number and its items joined. An empty line has
-// position 0 and no text.
-struct PrintedLine {
-    int position = 0;
-    QString text;
-    bool operator==(const PrintedLine&) const = default;
-};
+// One printed line as the recording printer keeps it: its position number and its items joined, as the listing
+// makes it. An empty line has position 0 and no text.
+using PrintedLine = ListingLine;
 using PrintedPage = QList<PrintedLine>;
 using PrintedDocument = QList<PrintedPage>;
 
