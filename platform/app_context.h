@@ -5,6 +5,7 @@ class DesktopOpener;
 class KeyValueSource;
 class LinePrinter;
 class MessageBoxes;
+class PrintProgress;
 class ProgramLauncher;
 class RecordFile;
 class RecordRewriter;
@@ -18,6 +19,7 @@ struct AppContext {
     RecordRewriter& rewriter;
     MessageBoxes& messages;
     LinePrinter& printer;
+    PrintProgress& progress;
     Clock& clock;
     WindowHost& windows;
     DesktopOpener& desktop;

@@ -2,35 +2,51 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QIODevice>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
+
+#include <cups/cups.h>
+#include <cups/pwg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <optional>
+
+#include <pthread.h>
 
 namespace {
 
-// QPrinter on the default queue. Positions are columns as wide as the font's characters; a line that would run
-// past the foot of the page goes to the top of a new one, as a printer does on its own.
-class SystemPrinter : public LinePrinter {
-public:
-    bool setFont(const QString& name, int size) override;
-    void printLine(int position, const QStringList& items) override;
-    void endLine() override;
-    bool newPage() override;
-    bool endDoc() override;
-    void abortJob() override;
-    QString problem() const override { return m_problem; }
+// Paper and margins within which a page is drawn. The printable area is the queue's own, but never closer to the
+// paper's edge than most printers can print (1/6 inch); a queue that names no usable paper gets A4.
+constexpr qreal kMinimumMarginMm = 25.4 / 6;
+constexpr qreal kLargestPaperMm = 2000;
+constexpr qreal kSmallestPaperMm = 50;
 
-private:
-    bool startJob();
-
-    std::unique_ptr<QPrinter> m_printer;
-    QPainter m_painter;
-    qreal m_charWidth = 0;
-    qreal m_ascent = 0;
-    qreal m_lineHeight = 0;
-    qreal m_y = 0; // top of the next line, in device units from the top of the printable area
-    QString m_problem;
-};
+QPageLayout pageLayoutOf(const std::optional<cups_size_t>& media) {
+    QSizeF paper(210, 297);
+    QMarginsF margins;
+    if (media) {
+        const QSizeF asked(media->width / 100.0, media->length / 100.0);
+        const auto usable = [](qreal mm) { return mm >= kSmallestPaperMm && mm <= kLargestPaperMm; };
+        if (usable(asked.width()) && usable(asked.height())) {
+            paper = asked;
+            margins = QMarginsF(media->left, media->top, media->right, media->bottom) / 100.0;
+        }
+    }
+    const auto atLeastMinimum = [](qreal mm) { return std::max(mm, kMinimumMarginMm); };
+    margins = QMarginsF(atLeastMinimum(margins.left()), atLeastMinimum(margins.top()), atLeastMinimum(margins.right()),
+                        atLeastMinimum(margins.bottom()));
+    // Margins that leave less than half the paper are not a printable area: keep the least ones.
+    if (margins.left() + margins.right() > paper.width() / 2 || margins.top() + margins.bottom() > paper.height() / 2)
+        margins = QMarginsF(kMinimumMarginMm, kMinimumMarginMm, kMinimumMarginMm, kMinimumMarginMm);
+    return QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait, margins,
+                       QPageLayout::Millimeter);
+}
 
 // The listings ask for "courrier", a name no installed family has. Like a printer driver's font mapper, the
 // printer maps it to a typewriter face: first the one with the classic typewriter metrics, whose line height lets
@@ -45,23 +61,289 @@ void mapTypewriterNames() {
     (void)mapped;
 }
 
+// An integer member of an IPP collection; `fallback` when it has none.
+int memberOf(ipp_t* collection, const char* name, int fallback) {
+    ipp_attribute_t* attribute = ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+    return attribute ? ippGetInteger(attribute, 0) : fallback;
+}
+
+// The queue's default paper, with its printable area, as the queue itself describes it ("media-col-default"); else
+// the size of its default paper by name ("media-default"). None when the queue says neither.
+std::optional<cups_size_t> defaultMedia(cups_dest_t* dest) {
+    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    if (!info)
+        return std::nullopt;
+    std::optional<cups_size_t> media;
+    ipp_attribute_t* collection = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
+    ipp_t* col = collection ? ippGetCollection(collection, 0) : nullptr;
+    ipp_attribute_t* sizeAttribute = col ? ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+    if (ipp_t* size = sizeAttribute ? ippGetCollection(sizeAttribute, 0) : nullptr) {
+        cups_size_t found{};
+        found.width = memberOf(size, "x-dimension", 0);
+        found.length = memberOf(size, "y-dimension", 0);
+        found.left = memberOf(col, "media-left-margin", 0);
+        found.right = memberOf(col, "media-right-margin", 0);
+        found.top = memberOf(col, "media-top-margin", 0);
+        found.bottom = memberOf(col, "media-bottom-margin", 0);
+        media = found;
+    } else if (ipp_attribute_t* name = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+        if (pwg_media_t* known = pwgMediaForPWG(ippGetString(name, 0, nullptr))) {
+            cups_size_t found{};
+            found.width = known->width;
+            found.length = known->length;
+            media = found;
+        }
+    }
+    cupsFreeDestInfo(info);
+    return media;
+}
+
+// While it lives, a write to a connection the print system has closed does not end the program with SIGPIPE: the
+// signal is held back and dropped, and the write's own error tells what happened.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
+    }
+    ~PipeSignalHeld() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!m_wasPending && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&m_pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_previous;
+    bool m_wasPending = false;
+};
+
+QString lastCupsError() {
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+// One job at the print system: created on the queue, its one document sent as a stream over its own connection,
+// then finished, or cancelled. Whatever is not finished is cancelled when the job goes.
+class CupsJob {
+public:
+    CupsJob() = default;
+    CupsJob(const CupsJob&) = delete;
+    CupsJob& operator=(const CupsJob&) = delete;
+    ~CupsJob() { cancel(); }
+
+    // Creates the job on `queue` and opens its document for writing; false with error() when the print system
+    // refused or could not be reached, and then no job exists.
+    bool start(const QByteArray& queue) {
+        const PipeSignalHeld held;
+        m_queue = queue;
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        if (!m_http) {
+            m_error = lastCupsError();
+            return false;
+        }
+        m_id = cupsCreateJob(m_http, m_queue.constData(), "Varnolet", 0, nullptr);
+        if (m_id <= 0) {
+            m_error = lastCupsError();
+            m_id = 0;
+            close();
+            return false;
+        }
+        if (cupsStartDocument(m_http, m_queue.constData(), m_id, "Varnolet", CUPS_FORMAT_PDF, 1) !=
+            HTTP_STATUS_CONTINUE) {
+            m_error = lastCupsError();
+            cancel();
+            return false;
+        }
+        return true;
+    }
+
+    // Sends the next bytes of the document; false with error() when the print system did not take them.
+    bool write(const char* data, qint64 size) {
+        const PipeSignalHeld held;
+        if (!m_http || m_failed)
+            return false;
+        if (cupsWriteRequestData(m_http, data, static_cast<size_t>(size)) != HTTP_STATUS_CONTINUE) {
+            m_failed = true;
+            m_error = lastCupsError();
+            return false;
+        }
+        return true;
+    }
+    bool failed() const { return m_failed; }
+
+    // Closes the document and asks the queue how the job stands: true when it holds the whole job to print (it
+    // may print it later), false with error() when it refused or dropped it; the job is then cancelled.
+    bool finish() {
+        const PipeSignalHeld held;
+        if (!m_http || m_failed) {
+            cancel();
+            return false;
+        }
+        const ipp_status_t status = cupsFinishDocument(m_http, m_queue.constData());
+        if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
+            m_error = lastCupsError();
+            cancel();
+            return false;
+        }
+        const int state = jobState();
+        if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
+            m_error = QStringLiteral("The print system dropped the job.");
+            cancel();
+            return false;
+        }
+        m_id = 0; // the queue has it now
+        close();
+        return true;
+    }
+
+    // Drops the job: the connection that was sending it is closed and the queue told to cancel it, so nothing of
+    // it prints. Does nothing when no job exists.
+    void cancel() {
+        const PipeSignalHeld held;
+        close();
+        if (m_id > 0) {
+            // Purging also drops what the queue had spooled of it; a queue that refuses a purge still cancels.
+            if (cupsCancelJob2(CUPS_HTTP_DEFAULT, m_queue.constData(), m_id, 1) > IPP_STATUS_OK_EVENTS_COMPLETE)
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, m_queue.constData(), m_id, 0);
+        }
+        m_id = 0;
+    }
+
+    QString error() const { return m_error; }
+
+private:
+    // The job's state as the queue reports it; 0 when it cannot be read.
+    int jobState() {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        const QByteArray uri = "ipp://localhost/jobs/" + QByteArray::number(m_id);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+        ipp_t* response = cupsDoRequest(m_http, request, "/");
+        ipp_attribute_t* attribute = response ? ippFindAttribute(response, "job-state", IPP_TAG_ENUM) : nullptr;
+        const int state = attribute ? ippGetInteger(attribute, 0) : 0;
+        ippDelete(response);
+        return state;
+    }
+
+    void close() {
+        if (m_http)
+            httpClose(m_http);
+        m_http = nullptr;
+    }
+
+    QByteArray m_queue;
+    http_t* m_http = nullptr;
+    int m_id = 0;
+    bool m_failed = false;
+    QString m_error;
+};
+
+// The document as the PDF writer produces it, handed straight on to the job: nothing is kept. Once the job is
+// dropped, what the writer still produces goes nowhere.
+class JobStream : public QIODevice {
+public:
+    explicit JobStream(CupsJob& job)
+        : m_job(job) {}
+    bool isSequential() const override { return true; }
+    void discard() { m_discard = true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (m_discard)
+            return size;
+        return m_job.write(data, size) ? size : -1;
+    }
+
+private:
+    CupsJob& m_job;
+    bool m_discard = false;
+};
+
+// A job on the default queue. Positions are columns as wide as the font's characters, counted from the left edge
+// of the printable area; a line that would run past its foot goes to the top of a new page, as a printer does on
+// its own.
+class SystemPrinter : public LinePrinter {
+public:
+    ~SystemPrinter() override { abortJob(); }
+
+    bool setFont(const QString& name, int size) override;
+    int columns() const override { return m_columns; }
+    int linesPerPage() const override { return m_lines; }
+    void printLine(int position, const QStringList& items) override;
+    void endLine() override;
+    bool newPage() override;
+    bool endDoc() override;
+    void abortJob() override;
+    QString problem() const override { return m_problem; }
+
+private:
+    bool startJob();
+    void refused(const QString& reason);
+    // Ends the drawing and forgets the document, sending nothing more.
+    void dropDocument();
+
+    QByteArray m_queue;
+    std::unique_ptr<CupsJob> m_job;
+    std::unique_ptr<JobStream> m_stream;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    qreal m_charWidth = 0;
+    qreal m_ascent = 0;
+    qreal m_lineHeight = 0;
+    qreal m_y = 0; // top of the next line, in device units from the top of the printable area
+    int m_columns = 0;
+    int m_lines = 0;
+    QString m_problem;
+};
+
+void SystemPrinter::refused(const QString& reason) {
+    QString text =
+        QStringLiteral("The printer \"%1\" did not take the job; nothing was printed.").arg(QString::fromUtf8(m_queue));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + reason;
+    m_problem = text + QStringLiteral("\r\n\r\nCheck that the printer is set up and ready, then print again.");
+}
+
 bool SystemPrinter::startJob() {
+    const PipeSignalHeld held;
     mapTypewriterNames();
-    const QString queue = QPrinterInfo::defaultPrinterName();
-    if (queue.isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty()) {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) {
         m_problem = QStringLiteral("No printer is set up.\r\n\r\nSet up a printer as the system's default printer, "
                                    "then print again.");
         return false;
     }
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setPrinterName(queue);
-    m_printer->setDocName(QStringLiteral("Varnolet"));
-    m_printer->setFullPage(false);
-    if (!m_painter.begin(m_printer.get())) {
-        m_printer.reset();
-        m_problem = QStringLiteral("The printer \"%1\" did not take the job; nothing was printed.\r\n\r\n"
-                                   "Check that the printer is set up and ready, then print again.")
-                        .arg(queue);
+    m_queue = QByteArray(dest->name);
+    const std::optional<cups_size_t> media = defaultMedia(dest);
+    cupsFreeDests(1, dest);
+
+    auto job = std::make_unique<CupsJob>();
+    if (!job->start(m_queue)) {
+        refused(job->error());
+        return false;
+    }
+    m_job = std::move(job);
+    m_stream = std::make_unique<JobStream>(*m_job);
+    m_stream->open(QIODevice::WriteOnly);
+    m_writer = std::make_unique<QPdfWriter>(m_stream.get());
+    m_writer->setCreator(QStringLiteral("Varnolet"));
+    m_writer->setTitle(QStringLiteral("Varnolet"));
+    m_writer->setPageLayout(pageLayoutOf(media));
+    if (!m_painter.begin(m_writer.get())) {
+        refused(QString());
+        abortJob();
         return false;
     }
     m_y = 0;
@@ -77,19 +359,23 @@ bool SystemPrinter::setFont(const QString& name, int size) {
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     m_painter.setFont(font);
-    const QFontMetricsF metrics(m_painter.font(), m_printer.get());
+    const QFontMetricsF metrics(m_painter.font(), m_writer.get());
     // Every character of a fixed-pitch face is as wide as the blank. The font's own average-width figure is
     // taken over all its glyphs and, for some monospaced families, is wider than the characters really are.
     m_charWidth = metrics.horizontalAdvance(QLatin1Char(' '));
     m_ascent = metrics.ascent();
     m_lineHeight = metrics.lineSpacing();
+    // A hair of slack so that an area exactly n characters wide holds n of them.
+    constexpr qreal slack = 1e-6;
+    m_columns = std::max(1, static_cast<int>(std::floor(m_writer->width() / m_charWidth + slack)));
+    m_lines = std::max(1, static_cast<int>(std::floor(m_writer->height() / m_lineHeight + slack)));
     return true;
 }
 
 void SystemPrinter::printLine(int position, const QStringList& items) {
     if (!m_painter.isActive())
         return;
-    if (m_y > 0 && m_y + m_lineHeight > m_printer->height() && !newPage())
+    if (m_y > 0 && m_y + m_lineHeight > m_writer->height() + 1e-6 && !newPage())
         return;
     const qreal x = (position - 1) * m_charWidth;
     m_painter.drawText(QPointF(x, m_y + m_ascent), items.join(QString()));
@@ -104,9 +390,9 @@ void SystemPrinter::endLine() {
 bool SystemPrinter::newPage() {
     if (!m_painter.isActive())
         return false;
-    if (!m_printer->newPage()) {
-        m_problem = QStringLiteral("The printer could not start a new page; the job was cancelled and nothing was "
-                                   "printed.");
+    // The page just drawn goes to the queue as the next one begins.
+    if (!m_writer->newPage() || m_job->failed()) {
+        refused(m_job->failed() ? m_job->error() : QString());
         abortJob();
         return false;
     }
@@ -117,20 +403,32 @@ bool SystemPrinter::newPage() {
 bool SystemPrinter::endDoc() {
     if (!m_painter.isActive())
         return false;
-    const bool ended = m_painter.end();
-    m_printer.reset();
-    if (!ended)
-        m_problem = QStringLiteral("The printer did not take the job.\r\n\r\nCheck that the printer is set up and "
-                                   "ready, then print again.");
-    return ended;
+    // Ending the drawing writes the document's last pages and its trailer to the job.
+    const bool drawn = m_painter.end();
+    m_writer.reset();
+    m_stream.reset();
+    const bool taken = drawn && m_job->finish();
+    if (!taken)
+        refused(m_job->error());
+    m_job.reset();
+    return taken;
+}
+
+void SystemPrinter::dropDocument() {
+    if (m_stream)
+        m_stream->discard();
+    if (m_painter.isActive())
+        m_painter.end();
+    m_writer.reset();
+    m_stream.reset();
 }
 
 void SystemPrinter::abortJob() {
-    if (!m_painter.isActive())
+    if (!m_job)
         return;
-    m_printer->abort();
-    m_painter.end();
-    m_printer.reset();
+    dropDocument();
+    m_job->cancel();
+    m_job.reset();
 }
 
 } // namespace

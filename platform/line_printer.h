@@ -15,6 +15,11 @@ public:
     // starts the job on the system's default printer; false when there is none or it refuses the job, and then
     // no job is under way and problem() says why.
     virtual bool setFont(const QString& name, int size) = 0;
+    // The room on a page of the job under way, in the font's character grid: how many columns a line holds from
+    // column 1 at the left edge of the printable area to its right edge, and how many lines fit from the top of
+    // the printable area to its foot. Known once setFont() has started the job; text past them is not printed.
+    virtual int columns() const = 0;
+    virtual int linesPerPage() const = 0;
     // One line: the items printed one directly after the other, the first starting at column `position` of the
     // font's character grid (the left edge is column 1).
     virtual void printLine(int position, const QStringList& items) = 0;
@@ -22,7 +27,8 @@ public:
     virtual void endLine() = 0;
     // Starts a new page; false when the printer failed, and then the job is dropped.
     virtual bool newPage() = 0;
-    // Ends the document and hands the job to the printer; false when the printer did not take it.
+    // Ends the document and hands the job to the printer; false when the printer did not take it, and then
+    // nothing of it is printed.
     virtual bool endDoc() = 0;
     // Drops the job under way: nothing of it is printed. Does nothing when no job is under way.
     virtual void abortJob() = 0;
@@ -30,5 +36,7 @@ public:
     virtual QString problem() const = 0;
 };
 
-// The real printer: the system's default print queue (CUPS), reached through QPrinter with no dialog.
+// The real printer: the system's default print queue, reached through the print system's own library (CUPS).
+// The pages are drawn as PDF in memory and streamed to the queue as they are drawn; no copy of a listing is
+// written to a file.
 std::unique_ptr<LinePrinter> makeSystemPrinter();

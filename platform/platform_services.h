@@ -5,6 +5,7 @@ class DesktopOpener;
 class KeyValueSource;
 class LinePrinter;
 class MessageBoxes;
+class PrintProgress;
 class ProgramLauncher;
 
 // The outside world as the frame hands it on to its windows: the real adapters in the program, recording stand-ins
@@ -12,6 +13,7 @@ class ProgramLauncher;
 struct PlatformServices {
     MessageBoxes& messages;
     LinePrinter& printer;
+    PrintProgress& progress;
     Clock& clock;
     DesktopOpener& desktop;
     KeyValueSource& keyValues;

@@ -6,9 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class LinePrinter;
 
-// The printed listings: every line of a page, as the print window sends it to the printer.
+// The printed listings: every line of a page, as the print window sends it to the printer, fitted to the room the
+// printer reports for a page.
 
 inline const QString LISTING_FONT_NAME = QStringLiteral("courrier");
 inline constexpr int LISTING_FONT_SIZE = 12;
@@ -19,14 +22,47 @@ inline constexpr int RECORDS_PER_PAGE = 5;
 // The date as a listing shows it: month-day-year, "07-04-2031".
 QString listingDate(const QDate& date);
 
-// The three header lines of a page: an empty line; the heading, the date and the page number at position 10; an
-// empty line. Page 1 is the first page of a job, whose date label has one blank fewer than the later pages'.
-void ListingHeader(LinePrinter& printer, const QString& heading, const QString& date, int page);
+// One printed line: the text starts at column `position`; an empty line has position 0 and no text.
+struct ListingLine {
+    int position = 0;
+    QString text;
+    bool operator==(const ListingLine&) const = default;
+};
 
-// The ten lines of one record: its fields after their labels, line 5 (Item 1) at position 60, an empty line and a
-// rule of hyphens.
-void RecordBlock(LinePrinter& printer, const Record& record);
+// The room on a page, in the printer font's character grid.
+struct PageRoom {
+    int columns = 0;
+    int lines = 0;
+};
 
-// A whole listing on a printer whose job has begun: the header of page 1, then each record's block, five to a page,
-// each new page with its header. False when the printer failed to start a page; it has then dropped the job.
-bool printListing(LinePrinter& printer, const QString& heading, const QString& date, const QList<Record>& records);
+// The lines of a page's header: an empty line; the heading, the date and the page number at position 10; an empty
+// line. Page 1 is the first page of a job, whose date label has one blank fewer than the later pages'. When the
+// heading line is wider than `columns`, the run of blanks before "Page", then the one before "Date:", is shortened
+// (to two blanks at least) until it fits; a line that still does not fit goes on at position 10 below.
+QList<ListingLine> ListingHeader(const QString& heading, const QString& date, int page, int columns);
+
+// The lines of one record's block: its fields after their labels, line 5 (Item 1) at position 60, an empty line
+// and a rule of hyphens; ten lines when every field fits. A field that runs past column `columns` goes on, from
+// the character that no longer fits, on continuation lines that start at the column where the field starts (on
+// the security-question lines, at the question's column; the answer and its label follow on), so that every
+// character is printed. A label that does not fit whole in what is left of a line goes to the next.
+QList<ListingLine> RecordBlock(const Record& record, int columns);
+
+// How a listing ended.
+enum class ListingResult {
+    Printed,       // every page went to the printer; the document is still to be ended
+    PrinterFailed, // the printer failed to start a page and has dropped the job
+    Cancelled,     // the page count said stop; the job has been dropped
+};
+
+// The pages of a listing: the header of page 1, then each record's block, at most five blocks to a page, each new
+// page with its header. A block that no longer fits in the lines left on its page (it has continuation lines)
+// starts the next page; a block longer than a whole page starts on a new page and goes on over as many pages as
+// it needs, each with its header, and counts as one of the five on the page where it ends.
+int listingPageCount(const PageRoom& room, const QString& heading, const QString& date, const QList<Record>& records);
+
+// Prints a listing on a printer whose job has begun, fitted to the room it reports. After each page
+// `pagePrinted(pagesDone)` is called, the last time with every page done; when it answers false the job is
+// dropped and nothing more is printed.
+ListingResult printListing(LinePrinter& printer, const QString& heading, const QString& date,
+                           const QList<Record>& records, const std::function<bool(int)>& pagePrinted);

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
+#include "platform/print_progress.h"
 #include "records/listing.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -148,10 +149,15 @@ void Form6::printRecords(const QString& heading, const QList<Record>& records) {
         return;
     }
     messages.info(TURN_ON_PRINTER_TEXT);
-    if (!printListing(printer, heading, listingDate(context().clock.today()), records)) {
-        messages.info(printer.problem());
+    const QString date = listingDate(context().clock.today());
+    PrintProgress& progress = context().progress;
+    progress.start(listingPageCount({printer.columns(), printer.linesPerPage()}, heading, date, records));
+    const ListingResult result =
+        printListing(printer, heading, date, records, [&](int pagesDone) { return progress.advance(pagesDone); });
+    progress.finish();
+    // A cancelled print has been dropped at the printer: nothing of it is printed, and the user knows why.
+    if (result == ListingResult::Cancelled)
         return;
-    }
-    if (!printer.endDoc())
+    if (result == ListingResult::PrinterFailed || !printer.endDoc())
         messages.info(printer.problem());
 }

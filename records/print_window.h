@@ -26,8 +26,9 @@ public:
 private:
     void Command3_Click();
     void Command4_Click();
-    // One print job: the font, "Turn on the printer", the listing, the end of the document. Tells the user when
-    // the printer is missing or fails; then nothing is printed.
+    // One print job: the font, "Turn on the printer", the listing with its progress, the end of the document.
+    // Tells the user when the printer is missing, fails or does not take the job; then nothing is printed. A
+    // print the user cancels is dropped without a word.
     void printRecords(const QString& heading, const QList<Record>& records);
 };
 

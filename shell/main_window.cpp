@@ -35,7 +35,7 @@ MDIForm1::MDIForm1(const QString& dataDirectory, const PlatformServices& service
     : QMainWindow(parent)
     , m_recordFile(dataDirectory)
     , m_rewriter(dataDirectory)
-    , m_context{m_selection,    m_recordFile, m_rewriter,       services.messages,  services.printer,
+    , m_context{m_selection,    m_recordFile, m_rewriter,       services.messages,  services.printer, services.progress,
                 services.clock, *this,        services.desktop, services.keyValues, services.launcher} {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("MDIForm1"));

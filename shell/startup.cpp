@@ -4,6 +4,7 @@
 #include "platform/desktop_opener.h"
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
+#include "platform/print_progress.h"
 #include "platform/system_info.h"
 #include "shell/agreement_window.h"
 #include "shell/data_location.h"
@@ -25,6 +26,7 @@ int runProgram(const QString& programDirectory) {
     const DataLocation where = findDataLocation(programDirectory);
     QtMessageBoxes messages;
     const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();
+    QtPrintProgress progress;
     SystemClock clock;
     QtDesktopOpener desktop;
     NoKeyValues keyValues;
@@ -39,8 +41,8 @@ int runProgram(const QString& programDirectory) {
     frmAgree agree(where.dataDirectory, where.termsDirectory, messages);
     messages.setParentWindow(&agree);
     QObject::connect(&agree, &frmAgree::accepted, &agree, [&] {
-        frame = std::make_unique<MDIForm1>(where.dataDirectory,
-                                           PlatformServices{messages, *printer, clock, desktop, keyValues, launcher});
+        frame = std::make_unique<MDIForm1>(
+            where.dataDirectory, PlatformServices{messages, *printer, progress, clock, desktop, keyValues, launcher});
         messages.setParentWindow(frame.get());
         frame->showMaximized();
     });

@@ -55,11 +55,12 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     StoreFixture store;
     QtMessageBoxes boxes;
     RecordingPrinter printer;
+    RecordingPrintProgress progress;
     FixedClock clock;
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
-    MDIForm1 frame(store.dir(), PlatformServices{boxes, printer, clock, desktop, keyValues, launcher});
+    MDIForm1 frame(store.dir(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
     boxes.setParentWindow(&frame);
     {
         // Built but not yet shown, the frame has not given the boxes its title.

@@ -1,6 +1,7 @@
 #include "gui_frame.h"
 #include "gui_windows_helpers.h"
 #include "platform/twips.h"
+#include "records/listing.h"
 #include "records/print_window.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -9,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +38,17 @@ private slots:
     void nothingIsPrinted();
     void printerProblems_data();
     void printerProblems();
+    void allRecordsOnTenPages();
+    void headerFitsThePage_data();
+    void headerFitsThePage();
+    void longFieldsGoOnAtTheirColumn_data();
+    void longFieldsGoOnAtTheirColumn();
+    void wrappedLinesAsPrinted_data();
+    void wrappedLinesAsPrinted();
+    void blockThatNoLongerFitsStartsTheNextPage();
+    void blockLongerThanAPageRunsOver();
+    void progress_data();
+    void progress();
 };
 
 void TestPrintWindow::printWindowAsItOpens() {
@@ -239,6 +253,238 @@ void TestPrintWindow::printerProblems() {
     QVERIFY(gui.printer.documents.isEmpty());
     QVERIFY(!gui.printer.jobUnderWay());
     QCOMPARE(gui.printer.aborted, aborted);
+}
+
+// Page 10 onwards: the header, one column wider again, still fits A4.
+void TestPrintWindow::allRecordsOnTenPages() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(numberedRecords(46));
+    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QCOMPARE(gui.printer.documents.size(), 1);
+    QCOMPARE(gui.printer.documents[0].size(), 10);
+    QCOMPARE(
+        gui.printer.documents[0][9][1],
+        (PrintedLine{10, QStringLiteral("Address Book Listing             Date:  07-04-2031            Page  10")}));
+    QCOMPARE(gui.printer.documents[0], expectedAllRecordsListing(46));
+    QCOMPARE(gui.printer.linesPastTheRoom, 0);
+}
+
+// The header on pages of several widths: the blanks before "Page" give way first, then those before "Date:", two
+// of each staying; a page narrower still takes the header on two lines.
+void TestPrintWindow::headerFitsThePage_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QList<ListingLine>>("lines");
+    const QString all = QStringLiteral("Address Book Listing");
+    const auto one = [](const QString& text) { return QList<ListingLine>{{}, {10, text}, {}}; };
+    QTest::newRow("room to spare") << 200 << all << 1
+                                   << one("Address Book Listing            Date:  07-04-2031               Page  1");
+    QTest::newRow("single record on A4") << 79 << kSingle << 1
+                                         << one("Varnolet Listing            Date:  07-04-2031               Page  1");
+    QTest::newRow("A4, page 1") << 79 << all << 1
+                                << one("Address Book Listing            Date:  07-04-2031              Page  1");
+    QTest::newRow("A4, page 2") << 79 << all << 2
+                                << one("Address Book Listing             Date:  07-04-2031             Page  2");
+    QTest::newRow("Letter, page 9") << 81 << all << 9
+                                    << one("Address Book Listing             Date:  07-04-2031               Page  9");
+    QTest::newRow("Letter, page 10") << 81 << all << 10
+                                     << one("Address Book Listing             Date:  07-04-2031              Page  10");
+    QTest::newRow("A4, page 20000") << 79 << all << 20000
+                                    << one("Address Book Listing             Date:  07-04-2031         Page  20000");
+    QTest::newRow("both runs give way") << 60 << all << 1 << one("Address Book Listing     Date:  07-04-2031  Page  1");
+    QTest::newRow("two lines") << 40 << all << 1
+                               << QList<ListingLine>{{},
+                                                     {10, QStringLiteral("Address Book Listing  Date:  ")},
+                                                     {10, QStringLiteral("07-04-2031  Page  1")},
+                                                     {}};
+}
+
+void TestPrintWindow::headerFitsThePage() {
+    QFETCH(int, columns);
+    QFETCH(QString, heading);
+    QFETCH(int, page);
+    QFETCH(QList<ListingLine>, lines);
+    QCOMPARE(ListingHeader(heading, QStringLiteral("07-04-2031"), page, columns), lines);
+}
+
+namespace {
+
+// A text of `length` characters that shows where each character came from.
+QString longText(const QString& start, int length) {
+    QString text = start;
+    for (int i = 0; text.size() < length; ++i)
+        text += QString::number(i % 10);
+    return text.left(length);
+}
+
+// The lines of the one block printed by a single-record print of `record` on A4.
+PrintedPage printedBlock(const Record& record) {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords({record});
+    Form6* form = openPrint(gui);
+    enterNumberAndPress(form->Text2, QStringLiteral("1"), form->Command4);
+    if (gui.printer.documents.size() != 1 || gui.printer.documents[0].size() != 1 || gui.printer.linesPastTheRoom)
+        return {};
+    return gui.printer.documents[0][0].mid(3);
+}
+
+} // namespace
+
+// A field longer than the room to the right edge goes on, character for character, on lines that start at the
+// field's column; no line runs past the edge (the recording printer counts any that does).
+void TestPrintWindow::longFieldsGoOnAtTheirColumn_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("column");
+    QTest::newRow("web address of 51") << int(RecordField::WebLocation) << 51 << "Web Location (URL)  :  " << 33;
+    QTest::newRow("web address of 500") << int(RecordField::WebLocation) << 500 << "Web Location (URL)  :  " << 33;
+    QTest::newRow("password of 300") << int(RecordField::Password) << 300 << "Password                   :  " << 40;
+    QTest::newRow("user name of 48") << int(RecordField::UserName) << 48 << "User Name                 :  " << 39;
+    QTest::newRow("Item 1 of 500") << int(RecordField::Item1) << 500 << "Item 1  " << 68;
+    QTest::newRow("question of 200") << int(RecordField::SecurityQuestion2) << 200 << "Security Ques. 2  " << 28;
+}
+
+void TestPrintWindow::longFieldsGoOnAtTheirColumn() {
+    QFETCH(int, field);
+    QFETCH(int, length);
+    QFETCH(QString, label);
+    QFETCH(int, column);
+    Record record = makeRecord(QStringLiteral("Bank"));
+    record[field] = longText(QStringLiteral("F"), length);
+    const PrintedPage block = printedBlock(record);
+    QVERIFY(!block.isEmpty());
+
+    int at = 0;
+    while (at < block.size() && !block[at].text.startsWith(label))
+        ++at;
+    QVERIFY(at < block.size());
+    QString whole = block[at].text;
+    int next = at + 1;
+    for (; next < block.size() && block[next].position == column; ++next)
+        whole += block[next].text;
+    const int continuations = next - at - 1;
+    QVERIFY(continuations >= 1);
+    QVERIFY(whole.startsWith(label + record[field]));
+    // The block is ten lines and the continuation lines, the others as they were.
+    QCOMPARE(block.size(), 10 + continuations);
+    QCOMPARE(block.last(), (PrintedLine{10, QString(64, QLatin1Char('-'))}));
+}
+
+// The continuation lines exactly, where a label does not fit in what is left of a line.
+void TestPrintWindow::wrappedLinesAsPrinted_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<PrintedPage>("lines");
+    const QString address51 = QStringLiteral("https://accounts.example.org/login?next=/home&x=123");
+    QTest::newRow("web address of 51 on A4")
+        << int(RecordField::WebLocation) << address51
+        << PrintedPage{{10, QStringLiteral("Web Location (URL)  :  ") + address51.left(47)}, {33, address51.mid(47)}};
+    const QString question = QStringLiteral("What was the name of the street you grew up on");
+    QTest::newRow("answer's label to the next line")
+        << int(RecordField::SecurityQuestion1) << question
+        << PrintedPage{{10, QStringLiteral("Security Ques. 1  ") + question},
+                       {28, QStringLiteral("    Ans.1  Bank-f5")}};
+}
+
+void TestPrintWindow::wrappedLinesAsPrinted() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(PrintedPage, lines);
+    Record record = makeRecord(QStringLiteral("Bank"));
+    record[field] = text;
+    const PrintedPage block = printedBlock(record);
+    QCOMPARE(block.size(), 11);
+    QVERIFY2(std::search(block.begin(), block.end(), lines.begin(), lines.end()) != block.end(),
+             qPrintable(QStringLiteral("%1 / %2").arg(block[1].text, block[2].text)));
+}
+
+// Four blocks fill 43 of A4's 60 lines; a fifth grown to 22 lines by a long password goes to the next page, which
+// then holds it and the blocks after it.
+void TestPrintWindow::blockThatNoLongerFitsStartsTheNextPage() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    QList<Record> records = numberedRecords(7);
+    records[4][RecordField::Password] = longText(QStringLiteral("P"), 500);
+    gui.store.writeRecords(records);
+    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QCOMPARE(gui.printer.documents.size(), 1);
+    const PrintedDocument& pages = gui.printer.documents[0];
+    QCOMPARE(pages.size(), 2);
+    const QString all = QStringLiteral("Address Book Listing");
+    QCOMPARE(pages[0], expectedHeader(all, 1) + expectedBlock("Site01") + expectedBlock("Site02") +
+                           expectedBlock("Site03") + expectedBlock("Site04"));
+    QCOMPARE(pages[1].size(), 3 + 22 + 10 + 10);
+    QCOMPARE(pages[1].mid(0, 4), expectedHeader(all, 2) + PrintedPage{expectedBlock("Site05")[0]});
+    QCOMPARE(pages[1].mid(25), expectedBlock("Site06") + expectedBlock("Site07"));
+    QCOMPARE(gui.progress.started, QList<int>{2});
+    QCOMPARE(gui.printer.linesPastTheRoom, 0);
+}
+
+// A block of 79 lines (an Item 1 of 840 characters, twelve to a line) starts on a new page and runs over to the
+// next, which has its header; the block after it follows on that page.
+void TestPrintWindow::blockLongerThanAPageRunsOver() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    QList<Record> records = numberedRecords(3);
+    const QString note = longText(QStringLiteral("N"), 840);
+    records[1][RecordField::Item1] = note;
+    gui.store.writeRecords(records);
+    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QCOMPARE(gui.printer.documents.size(), 1);
+    const PrintedDocument& pages = gui.printer.documents[0];
+    QCOMPARE(pages.size(), 3);
+    const QString all = QStringLiteral("Address Book Listing");
+    QCOMPARE(pages[0], expectedHeader(all, 1) + expectedBlock("Site01"));
+    QCOMPARE(pages[1].size(), 60);
+    QCOMPARE(pages[1].mid(0, 3), expectedHeader(all, 2));
+    QCOMPARE(pages[1][3], expectedBlock("Site02")[0]);
+    QCOMPARE(pages[2].mid(0, 3), expectedHeader(all, 3));
+    QCOMPARE(pages[2].size(), 3 + 22 + 10);
+    QCOMPARE(pages[2].mid(3 + 22), expectedBlock("Site03"));
+    // Every character of the note, in order, twelve to a line from column 68.
+    QString printed;
+    for (const PrintedPage& page : pages)
+        for (const PrintedLine& line : page)
+            if (line.position == 60 || line.position == 68)
+                printed += line.position == 60 ? line.text.mid(8) : line.text;
+    QCOMPARE(printed, QStringLiteral("Site01-f10") + note + QStringLiteral("Site03-f10"));
+    QCOMPARE(gui.printer.linesPastTheRoom, 0);
+}
+
+// The progress box learns the pages to print and each page done; cancelled, the print is dropped and says nothing.
+void TestPrintWindow::progress_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("cancelAtPage");
+    QTest::addColumn<QList<int>>("advanced");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("three pages") << 11 << 0 << QList<int>{1, 2, 3} << true;
+    QTest::newRow("no record") << 0 << 0 << QList<int>{1} << true;
+    QTest::newRow("cancelled after page 1") << 11 << 1 << QList<int>{1} << false;
+    QTest::newRow("cancelled at the last page") << 11 << 3 << QList<int>{1, 2, 3} << false;
+}
+
+void TestPrintWindow::progress() {
+    QFETCH(int, records);
+    QFETCH(int, cancelAtPage);
+    QFETCH(QList<int>, advanced);
+    QFETCH(bool, printed);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(numberedRecords(records));
+    gui.progress.cancelAtPage = cancelAtPage;
+    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QCOMPARE(gui.progress.started, QList<int>{std::max(1, (records + 4) / 5)});
+    QCOMPARE(gui.progress.advanced, advanced);
+    QVERIFY(!gui.progress.running);
+    QCOMPARE(gui.boxes.shown,
+             (QStringList{QStringLiteral("Do you want to continue ? "), QStringLiteral("Turn on the printer")}));
+    QCOMPARE(gui.printer.documents.size(), printed ? 1 : 0);
+    QCOMPARE(gui.printer.aborted, printed ? 0 : 1);
+    QVERIFY(!gui.printer.jobUnderWay());
 }
 
 QTEST_MAIN(TestPrintWindow)

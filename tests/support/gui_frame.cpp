@@ -8,9 +8,10 @@
 #include <QMenuBar>
 #include <QtTest>
 
-GuiFrame::GuiFrame(LinePrinter* printerInUse)
+GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse)
     : m_frame(std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
-                                                                       clock, desktop, keyValues, launcher})) {
+                                                                       progressInUse ? *progressInUse : progress, clock,
+                                                                       desktop, keyValues, launcher})) {
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();

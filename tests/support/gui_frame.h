@@ -14,10 +14,10 @@
 #include <memory>
 
 // The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes
-// to a recording printer (or to the printer given), with the clock stopped.
+// to a recording printer and progress box (or to the ones given), with the clock stopped.
 class GuiFrame {
 public:
-    explicit GuiFrame(LinePrinter* printerInUse = nullptr);
+    explicit GuiFrame(LinePrinter* printerInUse = nullptr, PrintProgress* progressInUse = nullptr);
     ~GuiFrame();
 
     MDIForm1& frame() { return *m_frame; }
@@ -37,6 +37,7 @@ public:
     StoreFixture store;
     RecordingMessageBoxes boxes;
     RecordingPrinter printer;
+    RecordingPrintProgress progress;
     FixedClock clock;
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;

@@ -19,7 +19,10 @@ void RecordingPrinter::printLine(int position, const QStringList& items) {
         ++linesPrintedOutsideAJob;
         return;
     }
-    m_job->last().append(PrintedLine{position, items.join(QString())});
+    const QString text = items.join(QString());
+    if (position + text.size() - 1 > pageColumns || m_job->last().size() >= pageLines)
+        ++linesPastTheRoom;
+    m_job->last().append(PrintedLine{position, text});
 }
 
 void RecordingPrinter::endLine() {
@@ -27,6 +30,8 @@ void RecordingPrinter::endLine() {
         ++linesPrintedOutsideAJob;
         return;
     }
+    if (m_job->last().size() >= pageLines)
+        ++linesPastTheRoom;
     m_job->last().append(PrintedLine{});
 }
 
@@ -64,7 +69,12 @@ void RecordingPrinter::abortJob() {
 
 PrintedLine expectedHeaderLine(const QString& heading, int page) {
     const QString& dateLabel = page == 1 ? FIRST_PAGE_DATE_LABEL : LATER_PAGE_DATE_LABEL;
-    return {10, heading + dateLabel + QStringLiteral("07-04-2031               Page  %1").arg(page)};
+    const int pageBlanks = heading != QStringLiteral("Address Book Listing") ? 15
+                           : page == 1                                       ? 14
+                           : page < 10                                       ? 13
+                                                                             : 12;
+    return {10, heading + dateLabel + QStringLiteral("07-04-2031") + QString(pageBlanks, QLatin1Char(' ')) +
+                    QStringLiteral("Page  %1").arg(page)};
 }
 
 PrintedPage expectedHeader(const QString& heading, int page) {
