@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
     benchSize(10, 1, true);
     double first = 0;
     for (int records : sizes) {
-        const double median = benchSize(records, 3);
+        const double median = benchSize(records, qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0
+                                                     ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS")
+                                                     : 3);
         if (first == 0)
             first = median;
         std::printf("list_bench records=%d median_open_ms=%.1f ratio_to_first=%.2f\n", records, median, median / first);
