@@ -9,6 +9,7 @@
 // Usage: store_bench [RECORDS...]   (default: 600 10000 100000). The files live in a temporary directory under
 // TMPDIR, so point TMPDIR at the disk to be measured.
 
+#include "bench/record_maker.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store/text_codec.h"
@@ -46,54 +47,6 @@ template <typename T> T require(const StoreResult<T>& result, const char* what) 
         die(what, result.error().message);
     return result.value();
 }
-
-// Fields of the lengths people type: a host name, a login address, an e-mail user name, a 10-20 character password,
-// three security questions with short answers, a note.
-class RecordMaker {
-public:
-    explicit RecordMaker(std::uint32_t seed)
-        : m_rng(seed) {}
-
-    Record next() {
-        static const std::array<const char*, 12> words = {"mail",  "bank",   "shop", "news",  "cloud", "forum",
-                                                          "music", "travel", "game", "photo", "tax",   "energy"};
-        static const std::array<const char*, 6> tlds = {"com", "org", "net", "de", "co.uk", "io"};
-        static const std::array<const char*, 6> questions = {
-            "What was the name of your first pet?",    "In which city were you born?",
-            "What is your mother's maiden name?",      "What was the make of your first car?",
-            "What was the name of your first school?", "What is your favourite book?"};
-        const QString host = QStringLiteral("%1%2%3.%4")
-                                 .arg(QString::fromLatin1(pick(words)), QString::fromLatin1(pick(words)))
-                                 .arg(m_rng() % 1000)
-                                 .arg(QString::fromLatin1(pick(tlds)));
-        Record r;
-        r[RecordField::Website] = m_rng() % 4 == 0 ? host.left(1).toUpper() + host.mid(1) : host;
-        r[RecordField::WebLocation] = QStringLiteral("https://www.%1/account/login").arg(host);
-        r[RecordField::UserName] = QStringLiteral("%1.%2%3@example.com")
-                                       .arg(QString::fromLatin1(pick(words)), QString::fromLatin1(pick(words)))
-                                       .arg(m_rng() % 100);
-        r[RecordField::Password] = text(10 + static_cast<int>(m_rng() % 11));
-        for (int q = 0; q < 3; ++q) {
-            r[4 + 2 * q] = QString::fromLatin1(pick(questions));
-            r[5 + 2 * q] = text(5 + static_cast<int>(m_rng() % 10));
-        }
-        r[RecordField::Item1] = QStringLiteral("Customer no. %1, PIN %2").arg(m_rng() % 10000000).arg(m_rng() % 10000);
-        return r;
-    }
-
-private:
-    template <std::size_t N> const char* pick(const std::array<const char*, N>& from) { return from[m_rng() % N]; }
-
-    QString text(int length) {
-        static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!#%&*+-=?";
-        QString s;
-        for (int i = 0; i < length; ++i)
-            s += QLatin1Char(alphabet[m_rng() % (sizeof(alphabet) - 1)]);
-        return s;
-    }
-
-    std::mt19937 m_rng;
-};
 
 double medianMs(std::vector<double> samples) {
     std::sort(samples.begin(), samples.end());

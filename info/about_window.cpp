@@ -42,7 +42,7 @@ frmAbout::frmAbout(AppContext& context, QWidget* parent)
     moveTwips(picIcon, 120, 240); // sized to the picture
 
     lblTitle = makeLabel(this, "lblTitle");
-    lblTitle->setFont(windowFont(13.5, true));
+    lblTitle->setFont(titleFont());
     placeTwips(lblTitle, 1650, 240, 3135, 480);
 
     lblVersion = makeLabel(this, "lblVersion");
@@ -77,6 +77,7 @@ frmAbout::frmAbout(AppContext& context, QWidget* parent)
     placeTwips(cmdSysInfo, 4260, 3315, 1452, 345);
 
     setTabOrder(cmdOK, cmdSysInfo);
+    setTabOrder(cmdSysInfo, lblLink);
     cmdOK->setFocus();
 
     lblVersion->setText(versionLine());

@@ -50,9 +50,7 @@ frmHelp1::frmHelp1(AppContext& context, QWidget* parent)
     Label8 = addressLine("Label8", MAKER_TOWN, 4680);
     Label9 = addressLine("Label9", MAKER_TELEPHONE, 5040);
 
-    mnuExit = new QAction(QStringLiteral("Exit"), this);
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
-    connect(mnuExit, &QAction::triggered, this, &ChildWindow::closeWindow);
+    mnuExit = addExitCommand("mnuExit");
 }
 
 ChildWindowTraits frmHelp1::traits() const {
@@ -62,8 +60,4 @@ ChildWindowTraits frmHelp1::traits() const {
     t.maximized = true;
     t.controlBox = false;
     return t;
-}
-
-QList<QAction*> frmHelp1::menuActions() const {
-    return {mnuExit};
 }

@@ -15,7 +15,6 @@ public:
     explicit frmHelp1(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
-    QList<QAction*> menuActions() const override;
 
     QLabel* Label3 = nullptr;
     LinkLabel* lblLink = nullptr;

@@ -2,13 +2,20 @@
 
 #include "platform/desktop_opener.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 LinkLabel::LinkLabel(DesktopOpener& desktop, QWidget* parent)
     : QLabel(parent)
     , m_desktop(desktop) {
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches it; a click opens it without taking the focus from where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(tr("Press Enter to open it in the web browser."));
 }
 
 void LinkLabel::prepare(const QString& address) {
@@ -33,5 +40,38 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
-        (void)m_desktop.open(text());
+        open();
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (modifiers == Qt::NoModifier) {
+            open();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+// The focus shows as the style's focus frame around the address.
+void LinkLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void LinkLabel::open() {
+    (void)m_desktop.open(text());
 }

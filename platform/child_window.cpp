@@ -1,5 +1,6 @@
 #include "platform/child_window.h"
 
+#include <QAction>
 #include <QMdiSubWindow>
 
 void ChildWindow::closeWindow() {
@@ -7,4 +8,15 @@ void ChildWindow::closeWindow() {
         sub->close();
     else
         close();
+}
+
+QList<QAction*> ChildWindow::menuActions() const {
+    return m_exit ? QList<QAction*>{m_exit} : QList<QAction*>{};
+}
+
+QAction* ChildWindow::addExitCommand(const char* name) {
+    m_exit = new QAction(QStringLiteral("Exit"), this);
+    m_exit->setObjectName(QString::fromLatin1(name));
+    connect(m_exit, &QAction::triggered, this, &ChildWindow::closeWindow);
+    return m_exit;
 }

@@ -10,16 +10,15 @@ class QAction;
 // How a child window wants to be hosted by the frame.
 struct ChildWindowTraits {
     QString caption;
-    QRect clientTwips;       // the restored client area, x,y and size in twips
-    bool maximized = false;  // opens maximized (it also opens maximized when the active child is)
-    bool controlBox = false; // has a close box (and a system menu)
-    bool minimizeButton = true;
-    bool maximizeButton = true;
+    QRect clientTwips;          // the restored client area, x,y and size in twips
+    bool maximized = false;     // opens maximized (it also opens maximized when the active child is)
+    bool controlBox = false;    // has a close box and a system menu; without one, no window buttons either
+    bool minimizeButton = true; // with a control box
+    bool maximizeButton = true; // with a control box
 };
 
-// Base of every window that lives inside the frame. A window builds its controls in its constructor and lists
-// its own menu (the single "Exit" of the record and help windows), which replaces the frame's menu while it is
-// the active child.
+// Base of every window that lives inside the frame. A window builds its controls in its constructor; its own menu,
+// the single "Exit" of the record and help windows, replaces the frame's menu while it is the active child.
 class ChildWindow : public QWidget {
     Q_OBJECT
 public:
@@ -27,9 +26,16 @@ public:
         : QWidget(parent) {}
 
     virtual ChildWindowTraits traits() const = 0;
-    // The window's own menu commands; empty when it has none.
-    virtual QList<QAction*> menuActions() const { return {}; }
+    // The window's own menu commands: its "Exit" when it has one, else none.
+    virtual QList<QAction*> menuActions() const;
 
     // Closes the window together with the frame's sub-window around it.
     void closeWindow();
+
+protected:
+    // Gives the window its menu command "Exit" named `name`, which closes it.
+    QAction* addExitCommand(const char* name);
+
+private:
+    QAction* m_exit = nullptr;
 };

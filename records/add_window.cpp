@@ -30,19 +30,10 @@ Form8::Form8(AppContext& context, QWidget* parent)
 
     Label1_0 = new QLabel(QStringLiteral("Add New Name"), this);
     Label1_0->setObjectName(QStringLiteral("Label1(0)"));
-    QFont titleFont = font();
-    titleFont.setPointSizeF(13.5);
-    titleFont.setBold(true);
-    Label1_0->setFont(titleFont);
+    Label1_0->setFont(titleFont());
     moveTwips(Label1_0, 6720, 840);
 
-    Command1 = new QPushButton(QStringLiteral("File Information"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    QFont buttonFont = font();
-    buttonFont.setBold(false);
-    Command1->setFont(buttonFont);
-    Command1->setAutoDefault(true); // Enter presses the button that has the focus
-    placeTwips(Command1, 6960, 7920, 2175, 735);
+    Command1 = makeButton(this, "Command1", QStringLiteral("File Information"), QRect(6960, 7920, 2175, 735), false);
 
     Label2 = new QLabel(
         QStringLiteral("Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."), this);
@@ -53,15 +44,12 @@ Form8::Form8(AppContext& context, QWidget* parent)
     Label2->setWordWrap(true);
     placeTwips(Label2, 3600, 9120, 10455, 735);
 
-    xform8 = new QAction(QStringLiteral("Exit"), this);
-    xform8->setObjectName(QStringLiteral("xform8"));
+    xform8 = addExitCommand("xform8");
 
-    setTabOrder(Command1, m_panel->Text1[0]);
-    for (std::size_t k = 1; k < m_panel->Text1.size(); ++k)
-        setTabOrder(m_panel->Text1[k - 1], m_panel->Text1[k]);
+    m_panel->chainTabOrder(Command1);
+    Command1->setFocus();
 
     connect(Command1, &QPushButton::clicked, this, &Form8::Command1_Click);
-    connect(xform8, &QAction::triggered, this, &ChildWindow::closeWindow);
 }
 
 ChildWindowTraits Form8::traits() const {
@@ -71,19 +59,6 @@ ChildWindowTraits Form8::traits() const {
     t.maximized = false;
     t.controlBox = true;
     return t;
-}
-
-void Form8::showEvent(QShowEvent* event) {
-    ChildWindow::showEvent(event);
-    // Only once shown: a focus set in the constructor would show the window before the frame has placed it.
-    if (!m_focusSet) {
-        m_focusSet = true;
-        Command1->setFocus();
-    }
-}
-
-QList<QAction*> Form8::menuActions() const {
-    return {xform8};
 }
 
 void Form8::Command1_Click() {

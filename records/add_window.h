@@ -17,7 +17,6 @@ public:
     explicit Form8(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
-    QList<QAction*> menuActions() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
 
@@ -26,13 +25,9 @@ public:
     QLabel* Label2 = nullptr;
     QAction* xform8 = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void Command1_Click();
 
     AppContext& m_context;
     RecordFieldPanel* m_panel = nullptr;
-    bool m_focusSet = false;
 };

@@ -35,15 +35,13 @@ Form2::Form2(AppContext& context, QWidget* parent)
     : ListWindow(context, editListPlaces(), parent) {
     setObjectName(QStringLiteral("Form2"));
 
-    xform2 = new QAction(QStringLiteral("Exit"), this);
-    xform2->setObjectName(QStringLiteral("xform2"));
+    xform2 = addExitCommand("xform2");
 
     setTabOrder(Text2, Command1);
     setTabOrder(Command1, Text1);
     Text2->setFocus();
 
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
-    connect(xform2, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     fillList();
 }
@@ -56,10 +54,6 @@ ChildWindowTraits Form2::traits() const {
     t.maximized = true;
     t.controlBox = false;
     return t;
-}
-
-QList<QAction*> Form2::menuActions() const {
-    return {xform2};
 }
 
 void Form2::Command1_Click() {

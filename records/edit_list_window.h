@@ -13,7 +13,6 @@ public:
     explicit Form2(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
-    QList<QAction*> menuActions() const override;
 
     QAction* xform2 = nullptr;
 

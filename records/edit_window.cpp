@@ -39,33 +39,20 @@ Form4::Form4(AppContext& context, QWidget* parent)
 
     Label2 = new QLabel(QStringLiteral("Edit / Delete"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(windowFont(13.5, true));
+    Label2->setFont(titleFont());
     placeTwips(Label2, 6960, 120, 2535, 375);
 
-    Command1 = new QPushButton(QStringLiteral("Save Edit"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setFont(windowFont(12, true));
-    Command1->setAutoDefault(true); // Enter presses the button that has the focus
-    placeTwips(Command1, 3600, 7680, 2655, 615);
+    Command1 = makeButton(this, "Command1", QStringLiteral("Save Edit"), QRect(3600, 7680, 2655, 615));
+    Command4 = makeButton(this, "Command4", QStringLiteral("Delete Record"), QRect(10680, 7680, 2655, 615));
 
-    Command4 = new QPushButton(QStringLiteral("Delete Record"), this);
-    Command4->setObjectName(QStringLiteral("Command4"));
-    Command4->setFont(windowFont(12, true));
-    Command4->setAutoDefault(true);
-    placeTwips(Command4, 10680, 7680, 2655, 615);
-
-    xform4 = new QAction(QStringLiteral("Exit"), this);
-    xform4->setObjectName(QStringLiteral("xform4"));
+    xform4 = addExitCommand("xform4");
 
     setTabOrder(Command1, Command4);
-    setTabOrder(Command4, m_panel->Text1[0]);
-    for (std::size_t k = 1; k < m_panel->Text1.size(); ++k)
-        setTabOrder(m_panel->Text1[k - 1], m_panel->Text1[k]);
+    m_panel->chainTabOrder(Command4);
     Command1->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &Form4::Command1_Click);
-    connect(Command4, &QPushButton::clicked, this, &Form4::Command4_Click);
-    connect(xform4, &QAction::triggered, this, &ChildWindow::closeWindow);
+    connect(Command1, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Save); });
+    connect(Command4, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Delete); });
 
     // The window keeps the number and the record as read now: both buttons act on this record, whatever number
     // is entered elsewhere later, and the rewriter refuses when the file no longer holds it unchanged. A record
@@ -89,44 +76,24 @@ ChildWindowTraits Form4::traits() const {
     return t;
 }
 
-QList<QAction*> Form4::menuActions() const {
-    return {xform4};
-}
-
-void Form4::Command1_Click() {
+void Form4::changeRecord(RefusedChange change) {
     if (!m_context.messages.confirmContinue())
         return;
     if (!m_recordRead) {
-        m_context.messages.info(unreadRecordText(RefusedChange::Save));
+        m_context.messages.info(unreadRecordText(change));
         return;
     }
     const StoreResult<RewriteOutcome> result =
-        m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record());
+        change == RefusedChange::Save ? m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record())
+                                      : m_context.rewriter.removeRecord(m_recordNumber, m_asRead);
     if (!result.ok()) {
         // The window stays open with the user's text, so nothing typed is lost.
-        m_context.messages.info(refusalText(result.error(), RefusedChange::Save));
+        m_context.messages.info(refusalText(result.error(), change));
         return;
     }
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
-    m_context.messages.info(savedText(result.value().position));
-    closeWindow();
-}
-
-void Form4::Command4_Click() {
-    if (!m_context.messages.confirmContinue())
-        return;
-    if (!m_recordRead) {
-        m_context.messages.info(unreadRecordText(RefusedChange::Delete));
-        return;
-    }
-    const StoreResult<RewriteOutcome> result = m_context.rewriter.removeRecord(m_recordNumber, m_asRead);
-    if (!result.ok()) {
-        m_context.messages.info(refusalText(result.error(), RefusedChange::Delete));
-        return;
-    }
-    m_context.selection.recordCount = result.value().recordCount;
-    m_panel->clear();
-    m_context.messages.info(deletedText(result.value().position));
+    const RecordPosition position = result.value().position;
+    m_context.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
     closeWindow();
 }

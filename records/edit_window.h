@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/child_window.h"
+#include "records/store_messages.h"
 #include "store/record.h"
 
 struct AppContext;
@@ -17,7 +18,6 @@ public:
     explicit Form4(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
-    QList<QAction*> menuActions() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
     // The number of the record shown (the whole part of the number entered; 0 when that names no record), and
@@ -31,8 +31,10 @@ public:
     QAction* xform4 = nullptr;
 
 private:
-    void Command1_Click();
-    void Command4_Click();
+    // Save Edit (RefusedChange::Save) and Delete Record (RefusedChange::Delete): the question, the change of the
+    // record as read, the new count, the boxes emptied, the message, the window closed; on a refusal the window
+    // stays as it is.
+    void changeRecord(RefusedChange change);
 
     AppContext& m_context;
     RecordFieldPanel* m_panel = nullptr;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent)
     : ChildWindow(parent)
@@ -28,7 +29,7 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
 
     Label1[1] = new QLabel(places.titleText, this);
     Label1[1]->setObjectName(QStringLiteral("Label1(1)"));
-    Label1[1]->setFont(windowFont(13.5, true));
+    Label1[1]->setFont(titleFont());
     Label1[1]->setAlignment(places.titleAlignment);
     placeTwips(Label1[1], places.title);
 
@@ -46,7 +47,8 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 
     if (!places.buttonText.isEmpty()) {
-        Command1 = makeButton("Command1", places.buttonText, places.button);
+        Command1 = makeButton(this, "Command1", places.buttonText, places.button);
+        m_numberButton = Command1;
     }
 
     Label2 = new QLabel(QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."), this);
@@ -56,15 +58,25 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
     placeTwips(Label2, places.note);
     // Sized for a narrower font: the note wraps onto a second line, which the label makes room for.
     Label2->resize(Label2->width(), std::max(Label2->height(), Label2->heightForWidth(Label2->width())));
+
+    connect(Text1, &RecordListPanel::recordChosen, this, &ListWindow::showChosenNumber);
+    connect(Text1, &RecordListPanel::recordActivated, this, &ListWindow::actOnRecord);
+    connect(Text2, &QLineEdit::returnPressed, this, &ListWindow::pressNumberButton);
 }
 
-QPushButton* ListWindow::makeButton(const char* name, const QString& text, const QRect& place) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFont(windowFont(12, true));
-    button->setAutoDefault(true); // Enter presses the button that has the focus
-    placeTwips(button, place);
-    return button;
+void ListWindow::showChosenNumber(int number) {
+    Text2->setText(QString::number(number));
+}
+
+void ListWindow::actOnRecord(int number) {
+    showChosenNumber(number);
+    pressNumberButton();
+}
+
+// Pressed as a person would press it, so the window's own handler runs: the same question, the same checks.
+void ListWindow::pressNumberButton() {
+    if (m_numberButton)
+        m_numberButton->click();
 }
 
 bool ListWindow::fillList() {
@@ -72,13 +84,11 @@ bool ListWindow::fillList() {
     if (m_headerTiming == ListHeaderTiming::BeforeOpen)
         Text1->setListText(headerText);
 
-    // The lines are gathered first and shown once: the text is the same as growing the box line by line, without
-    // redrawing it for every record of a long file.
-    const RecordListFill fill = listRecords(m_context.recordFile);
-    if (m_headerTiming == ListHeaderTiming::AfterOpen && fill.opened)
-        Text1->setListText(headerText + fill.lines);
-    else if (!fill.lines.isEmpty())
-        Text1->appendListText(fill.lines);
+    // The lines are gathered after the header and shown once: the text is the same as growing the box line by
+    // line, without redrawing it for every record of a long file or copying a long text again.
+    RecordListFill fill = listRecords(m_context.recordFile, headerText);
+    if (fill.opened || m_headerTiming == ListHeaderTiming::BeforeOpen)
+        Text1->setListText(std::move(fill.lines));
 
     if (!fill.status.ok()) {
         m_context.messages.info(LIST_FAILURE_TEXT);

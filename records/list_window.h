@@ -48,6 +48,8 @@ struct ListWindowPlaces {
 // The windows that list every record with its number and ask for one (select, edit-list, print). The base builds
 // the list, the two labels, the number box, the number button and the note from the window's places, and fills
 // the list; a window adds its own commands, tab order, focus and button handlers.
+// A record chosen in the list (a click, the keys, its first letters) puts its number in the box as if typed there;
+// a double click or Enter on it, and Enter in the box, press the button that acts on the number.
 class ListWindow : public ChildWindow {
     Q_OBJECT
 public:
@@ -62,9 +64,8 @@ protected:
 
     AppContext& context() const { return m_context; }
 
-    // A 12-point bold button at its place in twips that Enter presses while it has the focus, as every button of the
-    // list windows is.
-    QPushButton* makeButton(const char* name, const QString& text, const QRect& place);
+    // The button that acts on the number in the box: Command1 unless the window names another.
+    void setNumberButton(QPushButton* button) { m_numberButton = button; }
 
     // Fills the list as the window loads: the header and an empty line, set before or after the file is opened as
     // the places say, then one line per record; on success recordCount becomes the number of records listed. On
@@ -72,7 +73,12 @@ protected:
     bool fillList();
 
 private:
+    void showChosenNumber(int number);
+    void actOnRecord(int number);
+    void pressNumberButton();
+
     AppContext& m_context;
+    QPushButton* m_numberButton = nullptr;
     QString m_header;
     ListHeaderTiming m_headerTiming;
 };

@@ -5,6 +5,7 @@
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
 #include "platform/print_progress.h"
+#include "platform/window_style.h"
 #include "records/listing.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -58,11 +59,11 @@ Form6::Form6(AppContext& context, QWidget* parent)
     : ListWindow(context, printPlaces(), parent) {
     setObjectName(QStringLiteral("Form6"));
 
-    Command4 = makeButton("Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735));
-    Command3 = makeButton("Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735));
+    Command4 = makeButton(this, "Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735));
+    Command3 = makeButton(this, "Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735));
+    setNumberButton(Command4);
 
-    xform6 = new QAction(QStringLiteral("Exit"), this);
-    xform6->setObjectName(QStringLiteral("xform6"));
+    xform6 = addExitCommand("xform6");
 
     setTabOrder(Command3, Command4);
     setTabOrder(Command4, Text2);
@@ -71,7 +72,6 @@ Form6::Form6(AppContext& context, QWidget* parent)
 
     connect(Command3, &QPushButton::clicked, this, &Form6::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &Form6::Command4_Click);
-    connect(xform6, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     fillList();
 }
@@ -84,10 +84,6 @@ ChildWindowTraits Form6::traits() const {
     t.maximized = true;
     t.controlBox = false;
     return t;
-}
-
-QList<QAction*> Form6::menuActions() const {
-    return {xform6};
 }
 
 // Every record, five to a page. The records are read whole before the job starts, so a file that turns out short

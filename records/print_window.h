@@ -17,7 +17,6 @@ public:
     explicit Form6(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
-    QList<QAction*> menuActions() const override;
 
     QPushButton* Command4 = nullptr; // "Print Single Record"
     QPushButton* Command3 = nullptr; // "Print All Records"

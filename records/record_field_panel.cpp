@@ -4,6 +4,7 @@
 #include "platform/window_style.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -81,6 +82,12 @@ void addRevealToggle(QLineEdit* box) {
     auto* reveal = new QAction(eyeIcon(false), QObject::tr("Show password"), box);
     reveal->setObjectName(QStringLiteral("revealPassword"));
     reveal->setCheckable(true);
+    // The eye is no tab stop; the keyboard has its shortcut, which the box's description names for assistive
+    // technology.
+    reveal->setShortcut(REVEAL_SHORTCUT);
+    reveal->setShortcutContext(Qt::WidgetShortcut);
+    box->setAccessibleDescription(
+        QObject::tr("%1 shows or hides the password.").arg(REVEAL_SHORTCUT.toString(QKeySequence::NativeText)));
     QObject::connect(reveal, &QAction::toggled, box, [box, reveal](bool shown) {
         box->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         reveal->setIcon(eyeIcon(shown));
@@ -121,6 +128,7 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
         const int width = place.boxX == kRightColumnX ? kRightBoxWidth : kLeftBoxWidth;
         placeTwips(box, place.boxX + offset.x(), place.boxY + offset.y(), width, kBoxHeight);
         label->setBuddy(box);
+        box->installEventFilter(this);
         box->setAccessibleName(fieldLabel(k));
         if (k == static_cast<int>(RecordField::Password))
             addRevealToggle(box);
@@ -143,7 +151,25 @@ void RecordFieldPanel::setRecord(const Record& r) {
 }
 
 void RecordFieldPanel::setField(int position, const QString& text) {
-    Text1.at(static_cast<std::size_t>(position))->setText(text);
+    QLineEdit* box = Text1.at(static_cast<std::size_t>(position));
+    box->setText(text);
+    box->setCursorPosition(0); // a long web address shows its beginning, not its end
+}
+
+// Tab into a box selects its text and puts the caret at its end; the frame's hand-over of the focus as a window
+// opens passes through a box that way, and a long web address left like that would show only its end.
+bool RecordFieldPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut)
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            box->setCursorPosition(0);
+    return QObject::eventFilter(watched, event);
+}
+
+void RecordFieldPanel::chainTabOrder(QWidget* before) {
+    if (before)
+        QWidget::setTabOrder(before, Text1[0]);
+    for (std::size_t k = 1; k < Text1.size(); ++k)
+        QWidget::setTabOrder(Text1[k - 1], Text1[k]);
 }
 
 void RecordFieldPanel::clear() {

@@ -2,6 +2,7 @@
 
 #include "store/record.h"
 
+#include <QKeySequence>
 #include <QObject>
 
 #include <array>
@@ -10,6 +11,9 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
+// Shows or hides the password while its box has the focus.
+inline const QKeySequence REVEAL_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+
 // Where the panel stands in its window: the add window's base positions, the view window's (120 twips right, 720
 // lower) or the edit window's (600 higher; the "Item 1" row 480 higher).
 enum class FieldPanelLayout { Add, View, Edit };
@@ -17,7 +21,8 @@ enum class FieldPanelLayout { Add, View, Edit };
 // The eleven labelled boxes of a record, shared by the add, view and edit windows. Box Text1[k] shows field k;
 // the labels Label1[1]..Label1[11] carry their own index order (Label1[0] belongs to the window, not the panel,
 // and stays null). The controls are children of the window itself, placed in twips from its client corner.
-// The password box hides its text behind a reveal toggle.
+// The password box hides its text behind a reveal toggle, worked by the eye in the box or by REVEAL_SHORTCUT while the
+// box has the focus.
 class RecordFieldPanel : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +33,13 @@ public:
 
     Record record() const;           // the eleven box texts, box k as field k
     void setRecord(const Record& r); // box k gets field k
+    // Box `position` shows the text from its first character, however long it is.
     void setField(int position, const QString& text);
+    // Tab goes from `before` (none: from nowhere) to box 0, then through the boxes in position order.
+    void chainTabOrder(QWidget* before = nullptr);
     void clear(); // empties all eleven boxes
+
+protected:
+    // A box the focus leaves shows its text from the first character again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -2,6 +2,8 @@
 
 #include "store/record_file.h"
 
+#include <utility>
+
 namespace {
 // The line of record number, with its name appended by appendName(text).
 template <typename AppendName> void appendListLine(QString& text, int number, AppendName appendName) {
@@ -19,8 +21,9 @@ QString recordListLine(int number, const QString& website) {
     return line;
 }
 
-RecordListFill listRecords(const RecordFile& file) {
+RecordListFill listRecords(const RecordFile& file, QString text) {
     RecordListFill fill;
+    fill.lines = std::move(text);
     // Every name is decoded straight onto the end of the list's text.
     fill.status = file.readRecords([&](int number, const RecordLines& stored) {
         appendListLine(fill.lines, number,

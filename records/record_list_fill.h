@@ -9,7 +9,7 @@ class RecordFile;
 // What the numbered list gets from the data file: one line per record read, up to the end of the file or the
 // first failure.
 struct RecordListFill {
-    QString lines;       // one recordListLine() per record read, in file order
+    QString lines;       // the text it was given, then one recordListLine() per record read, in file order
     int count = 0;       // how many records the lines list
     bool opened = false; // the file could be opened: a failure, if any, came while reading it
     StoreStatus status;  // ok when the whole file was read
@@ -18,5 +18,6 @@ struct RecordListFill {
 // One line of the list: the number with a leading blank in place of a sign, seven blanks, the website, CR LF.
 QString recordListLine(int number, const QString& website);
 
-// Reads the data file through readRecords and lists every record's number and website. Shows nothing.
-RecordListFill listRecords(const RecordFile& file);
+// Reads the data file through readRecords and lists every record's number and website after `text` (the list's
+// header), so that the whole list is built in one string. Shows nothing.
+RecordListFill listRecords(const RecordFile& file, QString text = QString());

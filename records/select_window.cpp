@@ -49,15 +49,13 @@ Form5::Form5(AppContext& context, QWidget* parent)
     : ListWindow(context, selectPlaces(), parent) {
     setObjectName(QStringLiteral("Form5"));
 
-    xform5 = new QAction(QStringLiteral("Exit"), this);
-    xform5->setObjectName(QStringLiteral("xform5"));
+    xform5 = addExitCommand("xform5");
 
     setTabOrder(Text1, Command1);
     setTabOrder(Command1, Text2);
     Text1->setFocus();
 
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
-    connect(xform5, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     // The list is filled as the window loads, so a failure message comes before the window is shown.
     fillList();
@@ -70,10 +68,6 @@ ChildWindowTraits Form5::traits() const {
     t.maximized = false;
     t.controlBox = false;
     return t;
-}
-
-QList<QAction*> Form5::menuActions() const {
-    return {xform5};
 }
 
 void Form5::Command1_Click() {

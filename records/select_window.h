@@ -17,7 +17,6 @@ public:
     explicit Form5(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
-    QList<QAction*> menuActions() const override;
 
     // One number written on the window's background by Continue, at its place in pixels from the client corner.
     struct WrittenItem {

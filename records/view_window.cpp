@@ -23,20 +23,13 @@ Form1::Form1(AppContext& context, QWidget* parent)
 
     Label2 = new QLabel(QStringLiteral("Selected Name"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    QFont titleFont = font();
-    titleFont.setPointSizeF(13.5);
-    titleFont.setBold(true);
-    Label2->setFont(titleFont);
+    Label2->setFont(titleFont());
     placeTwips(Label2, 7560, 600, 2535, 375);
 
-    xexit1 = new QAction(QStringLiteral("Exit"), this);
-    xexit1->setObjectName(QStringLiteral("xexit1"));
+    xexit1 = addExitCommand("xexit1");
 
-    for (std::size_t k = 1; k < m_panel->Text1.size(); ++k)
-        setTabOrder(m_panel->Text1[k - 1], m_panel->Text1[k]);
+    m_panel->chainTabOrder();
     m_panel->Text1[0]->setFocus();
-
-    connect(xexit1, &QAction::triggered, this, &ChildWindow::closeWindow);
 
     // The record is read once, as the window loads; it does not follow later changes of the number or the file.
     // When it cannot be read (the file lost records or was damaged since the number was entered), the boxes show
@@ -54,8 +47,4 @@ ChildWindowTraits Form1::traits() const {
     t.maximized = true;
     t.controlBox = false;
     return t;
-}
-
-QList<QAction*> Form1::menuActions() const {
-    return {xexit1};
 }

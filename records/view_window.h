@@ -15,7 +15,6 @@ public:
     explicit Form1(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
-    QList<QAction*> menuActions() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
 

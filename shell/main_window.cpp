@@ -16,12 +16,14 @@
 
 namespace {
 
-// A child without a control box gets no system menu and so no close button, also in the menu bar's corner when
-// it is maximized.
+// A child without a control box gets no system menu and no window buttons at all, also in the menu bar's corner
+// when it is maximized: restoring or minimizing it there would un-maximize every child, and windows opened after
+// that would come up at their small restored size.
 Qt::WindowFlags subWindowFlags(const ChildWindowTraits& traits) {
     Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (traits.controlBox)
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!traits.controlBox)
+        return flags;
+    flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (traits.minimizeButton)
         flags |= Qt::WindowMinimizeButtonHint;
     if (traits.maximizeButton)

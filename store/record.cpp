@@ -10,7 +10,3 @@ const std::array<const char*, FIELDS_PER_RECORD> kLabels = {
 QString fieldLabel(int position) {
     return QString::fromLatin1(kLabels.at(static_cast<std::size_t>(position)));
 }
-
-QString fieldLabel(RecordField field) {
-    return fieldLabel(static_cast<int>(field));
-}

@@ -25,7 +25,6 @@ inline constexpr int FIELDS_PER_RECORD = 11;
 inline constexpr char FIELD_MARKER = 'x';
 
 // The label shown beside a field's box ("Website", "Web Location (URL)", ...).
-QString fieldLabel(RecordField field);
 QString fieldLabel(int position);
 
 // One entry of the login book: eleven single-line texts.

@@ -54,6 +54,8 @@ private slots:
     void aboutReplacesTheWelcomeWindowAndNoOther();
     void okKeys_data();
     void okKeys();
+    void linksOpenByKeyboard_data();
+    void linksOpenByKeyboard();
     void systemInfo_data();
     void systemInfo();
     void getKeyValue_data();
@@ -260,6 +262,42 @@ void TestInfoWindows::okKeys() {
     QCOMPARE(!gui.frame().isOpen(ChildKind::About), closes);
     QCOMPARE(gui.frame().isOpen(ChildKind::Welcome), closes);
     QCOMPARE(gui.boxes.shown.size(), closes ? 0 : 1); // System Info with nothing to start says so
+}
+
+// Tab reaches each window's link; Enter or Space on it opens it, and the about window stays open.
+void TestInfoWindows::linksOpenByKeyboard_data() {
+    QTest::addColumn<bool>("about");
+    QTest::addColumn<int>("key");
+    QTest::newRow("help, Enter") << false << int(Qt::Key_Return);
+    QTest::newRow("help, Space") << false << int(Qt::Key_Space);
+    QTest::newRow("about, Enter") << true << int(Qt::Key_Return);
+    QTest::newRow("about, keypad Enter") << true << int(Qt::Key_Enter);
+    QTest::newRow("about, Space") << true << int(Qt::Key_Space);
+}
+
+void TestInfoWindows::linksOpenByKeyboard() {
+    QFETCH(bool, about);
+    QFETCH(int, key);
+    GuiFrame gui;
+    LinkLabel* link = nullptr;
+    if (about) {
+        frmAbout* window = openAbout(gui);
+        QVERIFY(window);
+        link = window->lblLink;
+    } else {
+        gui.clickMenu(QStringLiteral("xfrmhelp1"));
+        auto* window = gui.child<frmHelp1>(ChildKind::Help);
+        QVERIFY(window);
+        window->setFocus();
+        link = window->lblLink;
+    }
+    for (int presses = 0; presses < 4 && QApplication::focusWidget() != link; ++presses)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(link));
+    QVERIFY(!link->accessibleDescription().isEmpty());
+    QTest::keyClick(link, Qt::Key(key));
+    QCOMPARE(gui.desktop.opened, QStringList{about ? MAKER_WEB_ADDRESS : MAKER_SOFTWARE_ADDRESS});
+    QVERIFY(gui.frame().isOpen(about ? ChildKind::About : ChildKind::Help));
 }
 
 void TestInfoWindows::systemInfo_data() {

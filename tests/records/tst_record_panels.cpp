@@ -12,6 +12,7 @@
 #include "store_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -23,6 +24,9 @@ class TestRecordPanels : public QObject {
     Q_OBJECT
 
 private slots:
+    void passwordRevealedByItsShortcut();
+    void longTextsShowTheirStart_data();
+    void longTextsShowTheirStart();
     void parseNumberReadsTheLeadingNumber_data();
     void parseNumberReadsTheLeadingNumber();
     void rangeTest_data();
@@ -363,6 +367,61 @@ void TestRecordPanels::passwordIsHiddenUntilRevealed() {
     QCOMPARE(password->echoMode(), QLineEdit::Normal);
     reveal->trigger();
     QCOMPARE(password->echoMode(), QLineEdit::Password);
+}
+
+// The keyboard shows and hides the password by the eye's shortcut while the box has the focus; the eye is no tab stop,
+// and the box tells assistive technology the shortcut.
+void TestRecordPanels::passwordRevealedByItsShortcut() {
+    GuiFrame gui;
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* password = gui.frame().findChild<QLineEdit*>(QStringLiteral("Text1(3)"));
+    QVERIFY(password);
+    password->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(password));
+    QTest::keyClick(password, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(password->echoMode(), QLineEdit::Normal);
+    QTest::keyClick(password, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QVERIFY2(password->accessibleDescription().contains(REVEAL_SHORTCUT.toString(QKeySequence::NativeText)),
+             qPrintable(password->accessibleDescription()));
+    // Elsewhere the keys do not reach it.
+    auto* user = gui.frame().findChild<QLineEdit*>(QStringLiteral("Text1(2)"));
+    user->setFocus();
+    QTest::keyClick(user, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    // Tab goes from the password box to the next box, past the eye.
+    password->setFocus();
+    QTest::keyClick(password, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Text1(4)"));
+}
+
+// A text longer than its box shows from its first character in the windows that fill the boxes.
+void TestRecordPanels::longTextsShowTheirStart_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("view") << int(ChildKind::View);
+    QTest::newRow("edit") << int(ChildKind::Edit);
+}
+
+void TestRecordPanels::longTextsShowTheirStart() {
+    QFETCH(int, kind);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    Record record = makeRecord(QStringLiteral("Bank"));
+    record[RecordField::WebLocation] = QStringLiteral("https://www.example.org/") + QString(200, QLatin1Char('a'));
+    record[RecordField::Item1] = QString(300, QLatin1Char('b')) + QStringLiteral("END");
+    gui.store.writeRecords({record});
+    gui.frame().context().selection.selectedRecord = 1;
+    gui.frame().openChild(ChildKind(kind));
+    ChildWindow* window = gui.frame().child(ChildKind(kind));
+    QVERIFY(window);
+    QApplication::processEvents();
+    for (int k : {int(RecordField::WebLocation), int(RecordField::Item1)}) {
+        auto* box = window->findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(k));
+        QCOMPARE(box->text(), record[k]);
+        QCOMPARE(box->cursorPosition(), 0);
+        // The caret, at the start, shows at the box's left edge: the first characters are the ones in view.
+        QVERIFY(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().x() < box->width() / 4);
+    }
 }
 
 QTEST_MAIN(TestRecordPanels)

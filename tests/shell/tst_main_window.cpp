@@ -32,11 +32,8 @@ class StubChild : public ChildWindow {
 public:
     StubChild(ChildWindowTraits traits, bool ownMenu)
         : m_traits(std::move(traits)) {
-        if (ownMenu) {
-            m_exit = new QAction(QStringLiteral("Exit"), this);
-            m_exit->setObjectName(QStringLiteral("xstub"));
-            connect(m_exit, &QAction::triggered, this, &ChildWindow::closeWindow);
-        }
+        if (ownMenu)
+            addExitCommand("xstub");
     }
     ChildWindowTraits traits() const override { return m_traits; }
     // Chooses its focus control in its constructor, as a window may.
@@ -48,11 +45,9 @@ public:
         }
         return m_box;
     }
-    QList<QAction*> menuActions() const override { return m_exit ? QList<QAction*>{m_exit} : QList<QAction*>{}; }
 
 private:
     ChildWindowTraits m_traits;
-    QAction* m_exit = nullptr;
     QLineEdit* m_box = nullptr;
 };
 
@@ -126,6 +121,8 @@ private slots:
     void childOfAMaximizedChildOpensMaximized();
     void windowWithItsOwnFocusIsPlacedFirst();
     void closeBoxFollowsTheControlBox();
+    void windowButtonsFollowTheControlBox_data();
+    void windowButtonsFollowTheControlBox();
     void endsTheProgram_data();
     void endsTheProgram();
 };
@@ -273,6 +270,42 @@ void TestMainWindow::windowWithItsOwnFocusIsPlacedFirst() {
     QCOMPARE(maximized->size(), twipsSize(4680, 3090));
 }
 
+// Only a window with a control box has window buttons; the others show none, neither on their frame nor, maximized,
+// in the menu bar's corner, where restoring one would un-maximize every child.
+void TestMainWindow::windowButtonsFollowTheControlBox_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("buttons");
+    QTest::newRow("welcome") << int(ChildKind::Welcome) << false;
+    QTest::newRow("help") << int(ChildKind::Help) << false;
+    QTest::newRow("select") << int(ChildKind::Select) << false;
+    QTest::newRow("view") << int(ChildKind::View) << false;
+    QTest::newRow("edit list") << int(ChildKind::EditList) << false;
+    QTest::newRow("edit") << int(ChildKind::Edit) << false;
+    QTest::newRow("print") << int(ChildKind::Print) << false;
+    QTest::newRow("about") << int(ChildKind::About) << false;
+    QTest::newRow("add keeps its control box") << int(ChildKind::Add) << true;
+}
+
+void TestMainWindow::windowButtonsFollowTheControlBox() {
+    QFETCH(int, kind);
+    QFETCH(bool, buttons);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords({makeRecord(QStringLiteral("Bank"))});
+    gui.frame().context().selection.selectedRecord = 1;
+    gui.frame().openChild(ChildKind(kind));
+    QMdiSubWindow* sub = gui.frame().subWindow(ChildKind(kind));
+    QVERIFY(sub);
+    const Qt::WindowFlags flags = sub->windowFlags();
+    QCOMPARE(bool(flags & Qt::WindowMinimizeButtonHint), buttons);
+    QCOMPARE(bool(flags & Qt::WindowMaximizeButtonHint), buttons);
+    QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), buttons);
+    sub->showMaximized();
+    QApplication::processEvents();
+    QWidget* corner = gui.frame().menuBar()->cornerWidget(Qt::TopRightCorner);
+    QCOMPARE(corner && corner->isVisible(), buttons);
+}
+
 void TestMainWindow::closeBoxFollowsTheControlBox() {
     GuiFrame gui;
     gui.closeAllChildren();
@@ -282,7 +315,7 @@ void TestMainWindow::closeBoxFollowsTheControlBox() {
     QVERIFY(!(plain & Qt::WindowSystemMenuHint));
     QVERIFY(!(plain & Qt::WindowCloseButtonHint));
     QVERIFY(!(plain & Qt::WindowMinimizeButtonHint));
-    QVERIFY(plain & Qt::WindowMaximizeButtonHint);
+    QVERIFY(!(plain & Qt::WindowMaximizeButtonHint));
     const Qt::WindowFlags add = gui.frame().subWindow(ChildKind::Add)->windowFlags();
     QVERIFY(add & Qt::WindowSystemMenuHint);
     QVERIFY(add & Qt::WindowCloseButtonHint);

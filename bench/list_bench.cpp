@@ -1,0 +1,159 @@
+// Times the opening of the select window over books of 1,000 and 100,000 records with realistic field lengths, from
+// the menu command to the first paint of its list, and the program's resident memory grown by it. The real frame
+// runs offscreen with the recording stand-ins of the GUI tests for the outside world. One line per run:
+//   list_bench records=<N> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z> growth_per_book=<y/z>
+// and per size the median open time with its ratio to the smallest size's.
+//
+// Usage: list_bench [RECORDS...]   (default: 1000 100000). Three runs per size, each in a window opened afresh; the
+// memory of the first run is the one that counts, later runs reuse what the closed window gave back.
+
+#include "bench/record_maker.h"
+#include "gui_message_boxes.h"
+#include "gui_platform.h"
+#include "gui_printer.h"
+#include "platform/platform_services.h"
+#include "shell/main_window.h"
+#include "store/record_file.h"
+#include "store/text_codec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void die(const char* what, const QString& detail) {
+    std::fprintf(stderr, "list_bench: %s: %s\n", what, qPrintable(detail));
+    std::exit(1);
+}
+
+double residentMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        die("memory", statm.errorString());
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Notes the first paint of a list panel's viewport (the panel is "Text1"): the moment its lines show.
+class ListPaintWatcher : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->parentWidget() && widget->parentWidget()->objectName() == QLatin1StringView("Text1"))
+                painted = true;
+        }
+        return false;
+    }
+};
+
+void writeBook(const QString& path, int records) {
+    RecordMaker maker(static_cast<std::uint32_t>(records));
+    QByteArray bytes;
+    for (int i = 0; i < records; ++i)
+        bytes += encodeRecord(maker.next());
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        die("setup", out.errorString());
+}
+
+double benchSize(int records, int runs, bool quiet = false) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        die("temporary directory", dir.errorString());
+    RecordFile file(dir.path());
+    writeBook(file.dataFilePath(), records);
+    if (!file.sortRecords().ok())
+        die("setup", QStringLiteral("sort"));
+    const double bookMb = static_cast<double>(QFile(file.dataFilePath()).size()) / (1024.0 * 1024.0);
+
+    RecordingMessageBoxes boxes;
+    RecordingPrinter printer;
+    FixedClock clock;
+    RecordingDesktopOpener desktop;
+    FakeKeyValues keyValues;
+    RecordingLauncher launcher;
+    MDIForm1 frame(dir.path(), PlatformServices{boxes, printer, clock, desktop, keyValues, launcher});
+    frame.resize(1280, 1024);
+    frame.show();
+    QApplication::processEvents();
+    frame.mdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+
+    auto* command = frame.menuBar()->findChild<QAction*>(QStringLiteral("xselect"));
+    if (!command)
+        die("setup", QStringLiteral("no Select command"));
+    ListPaintWatcher watcher;
+    qApp->installEventFilter(&watcher);
+
+    std::vector<double> times;
+    for (int run = 1; run <= runs; ++run) {
+        watcher.painted = false;
+        const double before = residentMb();
+        QElapsedTimer timer;
+        timer.start();
+        command->trigger();
+        while (!watcher.painted) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (timer.elapsed() > 60000)
+                die("open", QStringLiteral("the list did not show within a minute"));
+        }
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        const double growth = residentMb() - before;
+        times.push_back(ms);
+        if (!quiet)
+            std::printf(
+                "list_bench records=%d run=%d open_ms=%.1f rss_growth_mb=%.1f book_mb=%.1f growth_per_book=%.2f\n",
+                records, run, ms, growth, bookMb, growth / bookMb);
+        std::fflush(stdout);
+        if (!boxes.shown.isEmpty())
+            die("open", boxes.shown.join(QLatin1Char('|')));
+        frame.mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&watcher);
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {1000, 100000};
+    // The first window the program opens also loads fonts and styles: that is paid before anything is timed.
+    benchSize(10, 1, true);
+    double first = 0;
+    for (int records : sizes) {
+        const double median = benchSize(records, qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0
+                                                     ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS")
+                                                     : 3);
+        if (first == 0)
+            first = median;
+        std::printf("list_bench records=%d median_open_ms=%.1f ratio_to_first=%.2f\n", records, median, median / first);
+    }
+    return 0;
+}
