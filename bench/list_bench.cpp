@@ -84,11 +84,12 @@ double benchSize(int records, int runs, bool quiet = false) {
 
     RecordingMessageBoxes boxes;
     RecordingPrinter printer;
+    RecordingPrintProgress progress;
     FixedClock clock;
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
-    MDIForm1 frame(dir.path(), PlatformServices{boxes, printer, clock, desktop, keyValues, launcher});
+    MDIForm1 frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
     frame.resize(1280, 1024);
     frame.show();
     QApplication::processEvents();
