@@ -1,5 +1,7 @@
 #include "gui_frame.h"
 
+#include "platform/accessibility.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,9 +10,11 @@
 #include <QMenuBar>
 #include <QtTest>
 
-GuiFrame::GuiFrame(LinePrinter* printerInUse)
-    : m_frame(std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
-                                                                       clock, desktop, keyValues, launcher})) {
+GuiFrame::GuiFrame(LinePrinter* printerInUse) {
+    // Before the frame, so that its boxes get the program's accessible interfaces, as in the program.
+    installAccessibility();
+    m_frame = std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
+                                                                       clock, desktop, keyValues, launcher});
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();
