@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -113,6 +114,9 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
 
         auto* box = new QLineEdit(window);
         box->setObjectName(QStringLiteral("Text1(%1)").arg(k));
+        // A field has no length of its own: the box must hold and hand back all of it, not the toolkit's default
+        // of 32,767 characters, or a save would write a record cut short.
+        box->setMaxLength(std::numeric_limits<int>::max());
         box->setFont(k == static_cast<int>(RecordField::SecurityQuestion1) ? smallBoxFont : boxFont);
         const int width = place.boxX == kRightColumnX ? kRightBoxWidth : kLeftBoxWidth;
         placeTwips(box, place.boxX + offset.x(), place.boxY + offset.y(), width, kBoxHeight);

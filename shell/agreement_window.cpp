@@ -5,7 +5,6 @@
 #include "platform/window_style.h"
 #include "shell/agreement_file.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,7 +17,7 @@ QString acceptanceNotSavedText(const QString& reason) {
 }
 
 frmAgree::frmAgree(const QString& directory, MessageBoxes& messages, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
     , m_directory(directory)
     , m_messages(messages) {
@@ -47,6 +46,7 @@ frmAgree::frmAgree(const QString& directory, MessageBoxes& messages, QWidget* pa
     textPalette.setColor(QPalette::Base, titleTextColour());
     Text1->setPalette(textPalette);
     placeTwips(Text1, 3120, 1680, 7095, 4695);
+    Text1->setAccessibleName(Label1->text());
 
     // One group: both are children of this window and nothing else here is an option button.
     Option1 = new QRadioButton(QStringLiteral("I accept terms of the  License."), this);
@@ -101,9 +101,9 @@ void frmAgree::Command1_Click() {
     close();
 }
 
-void frmAgree::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    // Cancel and the close box leave as "Next >" without acceptance does.
+void frmAgree::reject() {
+    QDialog::reject();
+    // Cancel, Escape and the close box leave as "Next >" without acceptance does.
     if (!m_decided) {
         m_decided = true;
         emit declined();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 class MessageBoxes;
 class QLabel;
@@ -11,7 +11,8 @@ class QRadioButton;
 
 // frmAgree, the terms gate: the program's first window. Until the terms are accepted it shows them and lets the
 // user accept them or leave; once accepted (remembered in "agree.dat") it lets the frame open without being seen.
-class frmAgree : public QWidget {
+// A dialog, so that assistive technology announces it as one, with its caption.
+class frmAgree : public QDialog {
     Q_OBJECT
 public:
     // directory: the program's directory, where "agree.dat" and "license.txt" are.
@@ -23,6 +24,10 @@ public:
 
     // The terms text as loaded, lines ended by CR LF.
     const QString& termsText() const { return m_terms; }
+
+    // Escape, "Cancel" and the close box all end here (the dialog's close rejects it): unless the user has
+    // decided by "Next >", this declines.
+    void reject() override;
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -37,9 +42,6 @@ signals:
     void accepted();
     // The terms were not accepted: the program ends. "agree.dat" is as it was.
     void declined();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Command1_Click();

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,7 @@ private slots:
     void noChangesNothing();
     void enterAtOnceAddsAnEmptyRecord();
     void commaAndQuoteComeBackUnchanged();
+    void longPastedFieldIsFiledWhole();
     void refusedFieldKeepsWindowAndText_data();
     void refusedFieldKeepsWindowAndText();
     void storeFailureKeepsWindowAndText();
@@ -200,6 +202,27 @@ void TestAddWindow::commaAndQuoteComeBackUnchanged() {
     const StoreResult<Record> read = RecordFile(gui.dir()).readRecord(1);
     QVERIFY2(read.ok(), qPrintable(read.error().message));
     QCOMPARE(read.value(), typed);
+    QCOMPARE(gui.store.readBytes(), storedBytes({typed}));
+}
+
+// A field has no length limit: a pasted key or list of recovery codes far past the toolkit's 32,767 characters is
+// filed whole.
+void TestAddWindow::longPastedFieldIsFiledWhole() {
+    GuiFrame gui;
+    Form8* form = openAddWindow(gui);
+    QVERIFY(form);
+    Record typed = makeRecord("Keys");
+    typed[RecordField::Item1] = QStringLiteral("0123456789abcdef").repeated(6250); // 100,000 characters
+    Record typedByHand = typed;
+    typedByHand[RecordField::Item1].clear();
+    typeRecord(form, typedByHand);
+    QLineEdit* item = form->panel()->Text1[static_cast<std::size_t>(RecordField::Item1)];
+    QApplication::clipboard()->setText(typed[RecordField::Item1]);
+    item->setFocus();
+    QTest::keyClick(item, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(item->text().size(), 100000);
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.last(), kAdded);
     QCOMPARE(gui.store.readBytes(), storedBytes({typed}));
 }
 

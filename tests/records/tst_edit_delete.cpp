@@ -58,6 +58,7 @@ private slots:
     void editWindowAsItOpens();
     void saveOrDelete_data();
     void saveOrDelete();
+    void longFieldsSurviveAnEdit();
     void deletingTheOnlyRecordEmptiesTheList();
     void answeringNoChangesNothing_data();
     void answeringNoChangesNothing();
@@ -229,6 +230,27 @@ void TestEditDelete::saveOrDelete() {
         expected[RecordField::Website] = newName;
         QCOMPARE(gui.frame().context().recordFile.readRecord(after.indexOf(newName) + 1).value(), expected);
     }
+}
+
+// Fields far past the toolkit's 32,767-character default come back whole when only another field is edited.
+void TestEditDelete::longFieldsSurviveAnEdit() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    Record stored = makeRecord("Keys");
+    stored[RecordField::Item1] = QStringLiteral("recovery-code ").repeated(40000 / 14 + 1).left(40000);
+    stored[RecordField::Answer3] = QStringLiteral("k").repeated(70000);
+    gui.store.writeRecords({makeRecord("Bank"), stored});
+    Form4* form = openEdit(gui, "2");
+    QVERIFY(form);
+    QLineEdit* password = form->panel()->Text1[static_cast<std::size_t>(RecordField::Password)];
+    password->selectAll();
+    QTest::keyClicks(password, "new-secret");
+    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.last(), QStringLiteral("The record has been change"));
+
+    Record expected = stored;
+    expected[RecordField::Password] = QStringLiteral("new-secret");
+    QCOMPARE(gui.store.readBytes(), storedBytes({makeRecord("Bank"), expected}));
 }
 
 void TestEditDelete::deletingTheOnlyRecordEmptiesTheList() {

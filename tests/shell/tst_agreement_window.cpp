@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,7 @@ struct Gate {
 };
 
 // What the user does at the gate.
-enum class Action { AcceptNext, DeclineNext, NeitherNext, Cancel, CloseBox };
+enum class Action { AcceptNext, DeclineNext, NeitherNext, Cancel, CloseBox, Escape };
 
 void act(frmAgree& gate, Action action) {
     switch (action) {
@@ -91,6 +92,9 @@ void act(frmAgree& gate, Action action) {
         break;
     case Action::CloseBox:
         gate.close(); // what the title bar's close box asks of the window
+        break;
+    case Action::Escape:
+        QTest::keyClick(gate.Text1, Qt::Key_Escape);
         break;
     }
 }
@@ -176,6 +180,13 @@ void TestAgreementWindow::windowAsItOpens() {
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
     QVERIFY(w.minimumSize() != w.maximumSize()); // a sizable border
     QCOMPARE(w.geometry(), twipsRect(60, 450, 12840, 8490));
+    // Assistive technology announces it as a dialog with its caption, and names the terms box.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("License"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.Text1)->text(QAccessible::Name),
+             QStringLiteral("Software License Agreement"));
 
     QCOMPARE(w.Label1->text(), QStringLiteral("Software License Agreement"));
     verifyLabelPlaced(w.Label1, QRect(4320, 480, 3855, 495));
@@ -344,6 +355,7 @@ void TestAgreementWindow::outcomes_data() {
     QTest::newRow("neither chosen, Next") << Action::NeitherNext << false;
     QTest::newRow("Cancel") << Action::Cancel << false;
     QTest::newRow("close box") << Action::CloseBox << false;
+    QTest::newRow("Escape") << Action::Escape << false;
     QTest::newRow("accept chosen, then Cancel") << Action::Cancel << false;
 }
 
@@ -426,6 +438,7 @@ void TestAgreementWindow::programEnds_data() {
     QTest::newRow("neither chosen") << Action::NeitherNext << kNotAccepted;
     QTest::newRow("Cancel") << Action::Cancel << kNotAccepted;
     QTest::newRow("close box") << Action::CloseBox << kNotAccepted;
+    QTest::newRow("Escape") << Action::Escape << kNotAccepted;
 }
 
 // In a process of its own, as the program runs: it must end by itself, with no frame, when the terms are not
