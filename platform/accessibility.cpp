@@ -129,6 +129,8 @@ void guard(QAccessibleEvent* event) {
     }
     if (event->type() == QAccessible::Focus && isRepeatedWindowFocus(event))
         return;
+    if (box && event->type() == QAccessible::TextSelectionChanged && box != QApplication::focusWidget())
+        return; // the box the focus left drops its selection: no news, and a reader would read it out
 
     if (box && hidesText(box))
         forwardHidden(event, box);

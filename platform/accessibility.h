@@ -13,7 +13,8 @@ using AccessibilityEventSink = void (*)(QAccessibleEvent* event);
 //  - hands on a box's caret and selection news that come before the box's focus only after the focus, so that a
 //    reader announces the box it was tabbed into;
 //  - drops the focus news of a window inside the frame when the focus was in it already, so that a reader
-//    announces the window when it opens or becomes active, not at every move within it.
+//    announces the window when it opens or becomes active, not at every move within it, and the selection news of
+//    a box the focus has left.
 // Calling it again changes nothing.
 void installAccessibility();
 

@@ -364,13 +364,15 @@ void TestAccessibility::hiddenPasswordNeverReachesTheBus() {
 }
 
 // Tab and Shift+Tab through the add window: each box says it has the focus before anything about its caret or
-// selection, and alone, as a reader takes the first it hears for where the user is.
+// selection, and alone, as a reader takes the first it hears for where the user is and reads out the rest.
 void TestAccessibility::tabIntoABoxSaysItsFocusFirst() {
     GuiFrame f;
     f.clickMenu(QStringLiteral("xadd"));
     auto* add = f.child<Form8>(ChildKind::Add);
     QVERIFY(add);
     QTRY_COMPARE(QApplication::focusWidget(), add->Command1);
+    // Empty boxes, and one with a text, which Tab selects and leaving unselects.
+    add->panel()->Text1[1]->setText(QStringLiteral("https://bank.example"));
 
     QList<QWidget*> reached;
     auto check = [&](Qt::KeyboardModifiers modifiers) {
@@ -382,9 +384,11 @@ void TestAccessibility::tabIntoABoxSaysItsFocusFirst() {
         const QList<SeenEvent> events = seenFor(box);
         QVERIFY2(!events.isEmpty(), qPrintable(box->objectName()));
         QVERIFY2(events.first().type == QAccessible::Focus, qPrintable(box->objectName()));
-        // Nothing else, the window around it included, says it has the focus.
-        for (const SeenEvent& e : std::as_const(g_seen))
+        // Nothing else, the window around it included, says it has the focus, and the box left says nothing.
+        for (const SeenEvent& e : std::as_const(g_seen)) {
             QVERIFY2(e.type != QAccessible::Focus || e.object == box, qPrintable(box->objectName()));
+            QVERIFY2(e.object == box || !qobject_cast<QLineEdit*>(e.object), qPrintable(box->objectName()));
+        }
     };
     for (int k = 0; k < 3; ++k)
         check(Qt::NoModifier);
