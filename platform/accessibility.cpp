@@ -17,6 +17,7 @@
 
 namespace {
 
+// The toolkit takes the handler as a plain function: what it remembers between events lives here.
 AccessibilityEventSink g_sink = nullptr;
 
 // What a box says of its caret and selection while it takes the focus, before it says it has the focus: held back

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -23,7 +24,7 @@ namespace {
 // An event as it would have reached the bus.
 struct SeenEvent {
     QAccessible::Event type;
-    QObject* object;
+    QPointer<QObject> object;
     QStringList texts; // inserted, removed, or removed then inserted
 };
 
