@@ -14,11 +14,14 @@ import subprocess
 import sys
 import threading
 import time
+import traceback
 
 # Checks that need a part of the program that is being rebuilt elsewhere; each leaves this set once it is in.
 PENDING = {"records-list"}
 
+# The password typed hidden: "Pw1", then Backspace and "7". None of its characters may be spoken while hidden.
 SECRET = "Pw7"
+TYPED = "Pw1"
 
 
 class Speech:
@@ -132,7 +135,7 @@ def lacks_secret(said):
     words = set()
     for phrase in said:
         words.update(w.lower() for w in re.findall(r"[A-Za-z0-9]+", phrase))
-    forbidden = {c.lower() for c in SECRET} | {SECRET.lower(), SECRET[:2].lower(), "capital", "pw1"}
+    forbidden = {c.lower() for c in SECRET + TYPED} | {SECRET.lower(), TYPED.lower(), SECRET[:2].lower(), "capital"}
     return not (words & forbidden)
 
 
@@ -211,6 +214,9 @@ def main():
     program = subprocess.Popen([args.program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         run(s, speech, program)
+    except Exception:  # noqa: BLE001 - the session could not go on: that fails it, with the reason
+        traceback.print_exc()
+        checks.check("session", False, [], "the session goes through to its end")
     finally:
         program.kill()
         program.wait()
@@ -265,7 +271,7 @@ def run(s, speech, program):
         if label == "Website":
             s.step(s.type("Bank"))
         if label == "Password":
-            said = s.step(s.type(SECRET[:2] + "1"))
+            said = s.step(s.type(TYPED))
             s.check("hidden-password", said, "typing a hidden password does not speak it",
                     lambda t: t and lacks_secret(t))
             said = s.step("BackSpace")
