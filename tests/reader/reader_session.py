@@ -334,7 +334,10 @@ def run(s, speech, program):
     said = s.step("Tab", until=r"Password")
     s.check("hidden-password", said, "the view window's password box is announced, its text not spoken",
             lambda t: has(r"Password[^|]*password text")(t) and lacks_secret(t))
-    s.step(lambda: click_eye(app))
+    def show_password():
+        click_eye(app)
+
+    s.step(show_password)
     said = s.step("shift+Tab", "Tab", until=r"Password")
     s.check("shown-password", said, "once the eye shows it, the password is read", has(SECRET))
 
