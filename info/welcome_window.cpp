@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QStringList>
 
 namespace {
 
@@ -55,6 +56,14 @@ frmWelcome::frmWelcome(AppContext&, QWidget* parent)
     Label1->setFont(timesFont(14.25, true));
     placeTwips(Label1, 6120, 9600, 3735, 495);
     growToText(Label1);
+
+    // The picture is the one control a screen reader comes to: it carries the program's name and, as its
+    // description, what the window's labels say.
+    Picture1->setAccessibleName(Label3->text());
+    QStringList texts;
+    for (const QLabel* label : {Label3, Label5, Label4, Label1})
+        texts.append(label->text());
+    Picture1->setAccessibleDescription(texts.join(QStringLiteral(", ")));
 }
 
 ChildWindowTraits frmWelcome::traits() const {

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "platform/accessibility.h"
 #include "platform/clock.h"
 #include "platform/desktop_opener.h"
 #include "platform/line_printer.h"
@@ -23,6 +24,7 @@ QIcon programIcon() {
 }
 
 int runProgram(const QString& programDirectory) {
+    installAccessibility();
     const DataLocation where = findDataLocation(programDirectory);
     QtMessageBoxes messages;
     const std::unique_ptr<LinePrinter> printer = makeSystemPrinter();

@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,12 @@ void TestInfoWindows::welcomeWindowAfterStartUp() {
     QCOMPARE(welcome->Picture1->pixmap().size(), QSize(239, 203));
     QVERIFY(!welcome->Picture1->hasScaledContents());
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(welcome->Picture1));
+    // Where the focus is, a screen reader hears the program's name and the window's texts.
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(welcome->Picture1);
+    QVERIFY(picture);
+    QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Varnolet"));
+    QCOMPARE(picture->text(QAccessible::Description),
+             QStringLiteral("Varnolet, Version 1.0.0, %1, %2").arg(MAKER_COPYRIGHT, MAKER_NAME));
 }
 
 void TestInfoWindows::helpWindow() {

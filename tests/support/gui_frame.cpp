@@ -1,5 +1,7 @@
 #include "gui_frame.h"
 
+#include "platform/accessibility.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -8,10 +10,12 @@
 #include <QMenuBar>
 #include <QtTest>
 
-GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse)
-    : m_frame(std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
+GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse) {
+    // Before the frame, so that its boxes get the program's accessible interfaces, as in the program.
+    installAccessibility();
+    m_frame = std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
                                                                        progressInUse ? *progressInUse : progress, clock,
-                                                                       desktop, keyValues, launcher})) {
+                                                                       desktop, keyValues, launcher});
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();

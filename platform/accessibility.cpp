@@ -1,0 +1,156 @@
+#include "platform/accessibility.h"
+
+#include "platform/line_edit_accessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QList>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <utility>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace {
+
+// The toolkit takes the handler as a plain function: what it remembers between events lives here.
+AccessibilityEventSink g_sink = nullptr;
+
+// What a box says of its caret and selection while it takes the focus, before it says it has the focus: held back
+// until its focus event has gone out.
+struct HeldCaret {
+    QPointer<QObject> box;
+    QAccessible::Event type = QAccessible::TextCaretMoved;
+    int position = 0;
+    int selectionStart = 0;
+    int selectionEnd = 0;
+};
+
+QPointer<QObject> g_lastFocus; // the object of the last focus event handed on
+QList<HeldCaret> g_held;
+
+void toBridge(QAccessibleEvent* event) {
+    if (g_sink) {
+        g_sink(event);
+        return;
+    }
+    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
+        if (QPlatformAccessibility* bridge = integration->accessibility())
+            bridge->notifyAccessibilityUpdate(event);
+}
+
+// Hands on an event of a box that hides its text with bullets in place of every text; nothing when it shows none.
+void forwardHidden(QAccessibleEvent* event, const QLineEdit* box) {
+    QObject* object = event->object();
+    const bool noEcho = box->echoMode() == QLineEdit::NoEcho;
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        if (noEcho)
+            return;
+        auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        QAccessibleTextInsertEvent masked(object, inserted->changePosition(),
+                                          bullets(box, inserted->textInserted().size()));
+        toBridge(&masked);
+        return;
+    }
+    case QAccessible::TextRemoved: {
+        if (noEcho)
+            return;
+        auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        QAccessibleTextRemoveEvent masked(object, removed->changePosition(),
+                                          bullets(box, removed->textRemoved().size()));
+        toBridge(&masked);
+        return;
+    }
+    case QAccessible::TextUpdated: {
+        if (noEcho)
+            return;
+        auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+        QAccessibleTextUpdateEvent masked(object, updated->changePosition(),
+                                          bullets(box, updated->textRemoved().size()),
+                                          bullets(box, updated->textInserted().size()));
+        toBridge(&masked);
+        return;
+    }
+    case QAccessible::ValueChanged:
+        return; // a value would be the text itself
+    default:
+        toBridge(event);
+    }
+}
+
+bool isCaretEvent(const QAccessibleEvent* event) {
+    return event->type() == QAccessible::TextCaretMoved || event->type() == QAccessible::TextSelectionChanged;
+}
+
+// A window inside the frame says it has the focus when a control in it takes the focus: that is no news when the
+// focus was in it already.
+bool isRepeatedWindowFocus(const QAccessibleEvent* event) {
+    auto* window = qobject_cast<QMdiSubWindow*>(event->object());
+    auto* last = qobject_cast<QWidget*>(g_lastFocus.data());
+    return window && last && (last == window || window->isAncestorOf(last));
+}
+
+void handOnHeld(QObject* focused) {
+    const QList<HeldCaret> held = std::exchange(g_held, {});
+    for (const HeldCaret& h : held) {
+        if (!h.box || h.box != focused)
+            continue;
+        if (h.type == QAccessible::TextSelectionChanged) {
+            QAccessibleTextSelectionEvent selection(focused, h.selectionStart, h.selectionEnd);
+            selection.setCursorPosition(h.position);
+            toBridge(&selection);
+        } else {
+            QAccessibleTextCursorEvent caret(focused, h.position);
+            toBridge(&caret);
+        }
+    }
+}
+
+void guard(QAccessibleEvent* event) {
+    QObject* object = event->object();
+    auto* box = qobject_cast<QLineEdit*>(object);
+
+    if (box && isCaretEvent(event) && box == QApplication::focusWidget() && g_lastFocus != object) {
+        // The box is taking the focus and says so only after this: a reader would take the caret for the focus
+        // and then not announce the box.
+        auto* caret = static_cast<QAccessibleTextCursorEvent*>(event);
+        HeldCaret held{object, event->type(), caret->cursorPosition()};
+        if (event->type() == QAccessible::TextSelectionChanged) {
+            auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
+            held.selectionStart = selection->selectionStart();
+            held.selectionEnd = selection->selectionEnd();
+        }
+        g_held.append(held);
+        return;
+    }
+    if (event->type() == QAccessible::Focus && isRepeatedWindowFocus(event))
+        return;
+    if (box && event->type() == QAccessible::TextSelectionChanged && box != QApplication::focusWidget())
+        return; // the box the focus left drops its selection: no news, and a reader would read it out
+
+    if (box && hidesText(box))
+        forwardHidden(event, box);
+    else
+        toBridge(event);
+
+    if (event->type() == QAccessible::Focus) {
+        g_lastFocus = object;
+        handOnHeld(object);
+    }
+}
+
+} // namespace
+
+void installAccessibility() {
+    QAccessible::installFactory(&LineEditAccessible::create);
+    QAccessible::installUpdateHandler(&guard);
+}
+
+void setAccessibilitySink(AccessibilityEventSink sink) {
+    g_sink = sink;
+}
