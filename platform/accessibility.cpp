@@ -130,8 +130,9 @@ void guard(QAccessibleEvent* event) {
     }
     if (event->type() == QAccessible::Focus && isRepeatedWindowFocus(event))
         return;
-    if (box && event->type() == QAccessible::TextSelectionChanged && box != QApplication::focusWidget())
-        return; // the box the focus left drops its selection: no news, and a reader would read it out
+    if (box && isCaretEvent(event) && box != QApplication::focusWidget())
+        return; // a box without the focus (the one just left drops its selection and goes back to its start): no
+                // news, and a reader would read it out
 
     if (box && hidesText(box))
         forwardHidden(event, box);
