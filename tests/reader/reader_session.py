@@ -130,10 +130,15 @@ def has(*patterns):
     return lambda said: all(re.search(p, joined(said), re.I) for p in patterns)
 
 
+# What the password box says of its eye; its "P" is the shortcut's, not the password's.
+EYE_DESCRIPTION = "Ctrl+Shift+P shows or hides the password."
+
+
 def lacks_secret(said):
     """No phrase holds a character of the secret, spoken alone or together."""
     words = set()
     for phrase in said:
+        phrase = phrase.replace(EYE_DESCRIPTION, "")
         words.update(w.lower() for w in re.findall(r"[A-Za-z0-9]+", phrase))
     forbidden = {c.lower() for c in SECRET + TYPED} | {SECRET.lower(), TYPED.lower(), SECRET[:2].lower(), "capital"}
     return not (words & forbidden)
@@ -179,19 +184,6 @@ def within(seconds, call):
     if "error" in result:
         raise result["error"]
     return result["value"], time.monotonic() - started
-
-
-def click_eye(app):
-    """Clicks the eye at the right end of the password box showing now."""
-    import pyatspi
-
-    box = find_showing(app, lambda o: o.name == "Password" and o.getRole() in (pyatspi.ROLE_PASSWORD_TEXT,
-                                                                             pyatspi.ROLE_TEXT))
-    if box is None:
-        raise RuntimeError("no password box showing")
-    x, y, w, h = box.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xdotool("mousemove", str(x + w - 13), str(y + h // 2), "click", "1")
-    time.sleep(0.5)
 
 
 def main():
@@ -334,10 +326,8 @@ def run(s, speech, program):
     said = s.step("Tab", until=r"Password")
     s.check("hidden-password", said, "the view window's password box is announced, its text not spoken",
             lambda t: has(r"Password[^|]*password text")(t) and lacks_secret(t))
-    def show_password():
-        click_eye(app)
-
-    s.step(show_password)
+    # The eye's shortcut, as a person who cannot point at the eye shows the password.
+    s.step("ctrl+shift+p")
     said = s.step("shift+Tab", "Tab", until=r"Password")
     s.check("shown-password", said, "once the eye shows it, the password is read", has(SECRET))
 
