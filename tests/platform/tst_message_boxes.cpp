@@ -82,7 +82,7 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     // Once shown, the frame has given every box the application title.
     QCOMPARE(answerer.seen[0].caption, applicationTitle());
     QCOMPARE(answerer.seen[0].caption, QStringLiteral("Varnolet"));
-    QCOMPARE(answerer.seen[0].text, CONFIRM_CONTINUE_TEXT);
+    QCOMPARE(answerer.seen[0].text, ASKED_TO_CONTINUE);
     QCOMPARE(answerer.seen[1].caption, QStringLiteral("Varnolet"));
     QCOMPARE(answerer.seen[1].text, QStringLiteral("Information put into the File"));
     QCOMPARE(answerer.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

@@ -25,7 +25,7 @@ void TestNoPrinter::printingSaysNoPrinterIsSetUp() {
 
     QTest::mouseClick(form->Command3, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.size(), 2);
-    QCOMPARE(gui.boxes.shown[0], CONFIRM_CONTINUE_TEXT);
+    QCOMPARE(gui.boxes.shown[0], ASKED_TO_CONTINUE);
     QVERIFY2(gui.boxes.shown[1].startsWith(QStringLiteral("No printer is set up.")), qPrintable(gui.boxes.shown[1]));
     QCOMPARE(gui.store.readBytes(), before);
 }

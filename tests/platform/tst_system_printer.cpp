@@ -248,7 +248,7 @@ void TestSystemPrinter::printsAllRecordsToACupsQueue() {
 
     const QStringList before = pdfs();
     setup.printAll();
-    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
     // The listing was drawn for the queue's paper, A4, as the recording printer plays it in the other tests.
     QCOMPARE(setup.printer->columns(), A4_COLUMNS);
     QCOMPARE(setup.printer->linesPerPage(), A4_LINES);
@@ -321,7 +321,7 @@ void TestSystemPrinter::everythingPrintedLiesOnThePrintableArea() {
 
     const QStringList before = pdfs();
     setup.printAll();
-    QCOMPARE(setup.gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
     QCOMPARE(setup.progress.started, QList<int>{10});
     const QString pdf = awaitPdf(before, 10);
     QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("no PDF appeared in %1").arg(pdfDirectory())));
@@ -382,7 +382,7 @@ void TestSystemPrinter::aQueueThatRejectsJobsPrintsNothingAndSaysSo() {
     QVERIFY(queueAccepts());
     const QStringList& shown = setup.gui.boxes.shown;
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0], CONFIRM_CONTINUE_TEXT);
+    QCOMPARE(shown[0], ASKED_TO_CONTINUE);
     QVERIFY2(shown[1].startsWith(QStringLiteral("The printer \"VarnoletPDF\" did not take the job; nothing was "
                                                 "printed.")),
              qPrintable(shown[1]));
@@ -393,7 +393,7 @@ void TestSystemPrinter::aQueueThatRejectsJobsPrintsNothingAndSaysSo() {
 
     setup.gui.boxes.shown.clear();
     setup.printAll();
-    QCOMPARE(setup.gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
     QVERIFY(!awaitPdf(before, 1).isEmpty());
     QCOMPARE(pdfsHolding(before, QStringLiteral("Refused01")).size(), 1);
 }
@@ -405,7 +405,7 @@ void TestSystemPrinter::aCancelledPrintPrintsNothing() {
     setup.progress.cancelAtPage = 2;
     const QStringList before = pdfs();
     setup.printAll();
-    QCOMPARE(setup.gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
     QCOMPARE(setup.progress.started, QList<int>{6});
     QCOMPARE(setup.progress.advanced, (QList<int>{1, 2}));
     QVERIFY(!setup.progress.running);

@@ -150,7 +150,7 @@ void TestAddWindow::yesFilesTheRecordSorted() {
         QVERIFY(form);
         typeRecord(form, makeRecord(name));
         QTest::mouseClick(form->Command1, Qt::LeftButton);
-        QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+        QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
         QVERIFY(!gui.frame().isOpen(ChildKind::Add));
     }
 
@@ -172,7 +172,7 @@ void TestAddWindow::noChangesNothing() {
     typeRecord(form, makeRecord("Kept"));
     gui.boxes.answers = {false};
     QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+    QCOMPARE(gui.boxes.shown, QStringList{ASKED_TO_CONTINUE});
     QVERIFY(!gui.store.dataFileExists());
     QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
     QCOMPARE(shownRecord(form), makeRecord("Kept"));
@@ -184,7 +184,7 @@ void TestAddWindow::enterAtOnceAddsAnEmptyRecord() {
     QVERIFY(form);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
     QCOMPARE(gui.store.readBytes(), QByteArray("x\r\n").repeated(FIELDS_PER_RECORD));
 }
 
@@ -253,7 +253,7 @@ void TestAddWindow::refusedFieldKeepsWindowAndText() {
     QTest::mouseClick(form->Command1, Qt::LeftButton);
 
     QCOMPARE(gui.boxes.shown.size(), 2);
-    QCOMPARE(gui.boxes.shown.first(), CONFIRM_CONTINUE_TEXT);
+    QCOMPARE(gui.boxes.shown.first(), ASKED_TO_CONTINUE);
     QVERIFY2(gui.boxes.shown.last().contains(QStringLiteral("\"%1\"").arg(label)), qPrintable(gui.boxes.shown.last()));
     QCOMPARE(gui.boxes.shown.last().count(QStringLiteral("Nothing was added; the File is as it was.")), 1);
     QCOMPARE(gui.store.readBytes(), stored);
@@ -279,7 +279,7 @@ void TestAddWindow::storeFailureKeepsWindowAndText() {
     QVERIFY(QDir(gui.dir()).rmdir(QStringLiteral("pbook.dat")));
     gui.boxes.shown.clear();
     QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
     QCOMPARE(gui.store.readBytes(), storedBytes({makeRecord("Bank")}));
 }
 
@@ -328,7 +328,7 @@ void TestAddWindow::writeStoppedPartWayLeavesTheFile() {
     // Without the limit the same window files the record, sorted.
     gui.boxes.shown.clear();
     QTest::mouseClick(form->Command1, Qt::LeftButton);
-    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, kAdded}));
+    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
     QCOMPARE(gui.store.readBytes(), storedBytes({added, makeRecord("Zoo")}));
 }
 

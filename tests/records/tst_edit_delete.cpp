@@ -214,7 +214,7 @@ void TestEditDelete::saveOrDelete() {
         QTest::keyClicks(boxes[0], newName);
         QTest::mouseClick(form->Command1, Qt::LeftButton);
     }
-    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, message}));
+    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, message}));
     QCOMPARE(gui.store.websites(), after);
     QCOMPARE(gui.frame().context().selection.recordCount, double(names.size()));
     for (QLineEdit* box : boxes)
@@ -260,7 +260,7 @@ void TestEditDelete::deletingTheOnlyRecordEmptiesTheList() {
     Form4* form = openEdit(gui, QStringLiteral("1"));
     QVERIFY(form);
     QTest::mouseClick(form->Command4, Qt::LeftButton);
-    QCOMPARE(gui.boxes.shown, (QStringList{CONFIRM_CONTINUE_TEXT, QStringLiteral("The record has been deleted")}));
+    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, QStringLiteral("The record has been deleted")}));
     QVERIFY(gui.store.dataFileExists());
     QCOMPARE(gui.store.readBytes(), QByteArray());
     settle();
@@ -293,7 +293,7 @@ void TestEditDelete::answeringNoChangesNothing() {
     const Record shown = form->panel()->record();
     gui.boxes.answers = {false};
     QTest::mouseClick(deleting ? form->Command4 : form->Command1, Qt::LeftButton);
-    QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+    QCOMPARE(gui.boxes.shown, QStringList{ASKED_TO_CONTINUE});
     QCOMPARE(gui.store.readBytes(), before);
     QCOMPARE(form->panel()->record(), shown);
     QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
@@ -472,13 +472,13 @@ void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
         gui.boxes.shown.clear();
         gui.boxes.answers = {false};
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+        QCOMPARE(gui.boxes.shown, QStringList{ASKED_TO_CONTINUE});
 
         // Yes: the window says it holds no record, and what happened to the file, once.
         gui.boxes.shown.clear();
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(gui.boxes.shown.size(), 2);
-        QCOMPARE(gui.boxes.shown.at(0), CONFIRM_CONTINUE_TEXT);
+        QCOMPARE(gui.boxes.shown.at(0), ASKED_TO_CONTINUE);
         const QString message = gui.boxes.shown.at(1);
         QVERIFY2(message.startsWith(QStringLiteral("This window holds no record")), qPrintable(message));
         const QString nothingDone = button == form->Command1

@@ -184,11 +184,14 @@ void TestPrintWindow::nothingIsPrinted_data() {
     QTest::newRow("single, past the last") << three << "Command4"
                                            << "4" << true << QStringList{ask, QStringLiteral("Invalid Record Number")};
     QTest::newRow("all, missing file") << QByteArray("missing") << "Command3"
-                                       << "" << true << QStringList{ask, PRINT_ALL_FAILURE_TEXT};
+                                       << "" << true
+                                       << QStringList{ask, QStringLiteral(
+                                                               "The file is empty.\r\n\r\nUse ADD NAME option now.")};
     QTest::newRow("single, missing file") << QByteArray("missing") << "Command4"
                                           << "1" << true << QStringList{ask, PRINT_SINGLE_FAILURE_TEXT};
-    QTest::newRow("all, damaged part-way") << damaged << "Command3"
-                                           << "" << true << QStringList{ask, PRINT_ALL_FAILURE_TEXT};
+    QTest::newRow("all, damaged part-way")
+        << damaged << "Command3"
+        << "" << true << QStringList{ask, QStringLiteral("The file is empty.\r\n\r\nUse ADD NAME option now.")};
     QTest::newRow("single, damaged record") << damaged << "Command4"
                                             << "2" << true << QStringList{ask, PRINT_SINGLE_FAILURE_TEXT};
     QTest::newRow("single, cut short since the list") << three.left(three.size() - 30) << "Command4"

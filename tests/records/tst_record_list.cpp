@@ -174,7 +174,7 @@ void TestRecordList::enterInTheNumberBoxPressesTheButton_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("actedOn");
     QTest::addColumn<QStringList>("shown");
-    const QString confirm = CONFIRM_CONTINUE_TEXT;
+    const QString confirm = ASKED_TO_CONTINUE;
     QTest::newRow("select") << 0 << "4"
                             << "Shop" << QStringList{};
     QTest::newRow("select, out of range") << 0 << "9"
@@ -216,7 +216,7 @@ void TestRecordList::printDoubleClickAsksFirst() {
     QVERIFY(f.list);
     f.gui.boxes.answers = {yes};
     QTest::mouseDClick(f.list->viewport(), Qt::LeftButton, {}, f.lineCentre(3));
-    QCOMPARE(f.gui.boxes.shown.value(0), CONFIRM_CONTINUE_TEXT);
+    QCOMPARE(f.gui.boxes.shown.value(0), ASKED_TO_CONTINUE);
     QCOMPARE(f.gui.boxes.shown.size(), yes ? 2 : 1);
     QCOMPARE(f.gui.printer.documents.size(), yes ? 1 : 0);
     QCOMPARE(actedOn(f, 2), yes ? QStringLiteral("bookshop") : QString());

@@ -245,8 +245,8 @@ void TestRecordPanels::listWindowsFillTheirPanel_data() {
 
     const QByteArray three = storedBytes(namedRecords({"A", "B", "C"}));
     const QString threeLines = QStringLiteral(" 1       A\r\n 2       B\r\n 3       C\r\n");
-    const QString select = SELECT_LIST_HEADER + QStringLiteral("\r\n\r\n");
-    const QString editList = EDIT_LIST_HEADER + QStringLiteral("\r\n\r\n");
+    const QString select = QStringLiteral("Rec.No.  Name\r\n\r\n");
+    const QString editList = QStringLiteral("Rec.No.   Name\r\n\r\n");
     const int selectKind = int(ChildKind::Select);
     const int editListKind = int(ChildKind::EditList);
 

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QStringList>
 
+// The question's text as a person reads it, written out here so that a wrong text in the program fails the tests.
+inline const QString ASKED_TO_CONTINUE = QStringLiteral("Do you want to continue ? ");
+
 // Stands in for the real message boxes in GUI tests: records every text shown and answers the Yes/No question
 // from a queue of answers (Yes when the queue is empty); keeps the caption the frame set.
 class RecordingMessageBoxes : public MessageBoxes {
