@@ -21,9 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The run-time libraries come from dpkg-shlibdeps, read off the program itself.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Dependencies the libraries do not show: one comma-separated list, added to what dpkg-shlibdeps finds. The program
-# hands accessibility events to the toolkit's own bridge through its private interface, so it runs only with the
-# exact toolkit build it was made against.
-set(VARNOLET_EXTRA_DEPENDS "qt6-base-abi (= ${Qt6_VERSION})")
+# Dependencies the libraries do not show: one comma-separated list, added to what dpkg-shlibdeps finds. None now:
+# the program reaches the toolkit's private accessibility bridge, and the exact toolkit build it then needs
+# ("qt6-base-abi (= 6.4.2)") comes from the toolkit's own symbols file through dpkg-shlibdeps (package-check checks it).
+set(VARNOLET_EXTRA_DEPENDS "")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VARNOLET_EXTRA_DEPENDS}")
 include(CPack)
