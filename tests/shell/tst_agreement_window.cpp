@@ -6,6 +6,7 @@
 #include "shell/agreement_window.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "store_fixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -31,22 +32,6 @@
 namespace {
 
 const QByteArray kNotAccepted = "no\r\n";
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-int fileMode(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 // A program directory holding "agree.dat" and "license.txt".
 struct ProgramDir {

@@ -4,6 +4,7 @@
 #include "shell/data_location.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
+#include "store_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,23 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-int fileMode(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 // HOME and XDG_DATA_HOME as a row gives them, put back as they were at the end of the test.
 class Environment {

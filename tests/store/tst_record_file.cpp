@@ -41,13 +41,6 @@ QByteArrayList linesOf(const QList<Record>& records) {
     return lines;
 }
 
-int fileMode(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return static_cast<int>(st.st_mode & 07777);
-}
-
 QStringList visitedNames(const RecordFile& file, StoreStatus& status, QList<int>* numbers = nullptr) {
     QStringList names;
     status = file.readRecords([&](int number, const RecordLines& lines) {

@@ -40,13 +40,6 @@ bool addressFileLeft(const StoreFixture& fx) {
     return QFileInfo::exists(appFilePath(fx.dir(), QStringLiteral("/address.txt")));
 }
 
-int fileMode(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return static_cast<int>(st.st_mode & 07777);
-}
-
 enum class Op { Replace, Remove };
 
 StoreResult<RewriteOutcome> runOp(Op op, const QString& dir, int n, const Record& asRead) {

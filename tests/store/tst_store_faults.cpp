@@ -75,7 +75,7 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+bool tryWriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
@@ -167,7 +167,7 @@ bool canCreateIn(const QString& dir) {
 
 bool canReplace(const QString& dir, const QString& target) {
     const QString probe = dir + QStringLiteral("/probe");
-    if (!writeFile(probe, "probe"))
+    if (!tryWriteFile(probe, "probe"))
         return true;
     const bool replaced = ::rename(QFile::encodeName(probe).constData(), QFile::encodeName(target).constData()) == 0;
     ::unlink(QFile::encodeName(probe).constData());
@@ -197,7 +197,7 @@ void TestStoreFaults::unwritableDirectory() {
     FaultGuard guard;
     const QByteArray before = storedBytes(faultRecords());
     const bool mounted = guard.mountTmpfs(dir, "size=1m");
-    QVERIFY(writeFile(dir + QStringLiteral("/pbook.dat"), before));
+    QVERIFY(tryWriteFile(dir + QStringLiteral("/pbook.dat"), before));
     if (mounted) {
         QVERIFY(FaultGuard::remountReadOnly(dir));
     } else if (!guard.makeImmutable(dir) && !guard.removeWriteModeUnlessRoot(dir)) {
@@ -257,7 +257,7 @@ void TestStoreFaults::fullDisk() {
     FaultGuard guard;
     const QByteArray before = storedBytes(faultRecords());
     if (guard.mountTmpfs(dir, "size=64k")) {
-        QVERIFY(writeFile(dir + QStringLiteral("/pbook.dat"), before));
+        QVERIFY(tryWriteFile(dir + QStringLiteral("/pbook.dat"), before));
         struct statvfs fs {};
         QCOMPARE(::statvfs(QFile::encodeName(dir).constData(), &fs), 0);
         QVERIFY2(qint64(fs.f_bavail) * qint64(fs.f_bsize) < before.size(),
@@ -267,13 +267,13 @@ void TestStoreFaults::fullDisk() {
         QVERIFY2(error.message.contains(dir), qPrintable(error.message));
     } else {
         // Mounting refused: a file-size limit, in a child so that it binds nothing else, stands in for the disk.
-        QVERIFY(writeFile(dir + QStringLiteral("/pbook.dat"), before));
+        QVERIFY(tryWriteFile(dir + QStringLiteral("/pbook.dat"), before));
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
             ::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{8192, 8192};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || writeFile(dir + QStringLiteral("/probe"), before))
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || tryWriteFile(dir + QStringLiteral("/probe"), before))
                 ::_exit(100);
             ::unlink(QFile::encodeName(dir + QStringLiteral("/probe")).constData());
             ::_exit(static_cast<int>(runOp(Op(op), dir).kind));

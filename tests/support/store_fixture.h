@@ -28,6 +28,13 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Writes a file's bytes, creating the directories above it; fails the test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray readFile(const QString& path);
+// A file's permission bits, or -1 when it does not exist.
+int fileMode(const QString& path);
+
 // The record as stored: eleven lines "x" + field, without line ends.
 QStringList storedLines(const Record& record);
 // The record from its eleven stored lines: each line minus its first character.
