@@ -7,8 +7,8 @@
 #include "platform/message_boxes.h"
 #include "platform/system_info.h"
 #include "platform/twips.h"
-#include "platform/window_host.h"
 #include "platform/window_style.h"
+#include "windows/window_kinds.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,7 +51,7 @@ frmAbout::frmAbout(AppContext& context, QWidget* parent)
     lblDescription = makeLabel(this, "lblDescription");
     placeTwips(lblDescription, 1650, 1125, 2895, 1050);
 
-    lblLink = new LinkLabel(context.desktop, this);
+    lblLink = new LinkLabel(context.platform.desktop, this);
     lblLink->setObjectName(QStringLiteral("lblLink"));
     moveTwips(lblLink, 1560, 2400);
 
@@ -128,6 +128,6 @@ void frmAbout::cmdOK_Click() {
 }
 
 void frmAbout::cmdSysInfo_Click() {
-    if (!StartSysInfo(m_context.keyValues, m_context.launcher))
-        m_context.messages.info(SYSTEM_INFO_UNAVAILABLE_TEXT);
+    if (!StartSysInfo(m_context.platform.keyValues, m_context.platform.launcher))
+        m_context.platform.messages.info(SYSTEM_INFO_UNAVAILABLE_TEXT);
 }

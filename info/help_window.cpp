@@ -21,7 +21,7 @@ frmHelp1::frmHelp1(AppContext& context, QWidget* parent)
     placeTwips(Label3, 1680, 2280, 4215, 375);
     growToText(Label3);
 
-    lblLink = new LinkLabel(context.desktop, this);
+    lblLink = new LinkLabel(context.platform.desktop, this);
     lblLink->setObjectName(QStringLiteral("lblLink"));
     setBackgroundColour(lblLink, titleTextColour());
     placeTwips(lblLink, 6000, 2280, 4575, 375);

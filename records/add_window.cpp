@@ -62,16 +62,16 @@ ChildWindowTraits Form8::traits() const {
 }
 
 void Form8::Command1_Click() {
-    if (!m_context.messages.confirmContinue())
+    if (!m_context.platform.messages.confirmContinue())
         return;
 
     const StoreStatus added = m_context.recordFile.addRecord(m_panel->record());
     if (!added.ok()) {
         // The boxes keep their text, so nothing typed is lost.
-        m_context.messages.info(refusalText(added.error(), RefusedChange::Add));
+        m_context.platform.messages.info(refusalText(added.error(), RefusedChange::Add));
         return;
     }
     m_panel->clear();
-    m_context.messages.info(kAdded);
+    m_context.platform.messages.info(kAdded);
     closeWindow();
 }

@@ -2,10 +2,10 @@
 
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
-#include "platform/window_host.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/selection_state.h"
+#include "windows/window_kinds.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -60,7 +60,7 @@ void Form2::Command1_Click() {
     SelectionState& selection = context().selection;
     selection.selectedRecord = Text2->number();
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().messages.info(QStringLiteral("Check the Record Number"));
+        context().platform.messages.info(QStringLiteral("Check the Record Number"));
         return;
     }
     // An edit window already open keeps the record it shows and is only raised.

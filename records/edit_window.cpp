@@ -63,7 +63,7 @@ Form4::Form4(AppContext& context, QWidget* parent)
     m_asRead = selected.fields;
     m_panel->setRecord(selected.fields);
     if (!m_recordRead)
-        m_context.messages.info(LIST_FAILURE_TEXT);
+        m_context.platform.messages.info(LIST_FAILURE_TEXT);
 }
 
 ChildWindowTraits Form4::traits() const {
@@ -77,10 +77,10 @@ ChildWindowTraits Form4::traits() const {
 }
 
 void Form4::changeRecord(RefusedChange change) {
-    if (!m_context.messages.confirmContinue())
+    if (!m_context.platform.messages.confirmContinue())
         return;
     if (!m_recordRead) {
-        m_context.messages.info(unreadRecordText(change));
+        m_context.platform.messages.info(unreadRecordText(change));
         return;
     }
     const StoreResult<RewriteOutcome> result =
@@ -88,12 +88,12 @@ void Form4::changeRecord(RefusedChange change) {
                                       : m_context.rewriter.removeRecord(m_recordNumber, m_asRead);
     if (!result.ok()) {
         // The window stays open with the user's text, so nothing typed is lost.
-        m_context.messages.info(refusalText(result.error(), change));
+        m_context.platform.messages.info(refusalText(result.error(), change));
         return;
     }
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
     const RecordPosition position = result.value().position;
-    m_context.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
+    m_context.platform.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
     closeWindow();
 }

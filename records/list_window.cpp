@@ -91,7 +91,7 @@ bool ListWindow::fillList() {
         Text1->setListText(std::move(fill.lines));
 
     if (!fill.status.ok()) {
-        m_context.messages.info(LIST_FAILURE_TEXT);
+        m_context.platform.messages.info(LIST_FAILURE_TEXT);
         return false;
     }
     m_context.selection.recordCount = fill.count;

@@ -89,12 +89,12 @@ ChildWindowTraits Form6::traits() const {
 // Every record, five to a page. The records are read whole before the job starts, so a file that turns out short
 // or damaged part-way prints nothing at all.
 void Form6::Command3_Click() {
-    if (!context().messages.confirmContinue())
+    if (!context().platform.messages.confirmContinue())
         return;
 
     const StoreResult<qint64> lines = context().recordFile.countLines();
     if (!lines.ok()) {
-        context().messages.info(PRINT_ALL_FAILURE_TEXT);
+        context().platform.messages.info(PRINT_ALL_FAILURE_TEXT);
         return;
     }
     SelectionState& selection = context().selection;
@@ -111,7 +111,7 @@ void Form6::Command3_Click() {
     // A failure after the records wanted (a last record cut short) does not matter; one before them does, and so
     // does a file that shrank since it was counted.
     if (records.size() < wanted) {
-        context().messages.info(PRINT_ALL_FAILURE_TEXT);
+        context().platform.messages.info(PRINT_ALL_FAILURE_TEXT);
         return;
     }
     printRecords(ALL_RECORDS_HEADING, records);
@@ -121,32 +121,32 @@ void Form6::Command3_Click() {
 void Form6::Command4_Click() {
     SelectionState& selection = context().selection;
     selection.selectedRecord = Text2->number();
-    if (!context().messages.confirmContinue())
+    if (!context().platform.messages.confirmContinue())
         return;
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().messages.info(QStringLiteral("Invalid Record Number"));
+        context().platform.messages.info(QStringLiteral("Invalid Record Number"));
         return;
     }
     // A count past the largest record number the store takes names no record: that reads as past the end.
     const std::optional<int> number = recordNumberOf(selection.selectedRecord);
     const std::optional<Record> record = number ? readWholeRecord(context().recordFile, *number) : std::nullopt;
     if (!record) {
-        context().messages.info(PRINT_SINGLE_FAILURE_TEXT);
+        context().platform.messages.info(PRINT_SINGLE_FAILURE_TEXT);
         return;
     }
     printRecords(SINGLE_RECORD_HEADING, {*record});
 }
 
 void Form6::printRecords(const QString& heading, const QList<Record>& records) {
-    LinePrinter& printer = context().printer;
-    MessageBoxes& messages = context().messages;
+    LinePrinter& printer = context().platform.printer;
+    MessageBoxes& messages = context().platform.messages;
     if (!printer.setFont(LISTING_FONT_NAME, LISTING_FONT_SIZE)) {
         messages.info(printer.problem());
         return;
     }
     messages.info(TURN_ON_PRINTER_TEXT);
-    const QString date = listingDate(context().clock.today());
-    PrintProgress& progress = context().progress;
+    const QString date = listingDate(context().platform.clock.today());
+    PrintProgress& progress = context().platform.progress;
     progress.start(listingPageCount({printer.columns(), printer.linesPerPage()}, heading, date, records));
     const ListingResult result =
         printListing(printer, heading, date, records, [&](int pagesDone) { return progress.advance(pagesDone); });

@@ -2,10 +2,10 @@
 
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
-#include "platform/window_host.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/selection_state.h"
+#include "windows/window_kinds.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -76,7 +76,7 @@ void Form5::Command1_Click() {
     printValues({selection.selectedRecord, selection.recordCount});
 
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().messages.info(QStringLiteral("Invalid Record Number"));
+        context().platform.messages.info(QStringLiteral("Invalid Record Number"));
         return;
     }
     // An open view window keeps its record and its place: the frame neither rereads nor raises it.

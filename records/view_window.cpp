@@ -37,7 +37,7 @@ Form1::Form1(AppContext& context, QWidget* parent)
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
     if (!selected.read)
-        context.messages.info(LIST_FAILURE_TEXT);
+        context.platform.messages.info(LIST_FAILURE_TEXT);
 }
 
 ChildWindowTraits Form1::traits() const {

@@ -37,8 +37,7 @@ MDIForm1::MDIForm1(const QString& dataDirectory, const PlatformServices& service
     : QMainWindow(parent)
     , m_recordFile(dataDirectory)
     , m_rewriter(dataDirectory)
-    , m_context{m_selection,    m_recordFile, m_rewriter,       services.messages,  services.printer, services.progress,
-                services.clock, *this,        services.desktop, services.keyValues, services.launcher} {
+    , m_context{m_selection, m_recordFile, m_rewriter, *this, services} {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("MDIForm1"));
     resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized
@@ -85,7 +84,7 @@ void MDIForm1::showEvent(QShowEvent* event) {
 }
 
 void MDIForm1::onOpened() {
-    m_context.messages.setCaption(applicationTitle());
+    m_context.platform.messages.setCaption(applicationTitle());
     openChild(ChildKind::Welcome);
     if (auto* welcome = qobject_cast<frmWelcome*>(child(ChildKind::Welcome)))
         welcome->Label5->setText(versionLine());

@@ -2,10 +2,10 @@
 
 #include "platform/app_context.h"
 #include "platform/platform_services.h"
-#include "platform/window_host.h"
 #include "records/selection_state.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
+#include "windows/window_kinds.h"
 
 #include <QMainWindow>
 #include <QPointer>
