@@ -12,7 +12,7 @@
 #include "gui_platform.h"
 #include "gui_printer.h"
 #include "platform/platform_services.h"
-#include "shell/main_window.h"
+#include "shell/main_frame.h"
 #include "store/record_file.h"
 #include "store/text_codec.h"
 
@@ -89,7 +89,7 @@ double benchSize(int records, int runs, bool quiet = false) {
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
-    MDIForm1 frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
+    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
     frame.resize(1280, 1024);
     frame.show();
     QApplication::processEvents();
