@@ -72,6 +72,19 @@ qint64 FileReader::readSome(char* into, qint64 most) {
     }
 }
 
+QByteArray FileReader::peek(qsizetype n) {
+    QByteArray bytes(n, '\0');
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, bytes.data(), static_cast<std::size_t>(n), 0);
+        if (got >= 0) {
+            bytes.truncate(got);
+            return bytes;
+        }
+        if (errno != EINTR)
+            return {};
+    }
+}
+
 StoreResult<QByteArrayView> FileReader::readAll() {
     // The size as opened, and one byte more to see the end; a file that grows meanwhile is read to its end, or
     // until it has grown past the bound.

@@ -35,6 +35,9 @@ public:
     // The open file, for what only a descriptor gives (its access-control list).
     int descriptor() const { return m_fd; }
 
+    // Up to n of the file's first bytes, read without moving on: what kind of book it is. Empty on a read error.
+    QByteArray peek(qsizetype n);
+
     // The whole file, at the start of the buffer.
     StoreResult<QByteArrayView> readAll();
 
