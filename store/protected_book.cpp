@@ -180,8 +180,13 @@ void wipeRecord(Record& record) {
 }
 
 bool isProtectedBook(QByteArrayView firstBytes) {
-    return firstBytes.size() >= PROTECTED_SIGNATURE_BYTES &&
-           std::memcmp(firstBytes.data(), kMagic, PROTECTED_SIGNATURE_BYTES) == 0;
+    static_assert(sizeof kMagic == PROTECTED_SIGNATURE_BYTES);
+    if (firstBytes.size() < PROTECTED_SIGNATURE_BYTES)
+        return firstBytes.size() >= 2 && std::memcmp(firstBytes.data(), kMagic, 2) == 0;
+    int inPlace = 0;
+    for (qsizetype i = 0; i < PROTECTED_SIGNATURE_BYTES; ++i)
+        inPlace += firstBytes[i] == kMagic[i];
+    return inPlace >= 6;
 }
 
 KdfCost calibratedCost() {

@@ -21,9 +21,11 @@ inline constexpr qsizetype PROTECTED_HEADER_BYTES = 128;
 inline constexpr qsizetype PROTECTED_TAG_BYTES = 16;
 inline constexpr quint16 PROTECTED_FORMAT_VERSION = 1;
 
-// A book that begins with a line feed and a zero byte is a protected one: no book of text begins so (its first line
-// would be empty), so a reader of plain books stops at its first line.
-inline constexpr qsizetype PROTECTED_SIGNATURE_BYTES = 2;
+// A book that begins with the magic (a line feed, a zero byte, "PBOOK", 0x1A) is a protected one: no book of text
+// begins so (its first line would be empty), so a reader of plain books stops at its first line. At least six of
+// the magic's eight bytes in place say so too, so that a damaged magic makes a damaged protected book, which is
+// never written over, and not a plain book of nonsense; so does a shorter file that begins with its first two.
+inline constexpr qsizetype PROTECTED_SIGNATURE_BYTES = 8;
 bool isProtectedBook(QByteArrayView firstBytes);
 
 // What one derivation of the key costs: Argon2id's passes over its memory.
