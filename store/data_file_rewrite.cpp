@@ -75,8 +75,7 @@ void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text) {
         const QByteArrayView key = spans[i].key;
         quint64 prefix[2] = {0, 0};
         for (qsizetype k = 0; k < 16; ++k)
-            prefix[k / 8] =
-                (prefix[k / 8] << 8) | (k < key.size() ? rank[static_cast<unsigned char>(key[k])] : 0u);
+            prefix[k / 8] = (prefix[k / 8] << 8) | (k < key.size() ? rank[static_cast<unsigned char>(key[k])] : 0u);
         keys[i] = SortKey{prefix[0], prefix[1], &spans[i]};
     }
     const auto less = [text](const SortKey& a, const SortKey& b) {
@@ -218,13 +217,15 @@ StoreStatus checkBookKind(BookChange change, bool isProtected, const QString& pa
 // Wipes what a rewrite of a protected book held in the clear when it ends, keeping the memory's pages.
 class ClearTextWipe {
 public:
-    ClearTextWipe(StoreMemory& memory, bool active)
+    // bookSize: how much of the buffer the book took.
+    ClearTextWipe(StoreMemory& memory, bool active, qsizetype bookSize)
         : m_memory(memory)
-        , m_active(active) {}
+        , m_active(active)
+        , m_bookSize(bookSize) {}
     ~ClearTextWipe() {
         if (!m_active)
             return;
-        wipeBytes(m_memory.buffer.data(), m_memory.buffer.size());
+        wipeBytes(m_memory.buffer.data(), m_bookSize);
         wipeBytes(m_memory.scratch.data(), m_memory.scratch.size());
         wipeBytes(m_memory.added.data(), m_memory.added.size());
         wipeBytes(m_memory.transcoded.data(), m_memory.transcoded.size());
@@ -236,6 +237,7 @@ public:
 private:
     StoreMemory& m_memory;
     bool m_active;
+    qsizetype m_bookSize;
 };
 
 } // namespace
@@ -278,7 +280,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     const bool writesProtected = rewrite.bookChange == BookChange::Protect ||
                                  rewrite.bookChange == BookChange::Reprotect ||
                                  (rewrite.bookChange == BookChange::None && wasProtected);
-    const ClearTextWipe wipe(memory, wasProtected || writesProtected);
+    const ClearTextWipe wipe(memory, wasProtected || writesProtected, bytes.size());
     if (StoreStatus kind = checkBookKind(rewrite.bookChange, wasProtected, path); !kind.ok())
         return kind;
     QByteArrayView text = bytes;

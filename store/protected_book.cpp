@@ -348,9 +348,8 @@ QByteArrayView sealProtectedBook(const std::vector<QByteArrayView>& pieces, cons
     }
     unsigned char* text = bytesOf(out, PROTECTED_HEADER_BYTES);
     const BookKey::Use use(key);
-    ::crypto_aead_xchacha20poly1305_ietf_encrypt_detached(text, bytesOf(out, at), nullptr, text,
-                                                          static_cast<unsigned long long>(textSize), bytesOf(out),
-                                                          PROTECTED_HEADER_BYTES, nullptr, bytesOf(out, kNonceAt),
-                                                          use.bytes());
+    ::crypto_aead_xchacha20poly1305_ietf_encrypt_detached(
+        text, bytesOf(out, at), nullptr, text, static_cast<unsigned long long>(textSize), bytesOf(out),
+        PROTECTED_HEADER_BYTES, nullptr, bytesOf(out, kNonceAt), use.bytes());
     return QByteArrayView(out.constData(), size);
 }

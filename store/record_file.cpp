@@ -113,8 +113,7 @@ StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& 
     rewrite.sort = sort;
     rewrite.key = key;
     rewrite.change = [&](RecordSpans& records, BookText text) {
-        if (StoreStatus storable = checkStorable(record, appFilePath(directory, DATA_FILE_NAME), text);
-            !storable.ok())
+        if (StoreStatus storable = checkStorable(record, appFilePath(directory, DATA_FILE_NAME), text); !storable.ok())
             return storable;
         memory.added.resize(0);
         appendEncodedRecord(record, text, memory.added);
@@ -130,11 +129,11 @@ QString RecordLines::line(int k) const {
 }
 
 QString RecordLines::field(int k) const {
-    return decodeStored(storedField(storedLine(m_block, k)), m_text);
+    return decodeField(storedLine(m_block, k), m_text);
 }
 
 void RecordLines::appendField(int k, QString& text) const {
-    appendDecodedStored(storedField(storedLine(m_block, k)), m_text, text);
+    appendDecodedField(storedLine(m_block, k), m_text, text);
 }
 
 RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key)
@@ -199,20 +198,18 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
         // The record cannot be read whole: the fields before the failure are handed back with the error.
         if (layout.firstEmptyLine != 0) {
             const qint64 emptyIn = (layout.firstEmptyLine - 1) / FIELDS_PER_RECORD;
-            const Record partial =
-                emptyIn == index ? decodeFields(pieces.from(index), pieces.text,
-                                               (layout.firstEmptyLine - 1) % FIELDS_PER_RECORD)
-                                 : Record();
+            const Record partial = emptyIn == index ? decodeFields(pieces.from(index), pieces.text,
+                                                                   (layout.firstEmptyLine - 1) % FIELDS_PER_RECORD)
+                                                    : Record();
             return {partial,
                     emptyLine(pieces.recordsBefore() * FIELDS_PER_RECORD + layout.firstEmptyLine, dataFilePath())};
         }
         if (pieces.atEnd()) {
             const auto complete = static_cast<qint64>(layout.records.size());
-            const Record partial =
-                index == complete
-                    ? decodeFields(pieces.from(index), pieces.text,
-                                   static_cast<int>(layout.lineCount % FIELDS_PER_RECORD))
-                    : Record();
+            const Record partial = index == complete
+                                       ? decodeFields(pieces.from(index), pieces.text,
+                                                      static_cast<int>(layout.lineCount % FIELDS_PER_RECORD))
+                                       : Record();
             return {partial, endsInside(n, dataFilePath())};
         }
     }

@@ -78,11 +78,24 @@ QString decodeStored(QByteArrayView bytes, BookText text) {
     return text == BookText::Utf8 ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
 }
 
-void appendDecodedStored(QByteArrayView bytes, BookText text, QString& out) {
-    if (text == BookText::Utf8)
-        out += QString::fromUtf8(bytes);
-    else
-        appendDecodedLine(bytes, out);
+QString decodeField(QByteArrayView line, BookText text) {
+    QString field;
+    appendDecodedField(line, text, field);
+    return field;
+}
+
+void appendDecodedField(QByteArrayView line, BookText text, QString& out) {
+    if (text == BookText::Windows1252) {
+        appendDecodedLine(storedField(line), out);
+        return;
+    }
+    // The marker the program writes is one byte; any other first character is decoded to be dropped whole.
+    if (line.isEmpty() || static_cast<unsigned char>(line[0]) < 0x80) {
+        out += QString::fromUtf8(storedField(line));
+        return;
+    }
+    const QString whole = QString::fromUtf8(line);
+    out += QStringView(whole).sliced(whole.at(0).isHighSurrogate() && whole.size() > 1 ? 2 : 1);
 }
 
 const std::array<quint8, 256>& sortRanks(BookText text) {
@@ -167,7 +180,8 @@ void appendEncodedRecord(const Record& record, BookText text, QByteArray& out) {
         out.reserve(most);
     for (const QString& field : record.fields) {
         out += FIELD_MARKER;
-        QStringEncoder encoder = text == BookText::Utf8 ? QStringEncoder(QStringConverter::Utf8) : QStringEncoder(kCharset);
+        QStringEncoder encoder =
+            text == BookText::Utf8 ? QStringEncoder(QStringConverter::Utf8) : QStringEncoder(kCharset);
         const qsizetype start = out.size();
         out.resize(start + 3 * field.size());
         const char* end = encoder.appendToBuffer(out.data() + start, field);
@@ -181,7 +195,7 @@ Record decodeFields(QByteArrayView lines, BookText text, int count) {
     int k = 0;
     forEachStoredLine(lines, [&](QByteArrayView line) {
         if (k < count && k < FIELDS_PER_RECORD)
-            record[k] = decodeStored(storedField(line), text);
+            record[k] = decodeField(line, text);
         ++k;
     });
     return record;

@@ -31,11 +31,13 @@ QString decodeWindows1252(QByteArrayView bytes);
 // The same, appended to text; the store's readers only, which check windows1252().valid first.
 void appendDecodedLine(QByteArrayView bytes, QString& text);
 
-// A stored line (or field) as text in the book's character set; bytes that are not UTF-8 in a protected book decode
-// as U+FFFD.
+// A stored line as text in the book's character set; bytes that are not UTF-8 in a protected book decode as U+FFFD.
 QString decodeStored(QByteArrayView bytes, BookText text);
-// The same, appended to text.
-void appendDecodedStored(QByteArrayView bytes, BookText text, QString& out);
+// The field a stored line holds, as text: the line without its first character, whatever that is (in UTF-8 a
+// character may take several bytes).
+QString decodeField(QByteArrayView line, BookText text);
+// The same, appended to out.
+void appendDecodedField(QByteArrayView line, BookText text, QString& out);
 
 // Each byte's rank for sorting: comparing ranks byte by byte compares the stored lines' character codes.
 const std::array<quint8, 256>& sortRanks(BookText text);

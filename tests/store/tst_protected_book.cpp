@@ -226,7 +226,8 @@ void TestProtectedBook::setProtectsThePlainBook() {
     QVERIFY2(set.ok(), qPrintable(set.error().message));
     const QByteArray bytes = book.fixture.readBytes();
     QVERIFY(bytes.startsWith(QByteArray("\n\0PBOOK\x1a", 8)));
-    QCOMPARE(bytes.size(), 128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() + 16);
+    QCOMPARE(bytes.size(),
+             128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() + 16);
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(1));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 12), TEST_KDF_COST.passes);
     QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 16), TEST_KDF_COST.memoryBytes);
@@ -243,12 +244,14 @@ void TestProtectedBook::everyOperationWorksAndNothingReachesTheDiskInTheClear() 
     QList<Record> records = {secretRecord(QStringLiteral("Shop")), secretRecord(QStringLiteral("Bank")),
                              secretRecord(QStringLiteral("Mail"))};
     QVERIFY(book.protect(records).ok());
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Record& a, const Record& b) { return a[RecordField::Website] < b[RecordField::Website]; });
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return a[RecordField::Website] < b[RecordField::Website];
+    });
     QStringList secrets = secretsOf(records);
     const auto checkDisk = [&](const char* after) {
         const QStringList found = clearTextOnDisk(book.fixture.dir(), secrets);
-        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(after), found.join(u'\n'))));
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(after), found.join(u'\n'))));
         QCOMPARE(book.records().value(), records);
     };
     checkDisk("setMasterPassword");
@@ -293,8 +296,8 @@ void TestProtectedBook::everyAlphabetRoundTripsAndSortsByCodePoint() {
     Book book;
     QVERIFY(book.protect({}).ok());
     // In code-point order; "ｶ" (U+FF76) comes before the emoji (U+1F600) by code point but after it in UTF-16.
-    const QStringList names = {QStringLiteral("Zoo"),         QStringLiteral("apple"), QStringLiteral("é€"),
-                               QStringLiteral("Ωμέγα"),       QStringLiteral("Москва"), QStringLiteral("日本語"),
+    const QStringList names = {QStringLiteral("Zoo"),     QStringLiteral("apple"),  QStringLiteral("é€"),
+                               QStringLiteral("Ωμέγα"),   QStringLiteral("Москва"), QStringLiteral("日本語"),
                                QStringLiteral("ｶタカナ"), QStringLiteral("😀 smile")};
     QList<Record> expected;
     for (auto it = names.crbegin(); it != names.crend(); ++it) {
@@ -605,8 +608,7 @@ void TestProtectedBook::keepsModeAndLink() {
     QCOMPARE(clearTextOnDisk(elsewhere.path(), secretsOf({secretRecord(QStringLiteral("B"))})), QStringList());
     QVERIFY(book.protection.removeMasterPassword(kPassword).ok());
     QVERIFY(QFileInfo(book.fixture.dataFile()).isSymLink());
-    QCOMPARE(readFile(target),
-             storedBytes({secretRecord(QStringLiteral("A")), secretRecord(QStringLiteral("B"))}));
+    QCOMPARE(readFile(target), storedBytes({secretRecord(QStringLiteral("A")), secretRecord(QStringLiteral("B"))}));
 }
 
 void TestProtectedBook::defaultCostIsCalibrated() {
