@@ -12,8 +12,7 @@
 #include <unistd.h>
 
 namespace {
-// Large enough for few system calls, small enough to stay in the processor's cache while it is looked at.
-constexpr qsizetype kPieceBytes = 256 * 1024;
+constexpr qsizetype kPieceBytes = READ_PIECE_BYTES;
 
 StoreError readError(const QString& path, int errorNumber) {
     return storeError(StoreError::Kind::IoFailure,

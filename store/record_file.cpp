@@ -8,9 +8,12 @@
 #include "store/store_errors.h"
 #include "store/text_codec.h"
 
+#include <cstring>
+
 namespace {
 // Goes through the data file piece by piece, each piece starting where a record starts, and parses each. A
-// protected book is one piece: read whole, decrypted in place, and wiped when the walk ends.
+// protected book is read whole, decrypted in place, gone through in pieces cut as the file reader cuts a file (so
+// that each stays in the processor's cache while it is parsed and handed over), and wiped when the walk ends.
 class RecordPieces {
 public:
     RecordPieces(StoreMemory& memory, const BookKey* key)
@@ -46,20 +49,16 @@ public:
 
     // Parses the next piece; false at the end of the file or on a read error.
     bool next() {
-        if (text == BookText::Utf8) {
-            if (m_started)
-                return false;
-            m_started = true;
-            piece = m_whole;
-            parseLayout(piece, layout, ParsePurpose::ForReading);
-            return true;
-        }
+        const bool decrypted = text == BookText::Utf8;
         if (m_started) {
             m_recordsBefore += static_cast<qint64>(layout.records.size());
-            m_reader.keep(layout.completeEnd());
+            if (decrypted)
+                keepInMemory(layout.completeEnd());
+            else
+                m_reader.keep(layout.completeEnd());
         }
         m_started = true;
-        if (!m_reader.next(piece))
+        if (decrypted ? !nextInMemory() : !m_reader.next(piece))
             return false;
         parseLayout(piece, layout, ParsePurpose::ForReading);
         return true;
@@ -67,7 +66,7 @@ public:
 
     // The number of records in the pieces before this one.
     qint64 recordsBefore() const { return m_recordsBefore; }
-    bool atEnd() const { return text == BookText::Utf8 || m_reader.atEnd(); }
+    bool atEnd() const { return text == BookText::Utf8 ? m_textAtEnd : m_reader.atEnd(); }
     StoreStatus status() const { return StoreStatus(m_reader.error()); }
     QByteArrayView record(qsizetype index) const {
         const StoredRecord& r = layout.records[static_cast<std::size_t>(index)];
@@ -85,11 +84,40 @@ public:
     BookText text = BookText::Windows1252;
 
 private:
+    // The decrypted text from `from` on of the current piece comes again at the start of the next; a piece that
+    // holds no whole record makes the next one larger.
+    void keepInMemory(qsizetype from) {
+        m_textAt += from;
+        m_window = from == 0 ? 2 * m_window : READ_PIECE_BYTES;
+    }
+
+    // The next piece of the decrypted text: up to the last line feed in the window, or the first after it; the
+    // rest of the text when that is all.
+    bool nextInMemory() {
+        if (m_textAtEnd)
+            return false;
+        const QByteArrayView rest = m_whole.sliced(m_textAt);
+        qsizetype end = rest.size();
+        if (rest.size() > m_window) {
+            const void* lf = memrchr(rest.data(), '\n', static_cast<std::size_t>(m_window));
+            if (!lf)
+                lf = std::memchr(rest.data() + m_window, '\n', static_cast<std::size_t>(rest.size() - m_window));
+            if (lf)
+                end = static_cast<const char*>(lf) - rest.data() + 1;
+        }
+        piece = rest.first(end);
+        m_textAtEnd = end == rest.size();
+        return !piece.isEmpty();
+    }
+
     QByteArray& m_buffer;
     const BookKey* m_key;
     FileReader m_reader;
     qsizetype m_readSize = 0;
     QByteArrayView m_whole;
+    qsizetype m_textAt = 0;
+    qsizetype m_window = READ_PIECE_BYTES;
+    bool m_textAtEnd = false;
     qint64 m_recordsBefore = 0;
     bool m_started = false;
 };

@@ -298,11 +298,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (isProtectedBook(input)) {
         checkRefusedAsProtected(directory, input, "the input");
-        const StoreStatus unlocked = BookProtection(directory, nullptr).unlock(QStringLiteral("fuzz"));
-        check(unlocked.error().kind == StoreError::Kind::DamagedBook ||
-                  unlocked.error().kind == StoreError::Kind::WrongPassword,
-              "an unlock of bytes that look protected was not refused", unlocked.error().message);
+        // The seed corpus holds a whole book under the master password "fuzz": its mutations reach the key check
+        // and the decryption.
+        const auto key = std::make_shared<BookKey>();
+        const StoreStatus unlocked = BookProtection(directory, key).unlock(QStringLiteral("fuzz"));
         check(fileBytes(directory + QStringLiteral("/pbook.dat")) == input, "an unlock changed the book");
+        if (!unlocked.ok()) {
+            check(unlocked.error().kind == StoreError::Kind::DamagedBook ||
+                      unlocked.error().kind == StoreError::Kind::WrongPassword,
+                  "an unlock of bytes that look protected was not refused", unlocked.error().message);
+            return 0;
+        }
+        RecordFile file(directory, key);
+        const Reading reading = readAll(file);
+        const StoreStatus sorted = file.sortRecords();
+        check(sorted.ok() == reading.status.ok(), "the sort of an unlocked book disagrees with its readers");
+        const Reading reread = readAll(file);
+        check(reread.status.error().kind == reading.status.error().kind &&
+                  sortedRecordTexts(reread.groups) == sortedRecordTexts(reading.groups),
+              "the sort of an unlocked book changed its records");
+        checkNoStrayFiles(directory);
         return 0;
     }
     RecordFile file(directory);

@@ -196,6 +196,7 @@ private slots:
     void setProtectsThePlainBook();
     void everyOperationWorksAndNothingReachesTheDiskInTheClear();
     void everyAlphabetRoundTripsAndSortsByCodePoint();
+    void readsAcrossPieceBoundaries();
     void lockedBookRefusesEveryOperation();
     void unlock_data();
     void unlock();
@@ -320,6 +321,30 @@ void TestProtectedBook::everyAlphabetRoundTripsAndSortsByCodePoint() {
     for (const Record& r : expected)
         texts.append(r[RecordField::WebLocation]);
     QCOMPARE(clearTextOnDisk(book.fixture.dir(), texts), QStringList());
+}
+
+void TestProtectedBook::readsAcrossPieceBoundaries() {
+    // About 1.5 MiB of text, read in pieces of a quarter MiB, with one record longer than two pieces in the middle.
+    Book book;
+    QList<Record> records;
+    for (int i = 0; i < 5000; ++i)
+        records.append(secretRecord(QStringLiteral("site%1").arg(i, 5, 10, QLatin1Char('0'))));
+    records[2500][RecordField::Item1] = QString(600000, QChar(u'é')); // 1.2 MB in UTF-8
+    QVERIFY(book.protect(records).ok());
+    QCOMPARE(book.records().value(), records);
+    QCOMPARE(book.file.countLines().value(), qint64(5000 * FIELDS_PER_RECORD));
+    for (int n : {1, 2500, 2501, 2502, 5000})
+        QCOMPARE(book.file.readRecord(n).value(), records.at(n - 1));
+
+    // A text that ends inside a record reads as a plain one does: the whole records, then the failure.
+    QByteArray text = storedBytes(records.mid(0, 2)) + "xcut\r\n";
+    QByteArray sealed;
+    book.fixture.writeBytes(sealProtectedBook({QByteArrayView(text)}, *book.key, sealed).toByteArray());
+    QCOMPARE(book.file.countLines().value(), qint64(2 * FIELDS_PER_RECORD + 1));
+    QCOMPARE(book.records().error().kind, Kind::ReadPastEnd);
+    QCOMPARE(book.file.readRecord(3).error().kind, Kind::ReadPastEnd);
+    QCOMPARE(book.file.readRecord(3).value()[RecordField::Website], QStringLiteral("cut"));
+    QCOMPARE(book.file.addRecord(makeRecord(QStringLiteral("N"))).error().kind, Kind::DamagedFile);
 }
 
 void TestProtectedBook::lockedBookRefusesEveryOperation() {
