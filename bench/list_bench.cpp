@@ -7,6 +7,7 @@
 // Usage: list_bench [RECORDS...]   (default: 1000 100000). Three runs per size, each in a window opened afresh; the
 // memory of the first run is the one that counts, later runs reuse what the closed window gave back.
 
+#include "bench/bench_support.h"
 #include "bench/record_maker.h"
 #include "gui_message_boxes.h"
 #include "gui_platform.h"
@@ -32,11 +33,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void die(const char* what, const QString& detail) {
-    std::fprintf(stderr, "list_bench: %s: %s\n", what, qPrintable(detail));
-    std::exit(1);
-}
 
 double residentMb() {
     QFile statm(QStringLiteral("/proc/self/statm"));
