@@ -143,10 +143,18 @@ void TestStoreLock::writersShareTheBook_data() {
     QTest::newRow("one directory holds the book, the other links to it")
         << 2 << Sharing::OneHoldsIt << 2 << 40 << 1500 << false;
     // Many writers, and locks left behind by writers that died, planted whenever the lock is free: every writer
-    // that finds one tries to take it over at the same moment.
-    QTest::newRow("one directory, left locks planted") << 1 << Sharing::OneHoldsIt << 32 << 50 << 20 << true;
+    // that finds one tries to take it over at the same moment. Under the address sanitizer an add costs several
+    // times as much; that run checks memory, and the plain run, at full strength, the race.
+#ifdef __SANITIZE_ADDRESS__
+    const int writers = 16;
+    const int adds = 20;
+#else
+    const int writers = 32;
+    const int adds = 50;
+#endif
+    QTest::newRow("one directory, left locks planted") << 1 << Sharing::OneHoldsIt << writers << adds << 20 << true;
     QTest::newRow("four directories linking one book, left locks planted")
-        << 4 << Sharing::AllLink << 32 << 50 << 20 << true;
+        << 4 << Sharing::AllLink << writers << adds << 20 << true;
 }
 
 // Writers, each in one of the program directories, add at the same time to one book. Whatever each is told, the
