@@ -564,7 +564,8 @@ void TestAccessibility::caretOfABoxFocusedBeforeTheGuard() {
     auto* box = new QLineEdit(&window);
     auto* other = new QLineEdit(&window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QAccessible::installUpdateHandler(&recordEvent); // no guard while the focus moves
     box->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), box);
