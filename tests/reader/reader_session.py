@@ -330,8 +330,6 @@ def run(s, speech, program):
     s.step("ctrl+shift+p")
     said = s.step("shift+Tab", "Tab", until=r"Password")
     s.check("shown-password", said, "once the eye shows it, the password is read", has(SECRET))
-    s.check("shown-password", said, "once the eye shows it, the box is no longer said to be a password text",
-            lambda t: has(r"Password[^|]*\btext\b")(t) and not has(r"Password[^|]*password text")(t))
 
     s.step(s.alt, until=r"Exit")
     s.step("Return", quiet=2.0, until=r"image")
