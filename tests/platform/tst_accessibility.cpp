@@ -434,8 +434,7 @@ void TestAccessibility::hiddenPasswordReadsAsBullets() {
     QCOMPARE(text->textAtOffset(4, QAccessible::NoBoundary, &start, &end), hidden);
     QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), hidden.mid(start, end - start));
 
-    // The eye shows it: then it reads as it stands, and the tree is told that the box no longer hides its text (the
-    // bridge's role for it follows: "text" in place of "password text").
+    // The eye shows it: then it reads as it stands, and the tree is told that the box no longer hides its text.
     auto* reveal = password->findChild<QAction*>(QStringLiteral("revealPassword"));
     QVERIFY(reveal);
     QCOMPARE(hidingChanges(password), 0);
