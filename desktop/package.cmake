@@ -19,11 +19,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.org/varnolet/")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The run-time libraries come from dpkg-shlibdeps, read off the program itself.
+# The Depends come from dpkg-shlibdeps alone, read off the program itself. The program uses only the toolkit's public
+# interface, so they name no exact toolkit build (package-check fails if they do).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Dependencies the libraries do not show: one comma-separated list, added to what dpkg-shlibdeps finds. None now:
-# the program reaches the toolkit's private accessibility bridge, and the exact toolkit build it then needs
-# ("qt6-base-abi (= 6.4.2)") comes from the toolkit's own symbols file through dpkg-shlibdeps (package-check checks it).
-set(VARNOLET_EXTRA_DEPENDS "")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VARNOLET_EXTRA_DEPENDS}")
 include(CPack)

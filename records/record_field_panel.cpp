@@ -1,5 +1,6 @@
 #include "records/record_field_panel.h"
 
+#include "platform/line_edit_accessible.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
 
@@ -89,7 +90,7 @@ void addRevealToggle(QLineEdit* box) {
     box->setAccessibleDescription(
         QObject::tr("%1 shows or hides the password.").arg(REVEAL_SHORTCUT.toString(QKeySequence::NativeText)));
     QObject::connect(reveal, &QAction::toggled, box, [box, reveal](bool shown) {
-        box->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        setTextHidden(box, !shown);
         reveal->setIcon(eyeIcon(shown));
         reveal->setText(shown ? QObject::tr("Hide password") : QObject::tr("Show password"));
     });
