@@ -26,4 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ("qt6-base-abi (= 6.4.2)") comes from the toolkit's own symbols file through dpkg-shlibdeps (package-check checks it).
 set(VARNOLET_EXTRA_DEPENDS "")
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VARNOLET_EXTRA_DEPENDS}")
+# The printed listing draws every alphabet a protected book holds through the toolkit's font fallback.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji")
 include(CPack)

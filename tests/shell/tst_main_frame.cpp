@@ -20,11 +20,11 @@ namespace {
 
 const QStringList kCommandNames = {
     QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),  QStringLiteral("xedit"),
-    QStringLiteral("xsort"),     QStringLiteral("xabout"),  QStringLiteral("xexit"),
+    QStringLiteral("xsort"),     QStringLiteral("xsecurity"), QStringLiteral("xabout"), QStringLiteral("xexit"),
 };
 const QStringList kCommandTexts = {
     QStringLiteral("Help"),  QStringLiteral("Select"), QStringLiteral("Add Name"), QStringLiteral("Edit/Delete Name"),
-    QStringLiteral("Print"), QStringLiteral("About"),  QStringLiteral("Exit"),
+    QStringLiteral("Print"), QStringLiteral("Security"), QStringLiteral("About"),  QStringLiteral("Exit"),
 };
 
 // A child with the traits a test needs, standing in for windows of any kind.

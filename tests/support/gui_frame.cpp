@@ -10,12 +10,17 @@
 #include <QMenuBar>
 #include <QtTest>
 
-GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse) {
+GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse,
+                   const std::function<void(GuiFrame&)>& beforeShow) {
     // Before the frame, so that its boxes get the program's accessible interfaces, as in the program.
     installAccessibility();
     m_frame = std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
                                                                         progressInUse ? *progressInUse : progress,
                                                                         clock, desktop, keyValues, launcher});
+    m_frame->setSecuritySeams(strength, capsLock);
+    m_frame->setKdfCost(TEST_KDF_COST);
+    if (beforeShow)
+        beforeShow(*this);
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();
