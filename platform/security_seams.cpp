@@ -5,7 +5,10 @@
 
 #include <sodium.h>
 #include <xcb/xcb.h>
+// The XKB header names a member "explicit", a C++ keyword.
+#define explicit dont_use_cxx_explicit
 #include <xcb/xkb.h>
+#undef explicit
 #include <zxcvbn.h>
 
 #include <cstdlib>

@@ -101,6 +101,7 @@ MainFrame::~MainFrame() {
     // The area announces a change of active child while it is torn down; by then this frame is half destroyed, so
     // nothing may reach it. The children go first, while the context they refer to still exists.
     disconnect(m_mdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
     m_lockWhenFree = false;
     qDeleteAll(m_mdiArea->subWindowList());
 }
@@ -285,17 +286,32 @@ bool MainFrame::runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow:
     return done;
 }
 
-MasterPasswordOutcome MainFrame::reportFailure(const StoreStatus& status) {
-    const StoreError& error = status.error();
-    m_context.platform.messages.info(error.message);
-    const bool again = error.kind == StoreError::Kind::WrongPassword || error.kind == StoreError::Kind::EmptyPassword;
-    return again ? MasterPasswordOutcome::TryAgain : MasterPasswordOutcome::GiveUp;
+MasterPasswordOutcome MainFrame::outcomeOf(const StoreStatus& status) {
+    if (!status.ok()) {
+        const StoreError& error = status.error();
+        m_context.platform.messages.info(error.message);
+        const bool again =
+            error.kind == StoreError::Kind::WrongPassword || error.kind == StoreError::Kind::EmptyPassword;
+        return again ? MasterPasswordOutcome::TryAgain : MasterPasswordOutcome::GiveUp;
+    }
+    // A key is held now (unlock, set, change) or no longer (remove): the idle clock runs while one is.
+    m_lockWhenFree = false;
+    if (m_protection.isUnlocked())
+        m_idleTimer.start();
+    else
+        m_idleTimer.stop();
+    return MasterPasswordOutcome::Done;
 }
 
-void MainFrame::unlocked() {
-    m_lockWhenFree = false;
-    m_idleTimer.start();
-}
+namespace {
+
+// The key derivation takes most of a second.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
 
 bool MainFrame::ensureUnlocked() {
     const StoreResult<BookKind> kind = m_protection.kind();
@@ -306,23 +322,15 @@ bool MainFrame::ensureUnlocked() {
         return false;
     }
     return runPasswordWindow(MasterPasswordTask::Unlock, [this](MasterPasswords typed) {
-        const StoreStatus status = m_protection.unlock(std::move(typed.current));
-        if (!status.ok())
-            return reportFailure(status);
-        unlocked();
-        return MasterPasswordOutcome::Done;
+        const WaitCursor busy;
+        return outcomeOf(m_protection.unlock(std::move(typed.current)));
     });
 }
 
 void MainFrame::setMasterPassword() {
     runPasswordWindow(MasterPasswordTask::Set, [this](MasterPasswords typed) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const StoreStatus status = m_protection.setMasterPassword(std::move(typed.replacement), m_kdfCost);
-        QApplication::restoreOverrideCursor();
-        if (!status.ok())
-            return reportFailure(status);
-        unlocked();
-        return MasterPasswordOutcome::Done;
+        const WaitCursor busy;
+        return outcomeOf(m_protection.setMasterPassword(std::move(typed.replacement), m_kdfCost));
     });
 }
 
@@ -330,14 +338,9 @@ void MainFrame::changeMasterPassword() {
     if (!ensureUnlocked())
         return;
     runPasswordWindow(MasterPasswordTask::Change, [this](MasterPasswords typed) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const StoreStatus status =
-            m_protection.changeMasterPassword(std::move(typed.current), std::move(typed.replacement), m_kdfCost);
-        QApplication::restoreOverrideCursor();
-        if (!status.ok())
-            return reportFailure(status);
-        unlocked();
-        return MasterPasswordOutcome::Done;
+        const WaitCursor busy;
+        return outcomeOf(
+            m_protection.changeMasterPassword(std::move(typed.current), std::move(typed.replacement), m_kdfCost));
     });
 }
 
@@ -345,13 +348,8 @@ void MainFrame::removeMasterPassword() {
     runPasswordWindow(MasterPasswordTask::Remove, [this](MasterPasswords typed) {
         if (!m_context.platform.messages.confirmContinue())
             return MasterPasswordOutcome::GiveUp;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const StoreStatus status = m_protection.removeMasterPassword(std::move(typed.current));
-        QApplication::restoreOverrideCursor();
-        if (!status.ok())
-            return reportFailure(status);
-        m_idleTimer.stop();
-        return MasterPasswordOutcome::Done;
+        const WaitCursor busy;
+        return outcomeOf(m_protection.removeMasterPassword(std::move(typed.current)));
     });
 }
 

@@ -87,7 +87,8 @@ private:
     void updateSecurityMenu();
     QAction* addSecurityCommand(const char* name, const QString& text, void (MainFrame::*run)());
     bool runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply);
-    MasterPasswordOutcome reportFailure(const StoreStatus& status);
+    // Says why a store call failed, or starts or stops the idle clock after it succeeded.
+    MasterPasswordOutcome outcomeOf(const StoreStatus& status);
     void setMasterPassword();
     void changeMasterPassword();
     void removeMasterPassword();
@@ -95,7 +96,6 @@ private:
     void lockNow();
     void idleTimeReached();
     bool holdsUnfiledChanges() const;
-    void unlocked();
 
     SelectionState m_selection;
     std::shared_ptr<BookKey> m_key; // the one key of the book, shared by its store faces

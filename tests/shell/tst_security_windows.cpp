@@ -114,6 +114,16 @@ bool opensWith(const QString& dir, const QString& password) {
     return BookProtection(dir, nullptr).unlock(password).ok();
 }
 
+// Sets kPassword as the master password through its window, then opens the add window.
+AddWindow* protectAndOpenAdd(GuiFrame& gui) {
+    PasswordWindowDriver driver({answer({}, kPassword)});
+    command(gui, "xsetpassword")->trigger();
+    if (!driver.done())
+        return nullptr;
+    gui.clickMenu("xadd");
+    return gui.child<AddWindow>(ChildKind::Add);
+}
+
 } // namespace
 
 class TestSecurityWindows : public QObject {
@@ -255,11 +265,7 @@ void TestSecurityWindows::lockByShortcutWithEditWindowActive() {
 
 void TestSecurityWindows::lockByMenuAsksFirstWhenChangesAreUnfiled() {
     GuiFrame gui;
-    PasswordWindowDriver driver({answer({}, kPassword)});
-    command(gui, "xsetpassword")->trigger();
-    QVERIFY(driver.done());
-    gui.clickMenu("xadd");
-    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    AddWindow* add = protectAndOpenAdd(gui);
     QVERIFY(add);
     QTest::keyClicks(add->panel()->fieldBoxes[0], "typed");
 
@@ -388,15 +394,11 @@ void TestSecurityWindows::damagedBookRefusesChanges() {
 
 void TestSecurityWindows::everyAlphabetInAProtectedBook() {
     GuiFrame gui;
-    PasswordWindowDriver driver({answer({}, kPassword)});
-    command(gui, "xsetpassword")->trigger();
-    QVERIFY(driver.done());
-    gui.clickMenu("xadd");
-    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    AddWindow* add = protectAndOpenAdd(gui);
     QVERIFY(add);
     const QString website = QStringLiteral("\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u041c\u043e\u0441\u043a\u0432\u0430 "
                                            "\u6771\u4eac \U0001F511");
-    QTest::keyClicks(add->panel()->fieldBoxes[0], website);
+    add->panel()->fieldBoxes[0]->setText(website);
     QTest::mouseClick(add->fileButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.size(), 2); // the question, then filed
     QVERIFY2(gui.boxes.shown.last().startsWith("Information put into the File"), qPrintable(gui.boxes.shown.last()));
