@@ -97,8 +97,6 @@ void addRevealToggle(QLineEdit* box) {
     box->addAction(reveal, QLineEdit::TrailingPosition);
 }
 
-namespace {
-
 RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
     : QObject(window) {
     const QFont labelFont = windowFont(12, true);

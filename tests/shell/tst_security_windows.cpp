@@ -246,6 +246,8 @@ void TestSecurityWindows::lockByShortcutWithEditWindowActive() {
     PasswordWindowDriver driver({answer(kPassword)});
     GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) { protectBook(g.dir(), {recordNamed("alpha")}); });
     QTRY_VERIFY(driver.done());
+    gui.frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&gui.frame()));
     QSignalSpy locked(&gui.frame(), &MainFrame::locked);
     gui.frame().context().selection.recordCount = 1;
     gui.frame().context().selection.selectedRecord = 1;

@@ -24,7 +24,11 @@ GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse,
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    // A frame that asks for a master password as it opens is not the active window while it asks.
+    if (beforeShow)
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    else
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
 }
 
 GuiFrame::~GuiFrame() = default;
