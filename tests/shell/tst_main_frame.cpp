@@ -138,8 +138,10 @@ void TestMainFrame::showsTheSevenCommandsInOrder() {
     QCOMPARE(gui.frame().windowTitle(), QStringLiteral("MDIForm1 - [Welcome]"));
     QCOMPARE(gui.menuNames(), kCommandNames);
     QCOMPARE(gui.menuTexts(), kCommandTexts);
+    // The seven commands sit on the bar, no submenus; "Security" alone is a menu.
     for (QAction* action : gui.frame().menuBar()->actions())
-        QVERIFY2(!action->menu(), qPrintable(action->objectName())); // commands sit on the bar, no submenus
+        QVERIFY2(!action->menu() == (action->objectName() != QStringLiteral("xsecurity")),
+                 qPrintable(action->objectName()));
 }
 
 void TestMainFrame::childMenuReplacesTheCommandsWhileActive() {
