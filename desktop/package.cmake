@@ -22,4 +22,6 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The Depends come from dpkg-shlibdeps alone, read off the program itself. The program uses only the toolkit's public
 # interface, so they name no exact toolkit build (package-check fails if they do).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The printed listing draws every alphabet a protected book holds through the toolkit's font fallback.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji")
 include(CPack)

@@ -77,7 +77,8 @@ QIcon eyeIcon(bool struck) {
     return QIcon(pixmap);
 }
 
-// Hides the password and gives its box a toggle that shows it while the user wants to read it.
+} // namespace
+
 void addRevealToggle(QLineEdit* box) {
     box->setEchoMode(QLineEdit::Password);
     auto* reveal = new QAction(eyeIcon(false), QObject::tr("Show password"), box);
@@ -96,8 +97,6 @@ void addRevealToggle(QLineEdit* box) {
     });
     box->addAction(reveal, QLineEdit::TrailingPosition);
 }
-
-} // namespace
 
 RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
     : QObject(window) {
