@@ -279,7 +279,7 @@ void RecordListPanel::drawLine(QPainter& painter, int line, int baseline) const 
         // The characters under the viewport, with one cell to spare on each side, at their cells' places.
         const int cell = cellWidth();
         from = std::min<qsizetype>(text.size(), std::max(0, horizontalScrollBar()->value() / cell - 1));
-        if (from > 0 && text[from].isLowSurrogate())
+        if (from > 0 && from < text.size() && text[from].isLowSurrogate())
             --from;
         count = std::min<qsizetype>(text.size() - from, viewport()->width() / cell + 3);
     }
