@@ -77,13 +77,10 @@ public:
     virtual void line(const ListingLine& line) = 0;
 };
 
-// How a layout ended.
-enum class LayoutEnd { Done, Stopped, Unreadable };
-
-// Lays a listing out on pages (see listingPageCount) and hands its lines to the sink. `pages` is the number of
-// pages begun.
-LayoutEnd layOut(const PageRoom& room, const QString& heading, const QString& date, const RecordSource& records,
-                 PageSink& sink, int& pages) {
+// Lays a listing out on pages (see listingPageCount) and hands its lines to the sink. False when the sink
+// stopped it; `pages` is the number of pages begun.
+bool layOut(const PageRoom& room, const QString& heading, const QString& date, const QList<Record>& records,
+            PageSink& sink, int& pages) {
     pages = 1;
     int used = 0;     // lines on the page under way
     int bodyUsed = 0; // of them, lines below the header
@@ -105,23 +102,18 @@ LayoutEnd layOut(const PageRoom& room, const QString& heading, const QString& da
 
     header();
     int onPage = 0; // blocks begun or ended on the page under way
-    bool stopped = false;
-    const auto stop = [&] {
-        stopped = true;
-        return false;
-    };
-    const bool read = records([&](const Record& record) {
+    for (const Record& record : records) {
         const QList<ListingLine> block = RecordBlock(record, room.columns);
         if (onPage == RECORDS_PER_PAGE || (onPage > 0 && used + block.size() > room.lines)) {
             if (!newPage())
-                return stop();
+                return false;
             onPage = 0;
         }
         for (const ListingLine& line : block) {
             // A page always takes one line below its header, however short the page.
             if (used >= room.lines && bodyUsed > 0) {
                 if (!newPage())
-                    return stop();
+                    return false;
                 onPage = 0;
             }
             sink.line(line);
@@ -129,11 +121,8 @@ LayoutEnd layOut(const PageRoom& room, const QString& heading, const QString& da
             ++bodyUsed;
         }
         ++onPage;
-        return true;
-    });
-    if (stopped)
-        return LayoutEnd::Stopped;
-    return read ? LayoutEnd::Done : LayoutEnd::Unreadable;
+    }
+    return true;
 }
 
 class PageCounter : public PageSink {
@@ -220,37 +209,19 @@ QList<ListingLine> RecordBlock(const Record& r, int columns) {
     return lines;
 }
 
-RecordSource recordsOf(const QList<Record>& records) {
-    return [&records](const std::function<bool(const Record&)>& take) {
-        for (const Record& record : records)
-            if (!take(record))
-                break;
-        return true;
-    };
-}
-
-std::optional<int> listingPageCount(const PageRoom& room, const QString& heading, const QString& date,
-                                    const RecordSource& records) {
+int listingPageCount(const PageRoom& room, const QString& heading, const QString& date, const QList<Record>& records) {
     PageCounter counter;
     int pages = 0;
-    if (layOut(room, heading, date, records, counter, pages) != LayoutEnd::Done)
-        return std::nullopt;
+    layOut(room, heading, date, records, counter, pages);
     return pages;
 }
 
 ListingResult printListing(LinePrinter& printer, const QString& heading, const QString& date,
-                           const RecordSource& records, const std::function<bool(int)>& pagePrinted) {
+                           const QList<Record>& records, const std::function<bool(int)>& pagePrinted) {
     PrinterSink sink(printer, pagePrinted);
     int pages = 0;
-    switch (layOut({printer.columns(), printer.linesPerPage()}, heading, date, records, sink, pages)) {
-    case LayoutEnd::Stopped:
+    if (!layOut({printer.columns(), printer.linesPerPage()}, heading, date, records, sink, pages))
         return sink.result();
-    case LayoutEnd::Unreadable:
-        printer.abortJob();
-        return ListingResult::Unreadable;
-    case LayoutEnd::Done:
-        break;
-    }
     if (!pagePrinted(pages)) {
         printer.abortJob();
         return ListingResult::Cancelled;
