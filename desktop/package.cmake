@@ -9,7 +9,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "its name, its web location, the user name, the password, three security"
     "questions with their answers, and one free item. It lists, views, adds,"
     "edits, deletes and prints the entries. The book is one plain text file in"
-    "each user's own data directory; it is not encrypted.")
+    "each user's own data directory; a master password can encrypt it.")
 set(CPACK_PACKAGE_CONTACT "Varnolet Project <varnolet@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
