@@ -103,6 +103,9 @@ MainFrame::~MainFrame() {
     disconnect(m_mdiArea, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     m_lockWhenFree = false;
+    // A child may outlive this body (the base class deletes what is left): it must not call back into the frame.
+    for (QMdiSubWindow* sub : m_mdiArea->findChildren<QMdiSubWindow*>())
+        disconnect(sub, &QObject::destroyed, this, nullptr);
     qDeleteAll(m_mdiArea->subWindowList());
 }
 
