@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,9 +174,12 @@ bool MainFrame::hostChild(ChildKind kind, ChildWindow* window) {
         menuBar()->addAction(action);
     }
     m_children[kind] = sub;
+    // Checked once the child is gone: while it is being destroyed it is no longer a window to ask.
     connect(sub, &QObject::destroyed, this, [this] {
-        if (m_lockWhenFree && !holdsUnfiledChanges())
-            lockNow();
+        QTimer::singleShot(0, this, [this] {
+            if (m_lockWhenFree && !holdsUnfiledChanges())
+                lockNow();
+        });
     });
 
     // Shown first: a sub-window maximized before it is visible keeps its normal geometry. The area maximizes a
