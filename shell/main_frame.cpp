@@ -11,15 +11,15 @@
 #include "store/store_files.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -259,8 +259,8 @@ void MainFrame::addSecurityMenu() {
     m_securityMenu = menuBar()->addMenu(QStringLiteral("Security"));
     m_securityMenu->setObjectName(QStringLiteral("securityMenu"));
     m_securityMenu->menuAction()->setObjectName(QStringLiteral("xsecurity"));
-    m_setPassword = addSecurityCommand("xsetpassword", QStringLiteral("Set Master Password..."),
-                                       &MainFrame::setMasterPassword);
+    m_setPassword =
+        addSecurityCommand("xsetpassword", QStringLiteral("Set Master Password..."), &MainFrame::setMasterPassword);
     m_changePassword = addSecurityCommand("xchangepassword", QStringLiteral("Change Master Password..."),
                                           &MainFrame::changeMasterPassword);
     m_removePassword = addSecurityCommand("xremovepassword", QStringLiteral("Remove Master Password..."),
