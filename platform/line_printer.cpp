@@ -61,13 +61,39 @@ void mapTypewriterNames() {
     (void)mapped;
 }
 
-// The destination's default paper with its printable area, as the print system gives it for the destination;
-// none when it names no paper.
+// An integer member of an IPP collection; `fallback` when it has none.
+int memberOf(ipp_t* collection, const char* name, int fallback) {
+    ipp_attribute_t* attribute = ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+    return attribute ? ippGetInteger(attribute, 0) : fallback;
+}
+
+// The destination's default paper with its printable area as the queue itself describes it ("media-col-default");
+// else the size of its default paper by name ("media-default"). None when it says neither. The queue's own
+// collection is read rather than cupsGetDestMediaDefault, whose margins come from the driver's media list and can
+// differ from the printable area the queue states for its default paper.
 std::optional<cups_size_t> defaultMedia(cups_dest_t* dest, cups_dinfo_t* info) {
-    cups_size_t size{};
-    if (!cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size))
-        return std::nullopt;
-    return size;
+    ipp_attribute_t* collection = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
+    ipp_t* col = collection ? ippGetCollection(collection, 0) : nullptr;
+    ipp_attribute_t* sizeAttribute = col ? ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+    if (ipp_t* size = sizeAttribute ? ippGetCollection(sizeAttribute, 0) : nullptr) {
+        cups_size_t found{};
+        found.width = memberOf(size, "x-dimension", 0);
+        found.length = memberOf(size, "y-dimension", 0);
+        found.left = memberOf(col, "media-left-margin", 0);
+        found.right = memberOf(col, "media-right-margin", 0);
+        found.top = memberOf(col, "media-top-margin", 0);
+        found.bottom = memberOf(col, "media-bottom-margin", 0);
+        return found;
+    }
+    if (ipp_attribute_t* name = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+        if (pwg_media_t* known = pwgMediaForPWG(ippGetString(name, 0, nullptr))) {
+            cups_size_t found{};
+            found.width = known->width;
+            found.length = known->length;
+            return found;
+        }
+    }
+    return std::nullopt;
 }
 
 // The default destination and what the print system knows of it, freed with it.

@@ -479,8 +479,11 @@ void TestSystemPrinter::aCancelledPrintPrintsNothing() {
     QCOMPARE(setup.progress.started, QList<int>{6});
     QCOMPARE(setup.progress.advanced, (QList<int>{1, 2}));
     QVERIFY(!setup.progress.running);
-    // The job ended cancelled, so nothing of it can print later, and nothing waits in the queue.
-    QCOMPARE(finalStatesAfter(jobBefore), QList<int>{IPP_JSTATE_CANCELED});
+    // The job ended cancelled (or was purged from the queue's history), so nothing of it can print later, and
+    // nothing waits in the queue.
+    const QList<int> states = finalStatesAfter(jobBefore);
+    QVERIFY2(states.isEmpty() || states == QList<int>{IPP_JSTATE_CANCELED},
+             qPrintable(QStringLiteral("job states after the cancel: %1").arg(states.size())));
     QVERIFY(awaitEmptyQueue());
     QCOMPARE(pdfsHolding(before, QStringLiteral("Cancelled")), QStringList{});
 }
