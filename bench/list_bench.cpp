@@ -2,17 +2,20 @@
 // the menu command to the first paint of its list, and the program's resident memory grown by it. The real frame
 // runs offscreen as the GUI tests run it (GuiFrame, with their recording stand-ins for the outside world). One line
 // per run:
-//   list_bench records=<N> long_mb=<L> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z> growth_per_book=<y/z>
+//   list_bench records=<N> long_mb=<L> protected=<0|1> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z> growth_per_book=<y/z>
 // and per book the median open time with its ratio to the first book's.
 //
-// Usage: list_bench [RECORDS[:LONG_MB]...]   (default: 1000 100000). RECORDS:LONG_MB gives the first record a
-// website name of LONG_MB megabytes (e.g. 1000 1000:20 compares a book with such a name with one without).
+// Usage: list_bench [RECORDS[:LONG_MB[:p]]...]   (default: 1000 100000 100000:0:p). RECORDS:LONG_MB gives the first
+// record a website name of LONG_MB megabytes (e.g. 1000 1000:20 compares a book with such a name with one without);
+// a third part "p" protects the book with a master password first (unlocked, as after the unlock window).
 // Three runs per book, each in a window opened afresh; the memory of the first run is the one that counts, later
 // runs reuse what the closed window gave back.
 
 #include "bench/bench_support.h"
 #include "bench/record_maker.h"
 #include "gui_frame.h"
+#include "store/book_protection.h"
+#include "store_fixture.h"
 #include "store/record_file.h"
 #include "store/text_codec.h"
 
@@ -70,7 +73,14 @@ void writeBook(const QString& path, int records, int longMb) {
         die("setup", out.errorString());
 }
 
-double benchSize(int records, int longMb, int runs, bool quiet = false) {
+struct Book {
+    int records = 0;
+    int longMb = 0;
+    bool isProtected = false;
+};
+
+double benchSize(const Book& book, int runs, bool quiet = false) {
+    const auto [records, longMb, isProtected] = book;
     GuiFrame gui;
     RecordFile file(gui.dir());
     writeBook(file.dataFilePath(), records, longMb);
@@ -79,6 +89,8 @@ double benchSize(int records, int longMb, int runs, bool quiet = false) {
     const double bookMb = static_cast<double>(QFile(file.dataFilePath()).size()) / (1024.0 * 1024.0);
 
     MainFrame& frame = gui.frame();
+    if (isProtected && !frame.protection().setMasterPassword(QStringLiteral("list bench"), TEST_KDF_COST).ok())
+        die("setup", QStringLiteral("protect"));
     frame.resize(1280, 1024);
     gui.closeAllChildren();
     QApplication::processEvents();
@@ -106,9 +118,9 @@ double benchSize(int records, int longMb, int runs, bool quiet = false) {
         times.push_back(ms);
         if (!quiet)
             std::printf(
-                "list_bench records=%d long_mb=%d run=%d open_ms=%.1f rss_growth_mb=%.1f book_mb=%.1f "
+                "list_bench records=%d long_mb=%d protected=%d run=%d open_ms=%.1f rss_growth_mb=%.1f book_mb=%.1f "
                 "growth_per_book=%.2f\n",
-                records, longMb, run, ms, growth, bookMb, growth / bookMb);
+                records, longMb, int(isProtected), run, ms, growth, bookMb, growth / bookMb);
         std::fflush(stdout);
         if (!gui.boxes.shown.isEmpty())
             die("open", gui.boxes.shown.join(QLatin1Char('|')));
@@ -127,24 +139,24 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<std::pair<int, int>> books; // records, megabytes of the first website name
+    std::vector<Book> books;
     for (int i = 1; i < argc; ++i) {
         const QList<QByteArray> parts = QByteArray(argv[i]).split(':');
-        books.emplace_back(parts[0].toInt(), parts.value(1).toInt());
+        books.push_back({parts[0].toInt(), parts.value(1).toInt(), parts.value(2) == "p"});
     }
     if (books.empty())
-        books = {{1000, 0}, {100000, 0}};
+        books = {{1000, 0, false}, {100000, 0, false}, {100000, 0, true}};
     // The first window the program opens also loads fonts and styles: that is paid before anything is timed.
-    benchSize(10, 0, 1, true);
+    benchSize({10, 0, false}, 1, true);
     double first = 0;
     const int runs = qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS")
                                                                         : 3;
-    for (const auto& [records, longMb] : books) {
-        const double median = benchSize(records, longMb, runs);
+    for (const Book& book : books) {
+        const double median = benchSize(book, runs);
         if (first == 0)
             first = median;
-        std::printf("list_bench records=%d long_mb=%d median_open_ms=%.1f ratio_to_first=%.2f\n", records, longMb,
-                    median, median / first);
+        std::printf("list_bench records=%d long_mb=%d protected=%d median_open_ms=%.1f ratio_to_first=%.2f\n",
+                    book.records, book.longMb, int(book.isProtected), median, median / first);
     }
     return 0;
 }

@@ -22,12 +22,16 @@ PENDING = set()
 # The password typed hidden: "Pw1", then Backspace and "7". None of its characters may be spoken while hidden.
 SECRET = "Pw7"
 TYPED = "Pw1"
+# Master passwords made of the same characters, so that the same check finds them spoken.
+MASTER = "Pw7Pw1Pw7Pw1Pw7"
+WRONG_MASTER = "Pw1Pw7"
 
 
 class Speech:
     """The phrases the reader speaks, read from its debug file."""
 
-    PHRASE = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{'established", re.M)
+    # A phrase may span lines (a label's text with its line breaks).
+    PHRASE = re.compile(rb"SPEECH OUTPUT: '(.*?)' ?\{'established", re.S)
 
     def __init__(self, path):
         self.path = path
@@ -40,11 +44,12 @@ class Speech:
                 data = f.read()
         except FileNotFoundError:
             return []
-        # Only whole lines.
-        end = data.rfind(b"\n") + 1
-        self.position += end
-        text = data[:end].decode("utf-8", "replace")
-        return [m.group(1) for m in self.PHRASE.finditer(text)]
+        matches = list(self.PHRASE.finditer(data))
+        done = matches[-1].end() if matches else 0
+        # Whole lines, but never past the start of a phrase still being written.
+        unfinished = data.find(b"SPEECH OUTPUT:", done)
+        self.position += unfinished if unfinished >= 0 else max(done, data.rfind(b"\n") + 1)
+        return [m.group(1).decode("utf-8", "replace") for m in matches]
 
     def mark(self):
         self._read_new()
@@ -349,6 +354,46 @@ def run(s, speech, program):
     said = s.step("Tab", until=r"Password")
     s.check("hidden-password", said, "the edit window's password box is announced, its text not spoken",
             lambda t: has(r"Password[^|]*password text")(t) and lacks_secret(t))
+
+    # The protected book: a master password set through the Security menu, the book locked, and opened again
+    # through the unlock window, by the keyboard alone.
+    s.step(s.alt, until=r"Exit")
+    s.step("Return", quiet=2.0, until=r"image")
+    said = s.step(s.alt, until=r"Help")
+    for _ in range(8):
+        said = s.step("Right", quiet=0.8, until=r"Security|About")
+        if has(r"Security")(said):
+            break
+    s.check("security-menu", said, "the arrows reach the Security menu", has(r"Security"))
+    said = s.step("Down", until=r"Set Master Password")
+    s.check("security-menu", said, "its first command is read", has(r"Set Master Password"))
+    said = s.step("Return", quiet=2.0, until=r"New password")
+    s.check("set-password-window", said, "the window is announced as a dialog, its first box by its name",
+            has(r"Set Master Password[^|]*dialog", r"New password[^|]*password text"))
+    said = s.step(s.type(MASTER))
+    s.check("hidden-master-password", said, "typing the new master password does not speak it", lacks_secret)
+    said = s.step("Tab", until=r"Repeat it")
+    s.check("set-password-window", said, "Tab reaches the repeat box by its name", has(r"Repeat it[^|]*password"))
+    said = s.step(s.type(MASTER))
+    s.check("hidden-master-password", said, "typing it again does not speak it", lacks_secret)
+    s.step("Return", quiet=3.0, limit=20.0, until=r"image")
+
+    # Locked by the frame's own shortcut, the book asks for the master password when Select opens.
+    s.step("ctrl+l")
+    s.step(s.alt, until=r"Help")
+    said = s.step("Right", "Return", quiet=2.0, until=r"Master password")
+    s.check("unlock-window", said, "the unlock window is announced as a dialog naming the book, on its box",
+            has(r"Unlock[^|]*dialog", r"pbook\.dat", r"Master password[^|]*password text"))
+    said = s.step(s.type(WRONG_MASTER), "Return", quiet=3.0, limit=20.0, until=r"wrong")
+    s.check("unlock-window", said, "a wrong master password is said to be wrong",
+            has(r"The master password is wrong\."))
+    s.check("hidden-master-password", said, "the wrong password is not spoken", lacks_secret)
+    said = s.step("Return", quiet=2.0, until=r"Master password")
+    s.check("unlock-window", said, "the message closed, the focus is back in the emptied box",
+            has(r"Master password[^|]*password text"))
+    said = s.step(s.type(MASTER), "Return", quiet=3.0, limit=20.0, until=r"Records")
+    s.check("unlock-window", said, "the right one opens the select window", has(r"Records"))
+    s.check("hidden-master-password", said, "the master password is not spoken", lacks_secret)
     s.check("program-alive", [], "the program is still running", lambda t: program.poll() is None)
 
 
