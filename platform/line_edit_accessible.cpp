@@ -37,6 +37,23 @@ void setTextHidden(QLineEdit* box, bool hidden) {
     changed.passwordEdit = true;
     QAccessibleStateChangeEvent event(box, changed);
     QAccessible::updateAccessibility(&event);
+    // The bridge derives the role "password text" from that state when asked, but a reader keeps the role it read
+    // first for an object. The box therefore gets a new accessible object (a new id, so a new path on the bus),
+    // announced as created; a box with the focus says so again, and the reader reads it with its new role.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* old = QAccessible::queryAccessibleInterface(box);
+    if (!old)
+        return;
+    QAccessibleEvent gone(old, QAccessible::ObjectDestroyed);
+    QAccessible::updateAccessibility(&gone);
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    QAccessibleEvent created(box, QAccessible::ObjectCreated);
+    QAccessible::updateAccessibility(&created);
+    if (box->hasFocus()) {
+        QAccessibleEvent focus(box, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 LineEditAccessible::LineEditAccessible(QLineEdit* box)

@@ -13,8 +13,8 @@ bool hidesText(const QLineEdit* box);
 // count of the bullets the box shows in place of hidden characters.
 QString bullets(const QLineEdit* box, qsizetype count);
 // Hides the box's text behind bullets or shows it, and tells assistive technology that the state passwordEdit
-// changed. The bridge derives the role "password text" from that state when asked; a reader that keeps the role it
-// read once (Orca 43) still says "password text" after this.
+// changed; while accessibility is active the box's accessible object is replaced by a new one, so that a reader
+// which keeps the role it read once for an object reads the role anew ("password text" or "text").
 void setTextHidden(QLineEdit* box, bool hidden);
 
 // The accessible face of every one-line text box, in place of the toolkit's own: every text query answers, also at

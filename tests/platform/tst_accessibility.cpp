@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <dlfcn.h>
 
 namespace {
@@ -434,19 +436,31 @@ void TestAccessibility::hiddenPasswordReadsAsBullets() {
     QCOMPARE(text->textAtOffset(4, QAccessible::NoBoundary, &start, &end), hidden);
     QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), hidden.mid(start, end - start));
 
-    // The eye shows it: then it reads as it stands, and the tree is told that the box no longer hides its text.
+    // The eye shows it: then it reads as it stands, and the tree is told that the box no longer hides its text, by
+    // the state and by a new accessible object in place of the old one, so that a reader reads its role anew.
     auto* reveal = password->findChild<QAction*>(QStringLiteral("revealPassword"));
     QVERIFY(reveal);
     QCOMPARE(hidingChanges(password), 0);
+    const QAccessible::Id hiddenId = QAccessible::uniqueId(iface);
     reveal->setChecked(true);
     QCOMPARE(hidingChanges(password), 1);
+    QCOMPARE(QAccessible::accessibleInterface(hiddenId), nullptr);
+    iface = accessibleOf(password);
+    QVERIFY(iface);
+    const QAccessible::Id shownId = QAccessible::uniqueId(iface);
+    QVERIFY(shownId != hiddenId);
+    QVERIFY(std::any_of(g_seen.cbegin(), g_seen.cend(), [&](const SeenEvent& e) {
+        return e.object == password && e.type == QAccessible::ObjectCreated;
+    }));
     QCOMPARE(iface->role(), QAccessible::EditableText);
     QVERIFY(!iface->state().passwordEdit);
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("Pw 1"));
-    QCOMPARE(text->text(0, 4), QStringLiteral("Pw 1"));
+    QCOMPARE(iface->textInterface()->text(0, 4), QStringLiteral("Pw 1"));
     // And hides it again.
     reveal->setChecked(false);
     QCOMPARE(hidingChanges(password), 2);
+    iface = accessibleOf(password);
+    QVERIFY(iface && QAccessible::uniqueId(iface) != shownId);
     QVERIFY(iface->state().passwordEdit);
     QCOMPARE(iface->text(QAccessible::Value), hidden);
 }

@@ -332,9 +332,14 @@ def run(s, speech, program):
     s.check("hidden-password", said, "the view window's password box is announced, its text not spoken",
             lambda t: has(r"Password[^|]*password text")(t) and lacks_secret(t))
     # The eye's shortcut, as a person who cannot point at the eye shows the password.
-    s.step("ctrl+shift+p")
+    said = s.step("ctrl+shift+p", until=SECRET)
+    s.check("eye-role", said, "the eye's shortcut is told at once: the box reads as a plain text box, its password read",
+            lambda t: has(r"Password text", SECRET)(t) and not has(r"Password[^|]*password text")(t))
     said = s.step("shift+Tab", "Tab", until=r"Password")
     s.check("shown-password", said, "once the eye shows it, the password is read", has(SECRET))
+    said = s.step("ctrl+shift+p", until=r"password text")
+    s.check("eye-role", said, "hidden again, the box is a password box again and its text is not spoken",
+            lambda t: has(r"Password[^|]*password text")(t) and lacks_secret(t))
 
     s.step(s.alt, until=r"Exit")
     s.step("Return", quiet=2.0, until=r"image")
