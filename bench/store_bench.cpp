@@ -71,7 +71,7 @@ void writeCopyAndRename(const QString& directory, const QByteArray& bytes) {
     const QByteArray target = QFile::encodeName(directory + QStringLiteral("/floor.dat"));
     const int fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
-        ::fdatasync(fd) != 0 || ::close(fd) != 0 || ::rename(copy.constData(), target.constData()) != 0)
+        ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(copy.constData(), target.constData()) != 0)
         die("write floor", QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(copy)));
     const int dirFd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0 || ::fsync(dirFd) != 0 || ::close(dirFd) != 0)
