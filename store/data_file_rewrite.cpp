@@ -1,6 +1,7 @@
 #include "store/data_file_rewrite.h"
 
 #include "store/atomic_write.h"
+#include "store/book_generations.h"
 #include "store/data_file_lock.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
@@ -222,5 +223,14 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (exists && isExactly(memory.pieces, bytes))
         return {};
-    return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+    return keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&] {
+        return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+    });
+}
+
+StoreResult<QByteArray> realDataFile(const QString& directory) {
+    const StoreResult<ReplaceTarget> target = resolveTarget(directory, SORT_COPY_NAME);
+    if (!target.ok())
+        return target.error();
+    return target.value().file;
 }

@@ -50,8 +50,13 @@ struct Rewrite {
 };
 
 // The one way the data file changes: lock, read, parse, check, apply the change, sort, write a complete copy,
-// flush it, rename it over the data file, flush the directory. An error means the file is as it was; once the copy
+// flush it, keep the file as it was among the earlier books (keepEarlierBook), rename the copy over the data file,
+// flush the directory. An error means the file is as it was; once the copy
 // has taken the file's place, the change is done and reported so. A data file that is a symbolic link is written
 // through it: the lock is taken and the copy written beside the link's final target, which the copy replaces, and the
 // link stays; so every program directory that links to one book shares its lock.
 StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, StoreMemory& memory);
+
+// The book's real file: "pbook.dat" in directory, or the final target of the link it is (which need not exist), as
+// the bytes the system names it by.
+StoreResult<QByteArray> realDataFile(const QString& directory);

@@ -6,6 +6,8 @@
 #include "store/store_errors.h"
 #include "store/text_codec.h"
 
+#include <span>
+
 namespace {
 // Goes through the data file piece by piece, each piece starting where a record starts, and parses each.
 class RecordPieces {
@@ -67,17 +69,22 @@ StoreError endsInside(qint64 record, const QString& path) {
                       QStringLiteral("The data file \"%1\" ends before the end of record %2.").arg(path).arg(record));
 }
 
-// Adds the record at the end of the file, then sorts or not.
-StoreStatus addAtEnd(const QString& directory, StoreMemory& memory, const Record& record, bool sort) {
-    if (StoreStatus storable = checkStorable(record, appFilePath(directory, DATA_FILE_NAME)); !storable.ok())
-        return storable;
-    const QByteArray added = encodeRecord(record);
+// Adds the records at the end of the file, then sorts or not.
+StoreStatus addAtEnd(const QString& directory, StoreMemory& memory, std::span<const Record> records, bool sort) {
+    std::vector<QByteArray> added;
+    added.reserve(records.size());
+    for (const Record& record : records) {
+        if (StoreStatus storable = checkStorable(record, appFilePath(directory, DATA_FILE_NAME)); !storable.ok())
+            return storable;
+        added.push_back(encodeRecord(record));
+    }
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
     rewrite.sort = sort;
-    rewrite.change = [&](RecordSpans& records) {
-        records.push_back(encodedSpan(added));
+    rewrite.change = [&](RecordSpans& spans) {
+        for (const QByteArray& bytes : added)
+            spans.push_back(encodedSpan(bytes));
         return StoreStatus();
     };
     return rewriteDataFile(directory, rewrite, memory);
@@ -178,11 +185,15 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
 }
 
 StoreStatus RecordFile::addRecord(const Record& record) {
-    return addAtEnd(m_directory, *m_memory, record, true);
+    return addAtEnd(m_directory, *m_memory, {&record, 1}, true);
+}
+
+StoreStatus RecordFile::addRecords(const QList<Record>& records) {
+    return addAtEnd(m_directory, *m_memory, {records.constData(), static_cast<std::size_t>(records.size())}, true);
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {
-    return addAtEnd(m_directory, *m_memory, record, false);
+    return addAtEnd(m_directory, *m_memory, {&record, 1}, false);
 }
 
 StoreStatus RecordFile::sortRecords() {

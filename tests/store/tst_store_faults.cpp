@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(StoreError::Kind)
 namespace {
 using Kind = StoreError::Kind;
 
-enum class Op { Add, Append, Sort, Replace, Remove };
+enum class Op { Add, Append, Sort, Replace, Remove, AddMany };
 
 // Replace and remove write their copy as "address.txt"; add, append and sort as "pbook.dat.new".
 QString copyName(Op op) {
@@ -39,6 +39,7 @@ void addOpRows() {
     QTest::newRow("sort") << int(Op::Sort);
     QTest::newRow("replace") << int(Op::Replace);
     QTest::newRow("remove") << int(Op::Remove);
+    QTest::newRow("add many") << int(Op::AddMany);
 }
 
 // About 37 KB in reverse order, so that every operation, the sort included, has to write a complete copy.
@@ -66,6 +67,8 @@ StoreError runOp(Op op, const QString& dir) {
         return RecordRewriter(dir).replaceRecord(2, asRead, makeRecord("New")).error();
     case Op::Remove:
         return RecordRewriter(dir).removeRecord(2, asRead).error();
+    case Op::AddMany:
+        return RecordFile(dir).addRecords({makeRecord("New"), makeRecord("Other")}).error();
     }
     return {};
 }
