@@ -3,10 +3,14 @@
 #include "store/atomic_write.h"
 #include "store/book_records.h"
 #include "store/csv.h"
+#include "store/data_file_rewrite.h"
 #include "store/login_import.h"
+#include "store/record_file.h"
+#include "store/store_errors.h"
 #include "store/store_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QByteArray exportCsv(const QList<Record>& records) {
     QByteArray out;
@@ -22,6 +26,15 @@ QByteArray exportCsv(const QList<Record>& records) {
 }
 
 StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path) {
+    // The export replaces the file at path: never the book itself.
+    const StoreResult<QByteArray> bookFile = realDataFile(book.directory());
+    if (!bookFile.ok())
+        return bookFile.error();
+    const QString chosen = QFileInfo(path).canonicalFilePath();
+    if (!chosen.isEmpty() && chosen == QFileInfo(QFile::decodeName(bookFile.value())).canonicalFilePath())
+        return storeError(
+            StoreError::Kind::IoFailure,
+            QStringLiteral("\"%1\" is the login book itself; the export needs a file of its own.").arg(path));
     const StoreResult<QList<Record>> records = readAllRecords(book);
     if (!records.ok())
         return records.error();

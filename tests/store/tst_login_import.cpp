@@ -276,7 +276,16 @@ void TestLoginImport::exportFailureLeavesFile() {
     QCOMPARE(failed.error().kind, StoreError::Kind::IoFailure);
     QVERIFY2(failed.error().message.contains(nowhere), qPrintable(failed.error().message));
     QVERIFY(!QFileInfo::exists(fx.dir() + QStringLiteral("/missing")));
-    QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), (QStringList{"out.csv", "pbook.dat"}));
+    // Never over the book, also when named through a link.
+    const QByteArray book = fx.readBytes();
+    QVERIFY(QFile::link(fx.dataFile(), fx.dir() + QStringLiteral("/book-link.csv")));
+    for (const QString& over : {fx.dataFile(), fx.dir() + QStringLiteral("/book-link.csv")}) {
+        const StoreResult<qsizetype> refusedOver = exportBook(RecordFile(fx.dir()), over);
+        QVERIFY2(refusedOver.error().message.contains(QStringLiteral("login book itself")),
+                 qPrintable(refusedOver.error().message));
+        QCOMPARE(fx.readBytes(), book);
+    }
+    QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), (QStringList{"book-link.csv", "out.csv", "pbook.dat"}));
 }
 
 // Every row filed in one change: one write of the book, so one earlier book kept for all of them.
