@@ -21,6 +21,12 @@ qint64 lineAt(QByteArrayView bytes, qsizetype offset) {
     return line;
 }
 
+// A fault at the byte at offset: text names the line (%1) and the byte in hexadecimal (%2).
+CsvTable byteFault(CsvError::Kind kind, QByteArrayView bytes, qsizetype at, const QString& text) {
+    const qint64 line = lineAt(bytes, at);
+    return failed(kind, line, text.arg(line).arg(static_cast<unsigned char>(bytes[at]), 2, 16, QLatin1Char('0')));
+}
+
 // Where the first byte sequence UTF-8 does not have begins (overlong forms, surrogates and values past U+10FFFF
 // included), or -1.
 qsizetype firstInvalidUtf8(QByteArrayView bytes) {
@@ -188,24 +194,16 @@ CsvTable parseCsv(QByteArrayView bytes, CsvEncoding encoding) {
                                      "as UTF-8 and import it again."));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    if (const qsizetype at = firstBinaryByte(bytes); at >= 0) {
-        const qint64 line = lineAt(bytes, at);
-        return failed(CsvError::Kind::Binary, line,
-                      QStringLiteral("Line %1 holds the byte 0x%2, which no text file holds: expected comma-separated "
-                                     "text, not binary data.")
-                          .arg(line)
-                          .arg(static_cast<unsigned char>(bytes[at]), 2, 16, QLatin1Char('0')));
-    }
+    if (const qsizetype at = firstBinaryByte(bytes); at >= 0)
+        return byteFault(CsvError::Kind::Binary, bytes, at,
+                         QStringLiteral("Line %1 holds the byte 0x%2, which no text file holds: expected "
+                                        "comma-separated text, not binary data."));
     QString text;
     if (encoding == CsvEncoding::Utf8) {
-        if (const qsizetype at = firstInvalidUtf8(bytes); at >= 0) {
-            const qint64 line = lineAt(bytes, at);
-            return failed(CsvError::Kind::NotUtf8, line,
-                          QStringLiteral("Line %1 is not valid UTF-8 (byte 0x%2): expected UTF-8 text. The file may "
-                                         "be in Windows-1252.")
-                              .arg(line)
-                              .arg(static_cast<unsigned char>(bytes[at]), 2, 16, QLatin1Char('0')));
-        }
+        if (const qsizetype at = firstInvalidUtf8(bytes); at >= 0)
+            return byteFault(CsvError::Kind::NotUtf8, bytes, at,
+                             QStringLiteral("Line %1 is not valid UTF-8 (byte 0x%2): expected UTF-8 text. The file "
+                                            "may be in Windows-1252."));
         text = QString::fromUtf8(bytes);
     } else {
         if (!windows1252().valid)

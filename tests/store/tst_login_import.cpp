@@ -107,7 +107,7 @@ void TestLoginImport::layouts() {
     QFETCH(QList<qint64>, lines);
     QFETCH(Skips, skipped);
     QFETCH(qint64, joinedLine);
-    const QString path = QFINDTESTDATA(QStringLiteral("csv/") + file);
+    const QString path = QFINDTESTDATA(QStringLiteral("store/csv/") + file);
     QVERIFY2(!path.isEmpty(), qPrintable(file));
     StoreFixture fx;
     const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir()), false);
