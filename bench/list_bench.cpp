@@ -7,12 +7,13 @@
 // Usage: list_bench [RECORDS...]   (default: 1000 100000). Three runs per size, each in a window opened afresh; the
 // memory of the first run is the one that counts, later runs reuse what the closed window gave back.
 
+#include "bench/bench_support.h"
 #include "bench/record_maker.h"
 #include "gui_message_boxes.h"
 #include "gui_platform.h"
 #include "gui_printer.h"
 #include "platform/platform_services.h"
-#include "shell/main_window.h"
+#include "shell/main_frame.h"
 #include "store/record_file.h"
 #include "store/text_codec.h"
 
@@ -32,11 +33,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void die(const char* what, const QString& detail) {
-    std::fprintf(stderr, "list_bench: %s: %s\n", what, qPrintable(detail));
-    std::exit(1);
-}
 
 double residentMb() {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -89,7 +85,7 @@ double benchSize(int records, int runs, bool quiet = false) {
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
-    MDIForm1 frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
+    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
     frame.resize(1280, 1024);
     frame.show();
     QApplication::processEvents();

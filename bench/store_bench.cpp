@@ -9,6 +9,7 @@
 // Usage: store_bench [RECORDS...]   (default: 600 10000 100000). The files live in a temporary directory under
 // TMPDIR, so point TMPDIR at the disk to be measured.
 
+#include "bench/bench_support.h"
 #include "bench/record_maker.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
@@ -32,52 +33,10 @@
 
 namespace {
 
-[[noreturn]] void die(const char* what, const QString& detail) {
-    std::fprintf(stderr, "store_bench: %s: %s\n", what, qPrintable(detail));
-    std::exit(1);
-}
-
-void require(const StoreStatus& status, const char* what) {
-    if (!status.ok())
-        die(what, status.error().message);
-}
-
-template <typename T> T require(const StoreResult<T>& result, const char* what) {
-    if (!result.ok())
-        die(what, result.error().message);
-    return result.value();
-}
-
-double medianMs(std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    const std::size_t n = samples.size();
-    return n % 2 == 1 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-}
-
-double elapsedMs(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
 struct Timing {
     double median = 0;
     double floor = 0;
 };
-
-volatile quint64 evictionSum = 0; // keeps evictCaches' reads from being optimised away
-
-// Reads through 64 MB, more than any processor cache holds, so that what the next timed run touches comes from
-// memory. Without it a 3 MB file (10,000 records) stays in the cache from one run to the next and a 30 MB one does
-// not, and the step from 10,000 to 100,000 records would measure the cache rather than the work.
-void evictCaches() {
-    static std::vector<quint64> scratch(64 * 1024 * 1024 / sizeof(quint64), 1);
-    quint64 sum = 0;
-    for (std::size_t i = 0; i < scratch.size(); i += 8)
-        sum += scratch[i];
-    evictionSum = evictionSum + sum;
-}
 
 // Runs prepare (untimed), the floor and the operation reps times; the medians in milliseconds. The floor runs right
 // before each run of the operation, so on a shared machine both meet the same load on the disk; each starts with

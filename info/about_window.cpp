@@ -7,8 +7,8 @@
 #include "platform/message_boxes.h"
 #include "platform/system_info.h"
 #include "platform/twips.h"
-#include "platform/window_host.h"
 #include "platform/window_style.h"
+#include "windows/window_kinds.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +27,7 @@ QWidget* makeLine(QWidget* parent, const char* name, const QColor& colour, const
 
 } // namespace
 
-frmAbout::frmAbout(AppContext& context, QWidget* parent)
+AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
     : ChildWindow(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -36,66 +36,67 @@ frmAbout::frmAbout(AppContext& context, QWidget* parent)
     // The about window takes the welcome window's place while it is open.
     context.windows.closeChild(ChildKind::Welcome);
 
-    picIcon = makeLabel(this, "picIcon");
-    setBackgroundColour(picIcon, QColor(192, 192, 192));
-    picIcon->setPixmap(QPixmap(ABOUT_LOGO));
-    moveTwips(picIcon, 120, 240); // sized to the picture
+    logoPicture = makeLabel(this, "picIcon");
+    setBackgroundColour(logoPicture, QColor(192, 192, 192));
+    logoPicture->setPixmap(QPixmap(ABOUT_LOGO));
+    moveTwips(logoPicture, 120, 240); // sized to the picture
 
-    lblTitle = makeLabel(this, "lblTitle");
-    lblTitle->setFont(titleFont());
-    placeTwips(lblTitle, 1650, 240, 3135, 480);
+    titleLabel = makeLabel(this, "lblTitle");
+    titleLabel->setFont(titleFont());
+    placeTwips(titleLabel, 1650, 240, 3135, 480);
 
-    lblVersion = makeLabel(this, "lblVersion");
-    placeTwips(lblVersion, 1650, 780, 4095, 225);
+    versionLabel = makeLabel(this, "lblVersion");
+    placeTwips(versionLabel, 1650, 780, 4095, 225);
 
-    lblDescription = makeLabel(this, "lblDescription");
-    placeTwips(lblDescription, 1650, 1125, 2895, 1050);
+    descriptionLabel = makeLabel(this, "lblDescription");
+    placeTwips(descriptionLabel, 1650, 1125, 2895, 1050);
 
-    lblLink = new LinkLabel(context.desktop, this);
-    lblLink->setObjectName(QStringLiteral("lblLink"));
-    moveTwips(lblLink, 1560, 2400);
+    webLink = new LinkLabel(context.platform.desktop, this);
+    webLink->setObjectName(QStringLiteral("lblLink"));
+    moveTwips(webLink, 1560, 2400);
 
     // A grey line over a white one two pixels wide, one pixel lower where they part: an etched groove.
     const int y = twipsToPixels(2760);
     const int right = twipsToPixels(5657);
-    Line1[0] = makeLine(this, "Line1(0)", Qt::white, QRect(QPoint(twipsToPixels(240), y), QPoint(right, y + 1)));
-    Line1[1] =
+    separatorLines[0] =
+        makeLine(this, "Line1(0)", Qt::white, QRect(QPoint(twipsToPixels(240), y), QPoint(right, y + 1)));
+    separatorLines[1] =
         makeLine(this, "Line1(1)", QColor(128, 128, 128), QRect(QPoint(twipsToPixels(225), y), QPoint(right, y)));
 
-    lblDisclaimer = makeLabel(this, "lblDisclaimer");
-    lblDisclaimer->setWordWrap(true);
-    placeTwips(lblDisclaimer, 255, 2880, 3870, 825);
+    disclaimerLabel = makeLabel(this, "lblDisclaimer");
+    disclaimerLabel->setWordWrap(true);
+    placeTwips(disclaimerLabel, 255, 2880, 3870, 825);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    placeTwips(cmdOK, 4245, 2880, 1467, 345);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setDefault(true);
+    placeTwips(okButton, 4245, 2880, 1467, 345);
 
-    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
-    cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
-    cmdSysInfo->setAutoDefault(true); // Enter presses it while it has the focus
-    placeTwips(cmdSysInfo, 4260, 3315, 1452, 345);
+    systemInfoButton = new QPushButton(QStringLiteral("&System Info..."), this);
+    systemInfoButton->setObjectName(QStringLiteral("cmdSysInfo"));
+    systemInfoButton->setAutoDefault(true); // Enter presses it while it has the focus
+    placeTwips(systemInfoButton, 4260, 3315, 1452, 345);
 
-    setTabOrder(cmdOK, cmdSysInfo);
-    setTabOrder(cmdSysInfo, lblLink);
-    cmdOK->setFocus();
+    setTabOrder(okButton, systemInfoButton);
+    setTabOrder(systemInfoButton, webLink);
+    okButton->setFocus();
 
-    lblVersion->setText(versionLine());
-    lblTitle->setText(applicationTitle());
+    versionLabel->setText(versionLine());
+    titleLabel->setText(applicationTitle());
     m_description =
         QStringList{MAKER_COPYRIGHT, QString(), MAKER_NAME, MAKER_STREET, MAKER_TOWN}.join(QStringLiteral("\r\n"));
     // A label breaks lines at line feeds; the carriage returns are left out of what it shows.
-    lblDescription->setText(QString(m_description).remove(QLatin1Char('\r')));
-    lblDisclaimer->setText(MAKER_DISTRIBUTION_NOTICE);
-    for (QLabel* label : {lblTitle, lblVersion, lblDescription})
+    descriptionLabel->setText(QString(m_description).remove(QLatin1Char('\r')));
+    disclaimerLabel->setText(MAKER_DISTRIBUTION_NOTICE);
+    for (QLabel* label : {titleLabel, versionLabel, descriptionLabel})
         growToText(label);
-    lblLink->prepare(MAKER_WEB_ADDRESS);
+    webLink->prepare(MAKER_WEB_ADDRESS);
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
+    connect(okButton, &QPushButton::clicked, this, &AboutWindow::returnToWelcome);
+    connect(systemInfoButton, &QPushButton::clicked, this, &AboutWindow::showSystemInfo);
 }
 
-ChildWindowTraits frmAbout::traits() const {
+ChildWindowTraits AboutWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("About ") + applicationTitle();
     t.clientTwips = QRect(1440, 1080, 5865, 4125);
@@ -106,13 +107,13 @@ ChildWindowTraits frmAbout::traits() const {
     return t;
 }
 
-void frmAbout::keyPressEvent(QKeyEvent* event) {
+void AboutWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-            cmdOK->click();
+            okButton->click();
             return;
         }
         break;
@@ -122,12 +123,12 @@ void frmAbout::keyPressEvent(QKeyEvent* event) {
     ChildWindow::keyPressEvent(event);
 }
 
-void frmAbout::cmdOK_Click() {
+void AboutWindow::returnToWelcome() {
     closeWindow();
     m_context.windows.openChild(ChildKind::Welcome);
 }
 
-void frmAbout::cmdSysInfo_Click() {
-    if (!StartSysInfo(m_context.keyValues, m_context.launcher))
-        m_context.messages.info(SYSTEM_INFO_UNAVAILABLE_TEXT);
+void AboutWindow::showSystemInfo() {
+    if (!StartSysInfo(m_context.platform.keyValues, m_context.platform.launcher))
+        m_context.platform.messages.info(SYSTEM_INFO_UNAVAILABLE_TEXT);
 }

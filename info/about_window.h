@@ -9,26 +9,27 @@ class LinkLabel;
 class QLabel;
 class QPushButton;
 
-// frmAbout, the about window: the program's title and version, the maker's details and page, and a way to the
+// The about window: the program's title and version, the maker's details and page, and a way to the
 // system's own system-information tool. It stands in for the welcome window while it is open.
-class frmAbout : public ChildWindow {
+class AboutWindow : public ChildWindow {
     Q_OBJECT
 public:
-    explicit frmAbout(AppContext& context, QWidget* parent = nullptr);
+    explicit AboutWindow(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
 
-    QLabel* picIcon = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLabel* lblVersion = nullptr;
-    QLabel* lblDescription = nullptr;
-    LinkLabel* lblLink = nullptr;
-    std::array<QWidget*, 2> Line1{}; // the etched separator: Line1[0] the white line, Line1[1] the grey one over it
-    QLabel* lblDisclaimer = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdSysInfo = nullptr;
+    QLabel* logoPicture = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* versionLabel = nullptr;
+    QLabel* descriptionLabel = nullptr;
+    LinkLabel* webLink = nullptr;
+    std::array<QWidget*, 2> separatorLines{}; // the etched separator: separatorLines[0] the white line,
+                                              // separatorLines[1] the grey one over it
+    QLabel* disclaimerLabel = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* systemInfoButton = nullptr;
 
-    // lblDescription's text as the window set it, lines joined by CR LF.
+    // descriptionLabel's text as the window set it, lines joined by CR LF.
     const QString& descriptionText() const { return m_description; }
 
 protected:
@@ -36,8 +37,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void cmdOK_Click();
-    void cmdSysInfo_Click();
+    void returnToWelcome();
+    void showSystemInfo();
 
     AppContext& m_context;
     QString m_description;

@@ -22,51 +22,51 @@ QFont timesFont(qreal pointSize, bool italic) {
 
 } // namespace
 
-frmWelcome::frmWelcome(AppContext&, QWidget* parent)
+WelcomeWindow::WelcomeWindow(AppContext&, QWidget* parent)
     : ChildWindow(parent) {
     setObjectName(QStringLiteral("frmWelcome"));
     setBackgroundColour(this, QColor(192, 255, 255));
     setFont(timesFont(20.25, false));
 
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Varnolet"));
-    Label3->setFont(timesFont(48, true));
-    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    placeTwips(Label3, 3840, 1080, 8535, 1215);
-    growToText(Label3);
+    titleLabel = makeLabel(this, "Label3", QStringLiteral("Varnolet"));
+    titleLabel->setFont(timesFont(48, true));
+    titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    placeTwips(titleLabel, 3840, 1080, 8535, 1215);
+    growToText(titleLabel);
 
     // Shown at its own size from the top left corner; the box cuts off what does not fit.
-    Picture1 = makeLabel(this, "Picture1");
-    Picture1->setPixmap(QPixmap(WELCOME_PICTURE));
-    Picture1->setFocusPolicy(Qt::StrongFocus);
-    placeTwips(Picture1, 6240, 2640, 3615, 3015);
-    Picture1->setFocus();
+    picture = makeLabel(this, "Picture1");
+    picture->setPixmap(QPixmap(WELCOME_PICTURE));
+    picture->setFocusPolicy(Qt::StrongFocus);
+    placeTwips(picture, 6240, 2640, 3615, 3015);
+    picture->setFocus();
 
-    Label5 = makeLabel(this, "Label5", versionLine());
-    Label5->setFont(timesFont(22.5, true));
-    Label5->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    placeTwips(Label5, 5880, 7440, 4455, 495);
-    growToText(Label5);
+    versionLabel = makeLabel(this, "Label5", versionLine());
+    versionLabel->setFont(timesFont(22.5, true));
+    versionLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    placeTwips(versionLabel, 5880, 7440, 4455, 495);
+    growToText(versionLabel);
 
-    Label4 = makeLabel(this, "Label4", MAKER_COPYRIGHT);
-    Label4->setFont(timesFont(14.25, true));
-    placeTwips(Label4, 5640, 8520, 5175, 495);
-    growToText(Label4);
+    copyrightLabel = makeLabel(this, "Label4", MAKER_COPYRIGHT);
+    copyrightLabel->setFont(timesFont(14.25, true));
+    placeTwips(copyrightLabel, 5640, 8520, 5175, 495);
+    growToText(copyrightLabel);
 
-    Label1 = makeLabel(this, "Label1", MAKER_NAME);
-    Label1->setFont(timesFont(14.25, true));
-    placeTwips(Label1, 6120, 9600, 3735, 495);
-    growToText(Label1);
+    makerLabel = makeLabel(this, "Label1", MAKER_NAME);
+    makerLabel->setFont(timesFont(14.25, true));
+    placeTwips(makerLabel, 6120, 9600, 3735, 495);
+    growToText(makerLabel);
 
     // The picture is the one control a screen reader comes to: it carries the program's name and, as its
     // description, what the window's labels say.
-    Picture1->setAccessibleName(Label3->text());
+    picture->setAccessibleName(titleLabel->text());
     QStringList texts;
-    for (const QLabel* label : {Label3, Label5, Label4, Label1})
+    for (const QLabel* label : {titleLabel, versionLabel, copyrightLabel, makerLabel})
         texts.append(label->text());
-    Picture1->setAccessibleDescription(texts.join(QStringLiteral(", ")));
+    picture->setAccessibleDescription(texts.join(QStringLiteral(", ")));
 }
 
-ChildWindowTraits frmWelcome::traits() const {
+ChildWindowTraits WelcomeWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("Welcome");
     t.clientTwips = QRect(0, 0, 12960, 10800); // when restored: room for every control

@@ -1,12 +1,7 @@
 #pragma once
 
-class Clock;
-class DesktopOpener;
-class KeyValueSource;
-class LinePrinter;
-class MessageBoxes;
-class PrintProgress;
-class ProgramLauncher;
+#include "platform/platform_services.h"
+
 class RecordFile;
 class RecordRewriter;
 class SelectionState;
@@ -17,12 +12,6 @@ struct AppContext {
     SelectionState& selection;
     RecordFile& recordFile;
     RecordRewriter& rewriter;
-    MessageBoxes& messages;
-    LinePrinter& printer;
-    PrintProgress& progress;
-    Clock& clock;
     WindowHost& windows;
-    DesktopOpener& desktop;
-    KeyValueSource& keyValues;
-    ProgramLauncher& launcher;
+    PlatformServices platform;
 };

@@ -14,9 +14,8 @@ QList<QAction*> ChildWindow::menuActions() const {
     return m_exit ? QList<QAction*>{m_exit} : QList<QAction*>{};
 }
 
-QAction* ChildWindow::addExitCommand(const char* name) {
+void ChildWindow::addExitCommand(const char* name) {
     m_exit = new QAction(QStringLiteral("Exit"), this);
     m_exit->setObjectName(QString::fromLatin1(name));
     connect(m_exit, &QAction::triggered, this, &ChildWindow::closeWindow);
-    return m_exit;
 }

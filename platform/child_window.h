@@ -28,13 +28,15 @@ public:
     virtual ChildWindowTraits traits() const = 0;
     // The window's own menu commands: its "Exit" when it has one, else none.
     virtual QList<QAction*> menuActions() const;
+    // The window's "Exit", or nullptr when it has none.
+    QAction* exitAction() const { return m_exit; }
 
     // Closes the window together with the frame's sub-window around it.
     void closeWindow();
 
 protected:
-    // Gives the window its menu command "Exit" named `name`, which closes it.
-    QAction* addExitCommand(const char* name);
+    // Gives the window its menu command "Exit", with the object name `name`, which closes it.
+    void addExitCommand(const char* name);
 
 private:
     QAction* m_exit = nullptr;

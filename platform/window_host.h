@@ -1,17 +1,8 @@
 #pragma once
 
-// The child windows the frame can host. Each kind is open at most once at a time.
-enum class ChildKind {
-    Help,     // frmHelp1
-    Select,   // Form5
-    View,     // Form1
-    Add,      // Form8
-    EditList, // Form2
-    Edit,     // Form4
-    Print,    // Form6
-    Welcome,  // frmWelcome
-    About,    // frmAbout
-};
+// The key of a kind of child window the frame can host, each open at most once at a time. The kinds themselves are
+// listed with the windows (windows/window_kinds.h); the platform needs only the key.
+enum class ChildKind : int;
 
 // What a child window may ask of the frame that hosts it.
 class WindowHost {

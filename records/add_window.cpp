@@ -8,7 +8,6 @@
 #include "records/store_messages.h"
 #include "store/record_file.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,7 +18,7 @@ const QString kAdded = QStringLiteral("Information put into the File");
 
 } // namespace
 
-Form8::Form8(AppContext& context, QWidget* parent)
+AddWindow::AddWindow(AppContext& context, QWidget* parent)
     : ChildWindow(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("Form8"));
@@ -28,31 +27,31 @@ Form8::Form8(AppContext& context, QWidget* parent)
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Add);
 
-    Label1_0 = new QLabel(QStringLiteral("Add New Name"), this);
-    Label1_0->setObjectName(QStringLiteral("Label1(0)"));
-    Label1_0->setFont(titleFont());
-    moveTwips(Label1_0, 6720, 840);
+    titleLabel = new QLabel(QStringLiteral("Add New Name"), this);
+    titleLabel->setObjectName(QStringLiteral("Label1(0)"));
+    titleLabel->setFont(titleFont());
+    moveTwips(titleLabel, 6720, 840);
 
-    Command1 = makeButton(this, "Command1", QStringLiteral("File Information"), QRect(6960, 7920, 2175, 735), false);
+    fileButton = makeButton(this, "Command1", QStringLiteral("File Information"), QRect(6960, 7920, 2175, 735), false);
 
-    Label2 = new QLabel(
+    warningLabel = new QLabel(
         QStringLiteral("Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    warningLabel->setObjectName(QStringLiteral("Label2"));
     QFont warningFont = font();
     warningFont.setBold(true);
-    Label2->setFont(warningFont);
-    Label2->setWordWrap(true);
-    placeTwips(Label2, 3600, 9120, 10455, 735);
+    warningLabel->setFont(warningFont);
+    warningLabel->setWordWrap(true);
+    placeTwips(warningLabel, 3600, 9120, 10455, 735);
 
-    xform8 = addExitCommand("xform8");
+    addExitCommand("xform8");
 
-    m_panel->chainTabOrder(Command1);
-    Command1->setFocus();
+    m_panel->chainTabOrder(fileButton);
+    fileButton->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &Form8::Command1_Click);
+    connect(fileButton, &QPushButton::clicked, this, &AddWindow::fileInformation);
 }
 
-ChildWindowTraits Form8::traits() const {
+ChildWindowTraits AddWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("Add");
     t.clientTwips = QRect(60, 750, 4680, 3090);
@@ -61,17 +60,17 @@ ChildWindowTraits Form8::traits() const {
     return t;
 }
 
-void Form8::Command1_Click() {
-    if (!m_context.messages.confirmContinue())
+void AddWindow::fileInformation() {
+    if (!m_context.platform.messages.confirmContinue())
         return;
 
     const StoreStatus added = m_context.recordFile.addRecord(m_panel->record());
     if (!added.ok()) {
         // The boxes keep their text, so nothing typed is lost.
-        m_context.messages.info(refusalText(added.error(), RefusedChange::Add));
+        m_context.platform.messages.info(refusalText(added.error(), RefusedChange::Add));
         return;
     }
     m_panel->clear();
-    m_context.messages.info(kAdded);
+    m_context.platform.messages.info(kAdded);
     closeWindow();
 }

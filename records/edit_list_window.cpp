@@ -2,12 +2,11 @@
 
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
-#include "platform/window_host.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/selection_state.h"
+#include "windows/window_kinds.h"
 
-#include <QAction>
 #include <QPushButton>
 
 namespace {
@@ -31,22 +30,22 @@ ListWindowPlaces editListPlaces() {
 
 } // namespace
 
-Form2::Form2(AppContext& context, QWidget* parent)
+EditListWindow::EditListWindow(AppContext& context, QWidget* parent)
     : ListWindow(context, editListPlaces(), parent) {
     setObjectName(QStringLiteral("Form2"));
 
-    xform2 = addExitCommand("xform2");
+    addExitCommand("xform2");
 
-    setTabOrder(Text2, Command1);
-    setTabOrder(Command1, Text1);
-    Text2->setFocus();
+    setTabOrder(numberBox, continueButton);
+    setTabOrder(continueButton, recordList);
+    numberBox->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    connect(continueButton, &QPushButton::clicked, this, &EditListWindow::editRecord);
 
     fillList();
 }
 
-ChildWindowTraits Form2::traits() const {
+ChildWindowTraits EditListWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("Edit");
     // Opens maximized; restored, it holds all of its controls.
@@ -56,11 +55,11 @@ ChildWindowTraits Form2::traits() const {
     return t;
 }
 
-void Form2::Command1_Click() {
+void EditListWindow::editRecord() {
     SelectionState& selection = context().selection;
-    selection.selectedRecord = Text2->number();
+    selection.selectedRecord = numberBox->number();
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().messages.info(QStringLiteral("Check the Record Number"));
+        context().platform.messages.info(QStringLiteral("Check the Record Number"));
         return;
     }
     // An edit window already open keeps the record it shows and is only raised.

@@ -10,7 +10,6 @@
 #include "records/store_messages.h"
 #include "store/record_rewriter.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,7 +28,7 @@ QString deletedText(RecordPosition position) {
 
 } // namespace
 
-Form4::Form4(AppContext& context, QWidget* parent)
+EditWindow::EditWindow(AppContext& context, QWidget* parent)
     : ChildWindow(parent)
     , m_context(context) {
     setObjectName(QStringLiteral("Form4"));
@@ -37,22 +36,22 @@ Form4::Form4(AppContext& context, QWidget* parent)
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Edit);
 
-    Label2 = new QLabel(QStringLiteral("Edit / Delete"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(titleFont());
-    placeTwips(Label2, 6960, 120, 2535, 375);
+    titleLabel = new QLabel(QStringLiteral("Edit / Delete"), this);
+    titleLabel->setObjectName(QStringLiteral("Label2"));
+    titleLabel->setFont(titleFont());
+    placeTwips(titleLabel, 6960, 120, 2535, 375);
 
-    Command1 = makeButton(this, "Command1", QStringLiteral("Save Edit"), QRect(3600, 7680, 2655, 615));
-    Command4 = makeButton(this, "Command4", QStringLiteral("Delete Record"), QRect(10680, 7680, 2655, 615));
+    saveButton = makeButton(this, "Command1", QStringLiteral("Save Edit"), QRect(3600, 7680, 2655, 615));
+    deleteButton = makeButton(this, "Command4", QStringLiteral("Delete Record"), QRect(10680, 7680, 2655, 615));
 
-    xform4 = addExitCommand("xform4");
+    addExitCommand("xform4");
 
-    setTabOrder(Command1, Command4);
-    m_panel->chainTabOrder(Command4);
-    Command1->setFocus();
+    setTabOrder(saveButton, deleteButton);
+    m_panel->chainTabOrder(deleteButton);
+    saveButton->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Save); });
-    connect(Command4, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Delete); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Save); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Delete); });
 
     // The window keeps the number and the record as read now: both buttons act on this record, whatever number
     // is entered elsewhere later, and the rewriter refuses when the file no longer holds it unchanged. A record
@@ -63,10 +62,10 @@ Form4::Form4(AppContext& context, QWidget* parent)
     m_asRead = selected.fields;
     m_panel->setRecord(selected.fields);
     if (!m_recordRead)
-        m_context.messages.info(LIST_FAILURE_TEXT);
+        m_context.platform.messages.info(LIST_FAILURE_TEXT);
 }
 
-ChildWindowTraits Form4::traits() const {
+ChildWindowTraits EditWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("Edit");
     // Opens maximized; restored, it holds all of its controls.
@@ -76,11 +75,11 @@ ChildWindowTraits Form4::traits() const {
     return t;
 }
 
-void Form4::changeRecord(RefusedChange change) {
-    if (!m_context.messages.confirmContinue())
+void EditWindow::changeRecord(RefusedChange change) {
+    if (!m_context.platform.messages.confirmContinue())
         return;
     if (!m_recordRead) {
-        m_context.messages.info(unreadRecordText(change));
+        m_context.platform.messages.info(unreadRecordText(change));
         return;
     }
     const StoreResult<RewriteOutcome> result =
@@ -88,12 +87,12 @@ void Form4::changeRecord(RefusedChange change) {
                                       : m_context.rewriter.removeRecord(m_recordNumber, m_asRead);
     if (!result.ok()) {
         // The window stays open with the user's text, so nothing typed is lost.
-        m_context.messages.info(refusalText(result.error(), change));
+        m_context.platform.messages.info(refusalText(result.error(), change));
         return;
     }
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
     const RecordPosition position = result.value().position;
-    m_context.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
+    m_context.platform.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
     closeWindow();
 }

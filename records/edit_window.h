@@ -5,17 +5,16 @@
 #include "store/record.h"
 
 struct AppContext;
-class QAction;
 class QLabel;
 class QPushButton;
 class RecordFieldPanel;
 
-// Form4, the edit window: shows one record for editing; "Save Edit" writes the boxes over it and "Delete Record"
+// The edit window: shows one record for editing; "Save Edit" writes the boxes over it and "Delete Record"
 // removes it. Both act on the record this window read when it opened, whatever record number was entered since.
-class Form4 : public ChildWindow {
+class EditWindow : public ChildWindow {
     Q_OBJECT
 public:
-    explicit Form4(AppContext& context, QWidget* parent = nullptr);
+    explicit EditWindow(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
 
@@ -25,10 +24,9 @@ public:
     int recordNumber() const { return m_recordNumber; }
     bool recordRead() const { return m_recordRead; }
 
-    QLabel* Label2 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command4 = nullptr;
-    QAction* xform4 = nullptr;
+    QLabel* titleLabel = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* deleteButton = nullptr;
 
 private:
     // Save Edit (RefusedChange::Save) and Delete Record (RefusedChange::Delete): the question, the change of the

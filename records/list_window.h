@@ -6,8 +6,6 @@
 #include <QRect>
 #include <QString>
 
-#include <array>
-
 struct AppContext;
 class QLabel;
 class QPushButton;
@@ -25,11 +23,11 @@ inline const QString EDIT_LIST_HEADER = QStringLiteral("Rec.No.   Name"); // the
 struct ListWindowPlaces {
     QColor background;
 
-    QRect list; // Text1, the numbered list
+    QRect list; // the numbered list
     QString header;
     ListHeaderTiming headerTiming = ListHeaderTiming::BeforeOpen;
 
-    QRect title; // Label1(1), 13.5-point bold
+    QRect title; // 13.5-point bold
     QString titleText;
     Qt::Alignment titleAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -37,12 +35,12 @@ struct ListWindowPlaces {
     QString promptText;
     QString promptName = QStringLiteral("Label1(0)"); // its object name: the print window's is "S(0)"
 
-    QRect entry; // Text2, the number box
+    QRect entry; // the number box
 
-    QRect button;       // Command1, 12-point bold, the button that acts on the number
-    QString buttonText; // empty: no Command1, the window makes its own buttons
+    QRect button;       // the continue button, 12-point bold, which acts on the number
+    QString buttonText; // empty: no continue button, the window makes its own buttons
 
-    QRect note; // Label2, the note about an empty list
+    QRect note; // the note about an empty list
 };
 
 // The windows that list every record with its number and ask for one (select, edit-list, print). The base builds
@@ -53,18 +51,19 @@ struct ListWindowPlaces {
 class ListWindow : public ChildWindow {
     Q_OBJECT
 public:
-    RecordListPanel* Text1 = nullptr;
-    std::array<QLabel*, 2> Label1{}; // [1] the title, [0] the number box's label (named by the places)
-    RecordNumberEntry* Text2 = nullptr;
-    QPushButton* Command1 = nullptr; // null when the places name no button
-    QLabel* Label2 = nullptr;
+    RecordListPanel* recordList = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* promptLabel = nullptr; // the number box's label
+    RecordNumberEntry* numberBox = nullptr;
+    QPushButton* continueButton = nullptr; // null when the places name no button
+    QLabel* noteLabel = nullptr;
 
 protected:
     ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent);
 
     AppContext& context() const { return m_context; }
 
-    // The button that acts on the number in the box: Command1 unless the window names another.
+    // The button that acts on the number in the box: continueButton unless the window names another.
     void setNumberButton(QPushButton* button) { m_numberButton = button; }
 
     // Fills the list as the window loads: the header and an empty line, set before or after the file is opened as

@@ -12,7 +12,6 @@
 #include "records/selection_state.h"
 #include "store/record_file.h"
 
-#include <QAction>
 #include <QPushButton>
 
 #include <cmath>
@@ -55,28 +54,29 @@ std::optional<Record> readWholeRecord(const RecordFile& file, int number) {
 
 } // namespace
 
-Form6::Form6(AppContext& context, QWidget* parent)
+PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     : ListWindow(context, printPlaces(), parent) {
     setObjectName(QStringLiteral("Form6"));
 
-    Command4 = makeButton(this, "Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735));
-    Command3 = makeButton(this, "Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735));
-    setNumberButton(Command4);
+    printSingleButton =
+        makeButton(this, "Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735));
+    printAllButton = makeButton(this, "Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735));
+    setNumberButton(printSingleButton);
 
-    xform6 = addExitCommand("xform6");
+    addExitCommand("xform6");
 
-    setTabOrder(Command3, Command4);
-    setTabOrder(Command4, Text2);
-    setTabOrder(Text2, Text1);
-    Command3->setFocus();
+    setTabOrder(printAllButton, printSingleButton);
+    setTabOrder(printSingleButton, numberBox);
+    setTabOrder(numberBox, recordList);
+    printAllButton->setFocus();
 
-    connect(Command3, &QPushButton::clicked, this, &Form6::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &Form6::Command4_Click);
+    connect(printAllButton, &QPushButton::clicked, this, &PrintWindow::printAll);
+    connect(printSingleButton, &QPushButton::clicked, this, &PrintWindow::printSingle);
 
     fillList();
 }
 
-ChildWindowTraits Form6::traits() const {
+ChildWindowTraits PrintWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("Print");
     // Opens maximized; restored, it holds all of its controls.
@@ -88,13 +88,13 @@ ChildWindowTraits Form6::traits() const {
 
 // Every record, five to a page. The records are read whole before the job starts, so a file that turns out short
 // or damaged part-way prints nothing at all.
-void Form6::Command3_Click() {
-    if (!context().messages.confirmContinue())
+void PrintWindow::printAll() {
+    if (!context().platform.messages.confirmContinue())
         return;
 
     const StoreResult<qint64> lines = context().recordFile.countLines();
     if (!lines.ok()) {
-        context().messages.info(PRINT_ALL_FAILURE_TEXT);
+        context().platform.messages.info(PRINT_ALL_FAILURE_TEXT);
         return;
     }
     SelectionState& selection = context().selection;
@@ -111,42 +111,42 @@ void Form6::Command3_Click() {
     // A failure after the records wanted (a last record cut short) does not matter; one before them does, and so
     // does a file that shrank since it was counted.
     if (records.size() < wanted) {
-        context().messages.info(PRINT_ALL_FAILURE_TEXT);
+        context().platform.messages.info(PRINT_ALL_FAILURE_TEXT);
         return;
     }
     printRecords(ALL_RECORDS_HEADING, records);
 }
 
 // The record whose number is typed in; a number with a fractional part prints the record of its whole part.
-void Form6::Command4_Click() {
+void PrintWindow::printSingle() {
     SelectionState& selection = context().selection;
-    selection.selectedRecord = Text2->number();
-    if (!context().messages.confirmContinue())
+    selection.selectedRecord = numberBox->number();
+    if (!context().platform.messages.confirmContinue())
         return;
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().messages.info(QStringLiteral("Invalid Record Number"));
+        context().platform.messages.info(QStringLiteral("Invalid Record Number"));
         return;
     }
     // A count past the largest record number the store takes names no record: that reads as past the end.
     const std::optional<int> number = recordNumberOf(selection.selectedRecord);
     const std::optional<Record> record = number ? readWholeRecord(context().recordFile, *number) : std::nullopt;
     if (!record) {
-        context().messages.info(PRINT_SINGLE_FAILURE_TEXT);
+        context().platform.messages.info(PRINT_SINGLE_FAILURE_TEXT);
         return;
     }
     printRecords(SINGLE_RECORD_HEADING, {*record});
 }
 
-void Form6::printRecords(const QString& heading, const QList<Record>& records) {
-    LinePrinter& printer = context().printer;
-    MessageBoxes& messages = context().messages;
+void PrintWindow::printRecords(const QString& heading, const QList<Record>& records) {
+    LinePrinter& printer = context().platform.printer;
+    MessageBoxes& messages = context().platform.messages;
     if (!printer.setFont(LISTING_FONT_NAME, LISTING_FONT_SIZE)) {
         messages.info(printer.problem());
         return;
     }
     messages.info(TURN_ON_PRINTER_TEXT);
-    const QString date = listingDate(context().clock.today());
-    PrintProgress& progress = context().progress;
+    const QString date = listingDate(context().platform.clock.today());
+    PrintProgress& progress = context().platform.progress;
     progress.start(listingPageCount({printer.columns(), printer.linesPerPage()}, heading, date, records));
     const ListingResult result =
         printListing(printer, heading, date, records, [&](int pagesDone) { return progress.advance(pagesDone); });

@@ -6,25 +6,23 @@
 #include <QList>
 
 struct AppContext;
-class QAction;
 class QPushButton;
 
-// Form6, the print window: lists every record with its number and prints the one whose number is typed in, or
+// The print window: lists every record with its number and prints the one whose number is typed in, or
 // every record, on the system printer.
-class Form6 : public ListWindow {
+class PrintWindow : public ListWindow {
     Q_OBJECT
 public:
-    explicit Form6(AppContext& context, QWidget* parent = nullptr);
+    explicit PrintWindow(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
 
-    QPushButton* Command4 = nullptr; // "Print Single Record"
-    QPushButton* Command3 = nullptr; // "Print All Records"
-    QAction* xform6 = nullptr;
+    QPushButton* printSingleButton = nullptr; // "Print Single Record"
+    QPushButton* printAllButton = nullptr;    // "Print All Records"
 
 private:
-    void Command3_Click();
-    void Command4_Click();
+    void printAll();
+    void printSingle();
     // One print job: the font, "Turn on the printer", the listing with its progress, the end of the document.
     // Tells the user when the printer is missing, fails or does not take the job; then nothing is printed. A
     // print the user cancels is dropped without a word.

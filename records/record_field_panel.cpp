@@ -19,7 +19,7 @@
 namespace {
 
 struct FieldPlace {
-    int labelIndex;
+    int labelIndex; // the number in the label's object name
     int labelX, labelY, labelWidth;
     int boxX, boxY;
 };
@@ -133,15 +133,15 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
         if (k == static_cast<int>(RecordField::Password))
             addRevealToggle(box);
 
-        Text1[static_cast<std::size_t>(k)] = box;
-        Label1[static_cast<std::size_t>(place.labelIndex)] = label;
+        fieldBoxes[static_cast<std::size_t>(k)] = box;
+        fieldLabels[static_cast<std::size_t>(k)] = label;
     }
 }
 
 Record RecordFieldPanel::record() const {
     Record r;
     for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-        r[k] = Text1[static_cast<std::size_t>(k)]->text();
+        r[k] = fieldBoxes[static_cast<std::size_t>(k)]->text();
     return r;
 }
 
@@ -151,7 +151,7 @@ void RecordFieldPanel::setRecord(const Record& r) {
 }
 
 void RecordFieldPanel::setField(int position, const QString& text) {
-    QLineEdit* box = Text1.at(static_cast<std::size_t>(position));
+    QLineEdit* box = fieldBoxes.at(static_cast<std::size_t>(position));
     box->setText(text);
     box->setCursorPosition(0); // a long web address shows its beginning, not its end
 }
@@ -167,12 +167,12 @@ bool RecordFieldPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void RecordFieldPanel::chainTabOrder(QWidget* before) {
     if (before)
-        QWidget::setTabOrder(before, Text1[0]);
-    for (std::size_t k = 1; k < Text1.size(); ++k)
-        QWidget::setTabOrder(Text1[k - 1], Text1[k]);
+        QWidget::setTabOrder(before, fieldBoxes[0]);
+    for (std::size_t k = 1; k < fieldBoxes.size(); ++k)
+        QWidget::setTabOrder(fieldBoxes[k - 1], fieldBoxes[k]);
 }
 
 void RecordFieldPanel::clear() {
-    for (QLineEdit* box : Text1)
+    for (QLineEdit* box : fieldBoxes)
         box->clear();
 }

@@ -18,9 +18,9 @@ inline const QKeySequence REVEAL_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
 // lower) or the edit window's (600 higher; the "Item 1" row 480 higher).
 enum class FieldPanelLayout { Add, View, Edit };
 
-// The eleven labelled boxes of a record, shared by the add, view and edit windows. Box Text1[k] shows field k;
-// the labels Label1[1]..Label1[11] carry their own index order (Label1[0] belongs to the window, not the panel,
-// and stays null). The controls are children of the window itself, placed in twips from its client corner.
+// The eleven labelled boxes of a record, shared by the add, view and edit windows. Box fieldBoxes[k] shows field k
+// and fieldLabels[k] is its label. The controls are children of the window itself, placed in twips from its client
+// corner.
 // The password box hides its text behind a reveal toggle, worked by the eye in the box or by REVEAL_SHORTCUT while the
 // box has the focus.
 class RecordFieldPanel : public QObject {
@@ -28,8 +28,8 @@ class RecordFieldPanel : public QObject {
 public:
     RecordFieldPanel(QWidget* window, FieldPanelLayout layout);
 
-    std::array<QLineEdit*, FIELDS_PER_RECORD> Text1{};
-    std::array<QLabel*, FIELDS_PER_RECORD + 1> Label1{};
+    std::array<QLineEdit*, FIELDS_PER_RECORD> fieldBoxes{};
+    std::array<QLabel*, FIELDS_PER_RECORD> fieldLabels{};
 
     Record record() const;           // the eleven box texts, box k as field k
     void setRecord(const Record& r); // box k gets field k

@@ -2,12 +2,11 @@
 
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
-#include "platform/window_host.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/selection_state.h"
+#include "windows/window_kinds.h"
 
-#include <QAction>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
@@ -45,23 +44,23 @@ QString printedNumber(double value) {
     return digits + QLatin1Char(' ');
 }
 
-Form5::Form5(AppContext& context, QWidget* parent)
+SelectWindow::SelectWindow(AppContext& context, QWidget* parent)
     : ListWindow(context, selectPlaces(), parent) {
     setObjectName(QStringLiteral("Form5"));
 
-    xform5 = addExitCommand("xform5");
+    addExitCommand("xform5");
 
-    setTabOrder(Text1, Command1);
-    setTabOrder(Command1, Text2);
-    Text1->setFocus();
+    setTabOrder(recordList, continueButton);
+    setTabOrder(continueButton, numberBox);
+    recordList->setFocus();
 
-    connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
+    connect(continueButton, &QPushButton::clicked, this, &SelectWindow::viewRecord);
 
     // The list is filled as the window loads, so a failure message comes before the window is shown.
     fillList();
 }
 
-ChildWindowTraits Form5::traits() const {
+ChildWindowTraits SelectWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("Select");
     t.clientTwips = QRect(60, 750, 15240, 8265);
@@ -70,13 +69,13 @@ ChildWindowTraits Form5::traits() const {
     return t;
 }
 
-void Form5::Command1_Click() {
+void SelectWindow::viewRecord() {
     SelectionState& selection = context().selection;
-    selection.selectedRecord = Text2->number();
+    selection.selectedRecord = numberBox->number();
     printValues({selection.selectedRecord, selection.recordCount});
 
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().messages.info(QStringLiteral("Invalid Record Number"));
+        context().platform.messages.info(QStringLiteral("Invalid Record Number"));
         return;
     }
     // An open view window keeps its record and its place: the frame neither rereads nor raises it.
@@ -84,11 +83,11 @@ void Form5::Command1_Click() {
     closeWindow();
 }
 
-int Form5::printZoneWidth() const {
+int SelectWindow::printZoneWidth() const {
     return kPrintZoneColumns * fontMetrics().averageCharWidth();
 }
 
-void Form5::printValues(const QList<double>& values) {
+void SelectWindow::printValues(const QList<double>& values) {
     const QFontMetrics metrics = fontMetrics();
     const int zone = printZoneWidth();
     int x = 0;
@@ -103,7 +102,7 @@ void Form5::printValues(const QList<double>& values) {
     update();
 }
 
-QStringList Form5::writtenLines() const {
+QStringList SelectWindow::writtenLines() const {
     QStringList lines;
     const int zone = printZoneWidth();
     int lineY = -1;
@@ -119,7 +118,7 @@ QStringList Form5::writtenLines() const {
     return lines;
 }
 
-void Form5::paintEvent(QPaintEvent* event) {
+void SelectWindow::paintEvent(QPaintEvent* event) {
     ChildWindow::paintEvent(event);
     if (m_written.isEmpty())
         return;
@@ -132,12 +131,12 @@ void Form5::paintEvent(QPaintEvent* event) {
 
 // The written text belongs to the window's surface as it was drawn: once the window is laid out anew or hidden, it
 // is gone, while the text position stays where it was.
-void Form5::resizeEvent(QResizeEvent* event) {
+void SelectWindow::resizeEvent(QResizeEvent* event) {
     m_written.clear();
     ChildWindow::resizeEvent(event);
 }
 
-void Form5::hideEvent(QHideEvent* event) {
+void SelectWindow::hideEvent(QHideEvent* event) {
     m_written.clear();
     ChildWindow::hideEvent(event);
 }

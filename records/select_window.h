@@ -7,14 +7,13 @@
 #include <QStringList>
 
 struct AppContext;
-class QAction;
 
-// Form5, the select window: lists every record with its number and opens the view of the one whose number is
+// The select window: lists every record with its number and opens the view of the one whose number is
 // typed in.
-class Form5 : public ListWindow {
+class SelectWindow : public ListWindow {
     Q_OBJECT
 public:
-    explicit Form5(AppContext& context, QWidget* parent = nullptr);
+    explicit SelectWindow(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
 
@@ -32,15 +31,13 @@ public:
     // The width of one print zone in pixels: 14 average character widths of the window's font.
     int printZoneWidth() const;
 
-    QAction* xform5 = nullptr;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void Command1_Click();
+    void viewRecord();
     // Writes the values at the current text position, each in the next print zone, then moves down one line.
     void printValues(const QList<double>& values);
 

@@ -29,7 +29,12 @@ QString headline(StoreError::Kind kind) {
         return QStringLiteral("The File \"pbook.dat\" is missing.");
     case StoreError::Kind::EmptyLine:
     case StoreError::Kind::DamagedFile:
+    case StoreError::Kind::DamagedBook:
         return QStringLiteral("The File \"pbook.dat\" is damaged.");
+    case StoreError::Kind::BookLocked:
+        return QStringLiteral("The book is locked: unlock it with its master password first.");
+    case StoreError::Kind::WrongPassword:
+        return QStringLiteral("The master password is wrong.");
     case StoreError::Kind::Locked:
         return QStringLiteral("The File is in use by another running copy of Varnolet. Close that copy and try "
                               "again.");
@@ -38,6 +43,8 @@ QString headline(StoreError::Kind kind) {
                               "file writable to change the book.");
     case StoreError::Kind::NotStorable:
     case StoreError::Kind::IoFailure:
+    case StoreError::Kind::WrongBookKind:
+    case StoreError::Kind::EmptyPassword:
     case StoreError::Kind::None:
         break;
     }

@@ -9,11 +9,10 @@
 #include "records/selection_state.h"
 #include "records/store_messages.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 
-Form1::Form1(AppContext& context, QWidget* parent)
+ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     : ChildWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setBackgroundColour(this, QColor(255, 224, 192));
@@ -21,15 +20,15 @@ Form1::Form1(AppContext& context, QWidget* parent)
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::View);
 
-    Label2 = new QLabel(QStringLiteral("Selected Name"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(titleFont());
-    placeTwips(Label2, 7560, 600, 2535, 375);
+    titleLabel = new QLabel(QStringLiteral("Selected Name"), this);
+    titleLabel->setObjectName(QStringLiteral("Label2"));
+    titleLabel->setFont(titleFont());
+    placeTwips(titleLabel, 7560, 600, 2535, 375);
 
-    xexit1 = addExitCommand("xexit1");
+    addExitCommand("xexit1");
 
     m_panel->chainTabOrder();
-    m_panel->Text1[0]->setFocus();
+    m_panel->fieldBoxes[0]->setFocus();
 
     // The record is read once, as the window loads; it does not follow later changes of the number or the file.
     // When it cannot be read (the file lost records or was damaged since the number was entered), the boxes show
@@ -37,10 +36,10 @@ Form1::Form1(AppContext& context, QWidget* parent)
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
     if (!selected.read)
-        context.messages.info(LIST_FAILURE_TEXT);
+        context.platform.messages.info(LIST_FAILURE_TEXT);
 }
 
-ChildWindowTraits Form1::traits() const {
+ChildWindowTraits ViewWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QStringLiteral("Select");
     t.clientTwips = QRect(165, 555, 13290, 7395);

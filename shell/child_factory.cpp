@@ -13,23 +13,23 @@
 ChildWindow* createChild(ChildKind kind, AppContext& context) {
     switch (kind) {
     case ChildKind::Add:
-        return new Form8(context);
+        return new AddWindow(context);
     case ChildKind::Select:
-        return new Form5(context);
+        return new SelectWindow(context);
     case ChildKind::View:
-        return new Form1(context);
+        return new ViewWindow(context);
     case ChildKind::EditList:
-        return new Form2(context);
+        return new EditListWindow(context);
     case ChildKind::Edit:
-        return new Form4(context);
+        return new EditWindow(context);
     case ChildKind::Print:
-        return new Form6(context);
+        return new PrintWindow(context);
     case ChildKind::Help:
-        return new frmHelp1(context);
+        return new HelpWindow(context);
     case ChildKind::Welcome:
-        return new frmWelcome(context);
+        return new WelcomeWindow(context);
     case ChildKind::About:
-        return new frmAbout(context);
+        return new AboutWindow(context);
     }
     return nullptr;
 }

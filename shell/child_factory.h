@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/window_host.h"
+#include "windows/window_kinds.h"
 
 class ChildWindow;
 struct AppContext;

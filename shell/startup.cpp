@@ -7,9 +7,9 @@
 #include "platform/message_boxes.h"
 #include "platform/print_progress.h"
 #include "platform/system_info.h"
-#include "shell/agreement_window.h"
 #include "shell/data_location.h"
-#include "shell/main_window.h"
+#include "shell/license_window.h"
+#include "shell/main_frame.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -39,16 +39,16 @@ int runProgram(const QString& programDirectory) {
 
     // The terms gate comes first; the frame opens, maximized, once the terms are accepted, and the program ends
     // when the frame is closed. Not accepting them ends the program at once.
-    std::unique_ptr<MDIForm1> frame;
-    frmAgree agree(where.dataDirectory, where.termsDirectory, messages);
+    std::unique_ptr<MainFrame> frame;
+    LicenseWindow agree(where.dataDirectory, where.termsDirectory, messages);
     messages.setParentWindow(&agree);
-    QObject::connect(&agree, &frmAgree::accepted, &agree, [&] {
-        frame = std::make_unique<MDIForm1>(
+    QObject::connect(&agree, &LicenseWindow::accepted, &agree, [&] {
+        frame = std::make_unique<MainFrame>(
             where.dataDirectory, PlatformServices{messages, *printer, progress, clock, desktop, keyValues, launcher});
         messages.setParentWindow(frame.get());
         frame->showMaximized();
     });
-    QObject::connect(&agree, &frmAgree::declined, &agree, [] { QCoreApplication::exit(0); });
+    QObject::connect(&agree, &LicenseWindow::declined, &agree, [] { QCoreApplication::exit(0); });
     agree.load();
     const int code = QApplication::exec();
     // The frame's windows refer to the services above; it goes first.

@@ -2,9 +2,11 @@
 
 #include "store/atomic_write.h"
 #include "store/book_generations.h"
+#include "store/book_key.h"
 #include "store/data_file_lock.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
+#include "store/protected_book.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
 #include "store/text_codec.h"
@@ -63,27 +65,26 @@ bool isExactly(const std::vector<QByteArrayView>& pieces, QByteArrayView whole) 
 }
 
 // Stable, by each record's stored first line compared as text (ordinal by character code).
-void sortRecordSpans(RecordSpans& spans, StoreMemory& memory) {
-    // Most comparisons are decided by the first sixteen characters: their ranks in two integers, compared at once.
+void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text) {
+    // Most comparisons are decided by the first sixteen bytes: their ranks in two integers, compared at once.
     // Ties fall back to comparing the whole lines, so the order is exactly that of compareStoredLines.
     using SortKey = StoreMemory::SortKey;
-    const Windows1252Table& table = windows1252();
+    const std::array<quint8, 256>& rank = sortRanks(text);
     std::vector<SortKey>& keys = memory.sortKeys;
     keys.resize(spans.size());
     for (std::size_t i = 0; i < spans.size(); ++i) {
         const QByteArrayView key = spans[i].key;
         quint64 prefix[2] = {0, 0};
         for (qsizetype k = 0; k < 16; ++k)
-            prefix[k / 8] =
-                (prefix[k / 8] << 8) | (k < key.size() ? table.rank[static_cast<unsigned char>(key[k])] : 0u);
+            prefix[k / 8] = (prefix[k / 8] << 8) | (k < key.size() ? rank[static_cast<unsigned char>(key[k])] : 0u);
         keys[i] = SortKey{prefix[0], prefix[1], &spans[i]};
     }
-    const auto less = [](const SortKey& a, const SortKey& b) {
+    const auto less = [text](const SortKey& a, const SortKey& b) {
         if (a.high != b.high)
             return a.high < b.high;
         if (a.low != b.low)
             return a.low < b.low;
-        return compareStoredLines(a.span->key, b.span->key) < 0;
+        return compareStoredLines(a.span->key, b.span->key, text) < 0;
     };
     // After an add or a replacement the file is in order but for its last record: it finds its place among the
     // others (after any equal names, as the full sort would put it) without sorting everything again.
@@ -167,11 +168,83 @@ StoreError formatError(const FileLayout& layout, const QString& path) {
                           .arg(FIELDS_PER_RECORD));
 }
 
+// Every record of the book in the other kind's character set, in transcoded; the spans then point there. Going
+// plain, the first record Windows-1252 cannot hold stops it, named by its number and website.
+StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, StoreMemory& memory, const QString& path) {
+    QByteArray& out = memory.transcoded;
+    out.resize(0);
+    // Room for the most the records can take (three UTF-8 bytes for a Windows-1252 one, a CR for a bare LF), set
+    // aside first: out never moves, so no copy of the text is left behind unwiped.
+    qsizetype most = 0;
+    for (const RecordSpan& span : spans)
+        most += 3 * span.block.size() + 2 * FIELDS_PER_RECORD;
+    out.reserve(most);
+    std::vector<qsizetype> ends;
+    ends.reserve(spans.size());
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        Record record = decodeFields(spans[i].block, from);
+        const StoreStatus storable = checkStorable(record, path, to);
+        if (storable.ok())
+            appendEncodedRecord(record, to, out);
+        const QString website = record[RecordField::Website];
+        wipeRecord(record);
+        if (!storable.ok())
+            return storeError(StoreError::Kind::NotStorable,
+                              QStringLiteral("Record %1 (website \"%2\") holds a character that a book without a "
+                                             "master password cannot store (it is kept in Windows-1252): %3")
+                                  .arg(i + 1)
+                                  .arg(website, storable.error().message));
+        ends.push_back(out.size());
+    }
+    qsizetype begin = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        spans[i] = encodedSpan(QByteArrayView(out.constData() + begin, ends[i] - begin));
+        begin = ends[i];
+    }
+    return {};
+}
+
+// The kinds of book a change of protection applies to.
+StoreStatus checkBookKind(BookChange change, bool isProtected, const QString& path) {
+    if (change == BookChange::Protect && isProtected)
+        return storeError(StoreError::Kind::WrongBookKind,
+                          QStringLiteral("The book \"%1\" is protected by a master password already.").arg(path));
+    if ((change == BookChange::Reprotect || change == BookChange::Unprotect) && !isProtected)
+        return storeError(StoreError::Kind::WrongBookKind,
+                          QStringLiteral("The book \"%1\" is not protected by a master password.").arg(path));
+    return {};
+}
+
+// Wipes what a rewrite of a protected book held in the clear when it ends, keeping the memory's pages.
+class ClearTextWipe {
+public:
+    // bookSize: how much of the buffer the book took.
+    ClearTextWipe(StoreMemory& memory, bool active, qsizetype bookSize)
+        : m_memory(memory)
+        , m_active(active)
+        , m_bookSize(bookSize) {}
+    ~ClearTextWipe() {
+        if (!m_active)
+            return;
+        wipeBytes(m_memory.buffer.data(), m_bookSize);
+        wipeBytes(m_memory.scratch.data(), m_memory.scratch.size());
+        wipeBytes(m_memory.added.data(), m_memory.added.size());
+        wipeBytes(m_memory.transcoded.data(), m_memory.transcoded.size());
+        wipeBytes(m_memory.sortKeys.data(), qsizetype(m_memory.sortKeys.size() * sizeof(StoreMemory::SortKey)));
+    }
+    ClearTextWipe(const ClearTextWipe&) = delete;
+    ClearTextWipe& operator=(const ClearTextWipe&) = delete;
+
+private:
+    StoreMemory& m_memory;
+    bool m_active;
+    qsizetype m_bookSize;
+};
+
 } // namespace
 
-RecordSpan encodedSpan(const QByteArray& encoded) {
-    const QByteArrayView bytes(encoded);
-    return RecordSpan{bytes, bytes.first(std::max<qsizetype>(encoded.indexOf('\r'), 0)), true};
+RecordSpan encodedSpan(QByteArrayView encoded) {
+    return RecordSpan{encoded, encoded.first(std::max<qsizetype>(encoded.indexOf('\r'), 0)), true};
 }
 
 StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, StoreMemory& memory) {
@@ -203,29 +276,71 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             return read.error();
         bytes = read.value();
     }
+    // The last step of every change: the book as it was is kept among the earlier books, then replaced.
+    const auto replaceKeeping = [&] {
+        return keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&] {
+            return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+        });
+    };
+    if (rewrite.replacement) {
+        const StoreResult<QByteArrayView> replacement = rewrite.replacement();
+        if (!replacement.ok())
+            return replacement.error();
+        if (exists && replacement.value() == bytes)
+            return {};
+        memory.pieces.assign(1, replacement.value());
+        return replaceKeeping();
+    }
+
+    const bool wasProtected = exists && isProtectedBook(bytes);
+    const bool writesProtected = rewrite.bookChange == BookChange::Protect ||
+                                 rewrite.bookChange == BookChange::Reprotect ||
+                                 (rewrite.bookChange == BookChange::None && wasProtected);
+    const ClearTextWipe wipe(memory, wasProtected || writesProtected, bytes.size());
+    if (StoreStatus kind = checkBookKind(rewrite.bookChange, wasProtected, path); !kind.ok())
+        return kind;
+    QByteArrayView text = bytes;
+    if (wasProtected) {
+        const StoreResult<QByteArrayView> opened = openProtectedBook(memory.buffer, bytes.size(), rewrite.key, path);
+        if (!opened.ok())
+            return opened.error();
+        text = opened.value();
+    }
+    const BookText readText = wasProtected ? BookText::Utf8 : BookText::Windows1252;
+    const BookText writeText = writesProtected ? BookText::Utf8 : BookText::Windows1252;
 
     FileLayout& layout = memory.layout;
-    parseLayout(bytes, layout, ParsePurpose::ForWriting);
+    parseLayout(text, layout, ParsePurpose::ForWriting);
     if (!layout.wellFormed())
         return formatError(layout, path);
     RecordSpans& spans = memory.spans;
     spans.clear();
     for (const StoredRecord& r : layout.records)
         spans.push_back(
-            RecordSpan{bytes.sliced(r.begin, r.end - r.begin), bytes.sliced(r.begin, r.keyLength), r.canonical});
+            RecordSpan{text.sliced(r.begin, r.end - r.begin), text.sliced(r.begin, r.keyLength), r.canonical});
+    if (readText != writeText) {
+        if (StoreStatus transcoded = transcodeRecords(spans, readText, writeText, memory, path); !transcoded.ok())
+            return transcoded;
+    }
     if (rewrite.change) {
-        if (StoreStatus changed = rewrite.change(spans); !changed.ok())
+        if (StoreStatus changed = rewrite.change(spans, writeText); !changed.ok())
             return changed;
     }
     if (rewrite.sort)
-        sortRecordSpans(spans, memory);
+        sortRecordSpans(spans, memory, writeText);
     collectPieces(spans, rewrite.sort, memory);
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
-    if (exists && isExactly(memory.pieces, bytes))
+    if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
         return {};
-    return keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&] {
-        return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
-    });
+    if (writesProtected) {
+        const BookKey* key = rewrite.bookChange == BookChange::None ? rewrite.key : rewrite.writeKey;
+        if (!key || !key->isUnlocked())
+            return storeError(StoreError::Kind::BookLocked,
+                              QStringLiteral("There is no master password's key to protect \"%1\" with.").arg(path));
+        const QByteArrayView sealed = sealProtectedBook(memory.pieces, *key, memory.sealed);
+        memory.pieces.assign(1, sealed);
+    }
+    return replaceKeeping();
 }
 
 StoreResult<QByteArray> realDataFile(const QString& directory) {

@@ -2,6 +2,7 @@
 
 #include "store/file_layout.h"
 #include "store/store_result.h"
+#include "store/text_codec.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -9,6 +10,8 @@
 
 #include <functional>
 #include <vector>
+
+class BookKey;
 
 // One record on its way into the rewritten data file: its stored bytes and its sort key. Records move as bytes and
 // are never decoded on the way.
@@ -35,23 +38,47 @@ struct StoreMemory {
     std::vector<SortKey> sortKeys;
     std::vector<QByteArrayView> pieces;
     QByteArray scratch;
+    // For a protected book (each wiped when an operation ends, its pages kept): the record an operation adds, the
+    // book's records in the other kind's text when it changes its kind, and the sealed book written.
+    QByteArray added;
+    QByteArray transcoded;
+    QByteArray sealed;
 };
 
 // The span of a record encoded by encodeRecord(); it points into encoded, which must outlive the rewrite.
-RecordSpan encodedSpan(const QByteArray& encoded);
+RecordSpan encodedSpan(QByteArrayView encoded);
+
+// What a rewrite does to the book's protection.
+enum class BookChange {
+    None,      // the book is written as the kind it is: plain, or protected under the same key
+    Protect,   // a plain, empty or missing book is written protected under writeKey
+    Reprotect, // a protected book is written protected under writeKey (a new master password)
+    Unprotect, // a protected book is written plain, every record in Windows-1252, or refused naming the first that
+               // Windows-1252 cannot hold
+};
 
 // The one change a rewrite makes.
 struct Rewrite {
     QString copyName;           // SORT_COPY_NAME or REWRITE_COPY_NAME
     bool createMissing = false; // a missing data file counts as empty (it is then created)
     bool sort = true;           // stable sort by the records' stored first lines after the change
-    // Gets the records of the file in file order and makes the change; a refusal leaves the file as it was.
-    std::function<StoreStatus(RecordSpans& records)> change;
+    // Opens a protected book (it is refused as locked when this is null or locked); a plain book needs none.
+    const BookKey* key = nullptr;
+    BookChange bookChange = BookChange::None;
+    const BookKey* writeKey = nullptr; // for Protect and Reprotect
+    // Gets the records of the file in file order, stored in text (the character set of the book being written),
+    // and makes the change; a refusal leaves the file as it was.
+    std::function<StoreStatus(RecordSpans& records, BookText text)> change;
+    // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
+    // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
+    std::function<StoreResult<QByteArrayView>()> replacement;
 };
 
-// The one way the data file changes: lock, read, parse, check, apply the change, sort, write a complete copy,
-// flush it, keep the file as it was among the earlier books (keepEarlierBook), rename the copy over the data file,
-// flush the directory. An error means the file is as it was; once the copy
+// The one way the data file changes: lock, read, decrypt a protected book, parse, check, apply the change, sort,
+// encrypt a protected book, write a complete copy, flush it, keep the file as it was among the earlier books
+// (keepEarlierBook), rename the copy over the data file, flush the directory.
+// The decrypted text of a protected book stays in memory, wiped when the rewrite ends; only its sealed form is
+// written. An error means the file is as it was; once the copy
 // has taken the file's place, the change is done and reported so. A data file that is a symbolic link is written
 // through it: the lock is taken and the copy written beside the link's final target, which the copy replaces, and the
 // link stays; so every program directory that links to one book shares its lock.

@@ -4,6 +4,7 @@
 #include "store/data_file_rewrite.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
+#include "store/protected_book.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
@@ -63,31 +64,33 @@ StoreStatus EarlierBooks::restore(const QString& fileName) {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
-    // Under the book's lock, so the earlier book cannot go while it is read.
-    rewrite.change = [&](RecordSpans& spans) -> StoreStatus {
+    // Under the book's lock, so the earlier book cannot go while it is read. The book becomes the file as it was,
+    // byte for byte: a protected one stays protected under the password it was saved with.
+    rewrite.replacement = [&]() -> StoreResult<QByteArrayView> {
         const StoreResult<QByteArray> book = realDataFile(m_directory);
         if (!book.ok())
             return book.error();
         const std::vector<GenerationFile> files = generationFiles(book.value());
         const QByteArray path = earlierBooksFolderOf(book.value()) + '/' + name;
+        const QString shown = QFile::decodeName(path);
         if (std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == name; }))
-            return storeError(
-                StoreError::Kind::MissingFile,
-                QStringLiteral("There is no earlier book \"%1\" (any more).").arg(QFile::decodeName(path)));
+            return storeError(StoreError::Kind::MissingFile,
+                              QStringLiteral("There is no earlier book \"%1\" (any more).").arg(shown));
         const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
         if (!bytes.ok())
             return bytes.error();
+        if (isProtectedBook(bytes.value())) {
+            if (const auto header = readProtectedHeader(bytes.value(), shown); !header.ok())
+                return header.error();
+            return bytes.value();
+        }
         parseLayout(bytes.value(), layout, ParsePurpose::ForWriting);
         if (!layout.wellFormed())
             return storeError(StoreError::Kind::DamagedFile,
                               QStringLiteral("The earlier book \"%1\" cannot be read as a book of eleven lines per "
                                              "record, so it is not restored.")
-                                  .arg(QFile::decodeName(path)));
-        spans.clear();
-        for (const StoredRecord& r : layout.records)
-            spans.push_back(RecordSpan{bytes.value().sliced(r.begin, r.end - r.begin),
-                                       bytes.value().sliced(r.begin, r.keyLength), r.canonical});
-        return {};
+                                  .arg(shown));
+        return bytes.value();
     };
     return rewriteDataFile(m_directory, rewrite, *m_memory);
 }

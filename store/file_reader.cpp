@@ -12,8 +12,7 @@
 #include <unistd.h>
 
 namespace {
-// Large enough for few system calls, small enough to stay in the processor's cache while it is looked at.
-constexpr qsizetype kPieceBytes = 256 * 1024;
+constexpr qsizetype kPieceBytes = READ_PIECE_BYTES;
 
 StoreError readError(const QString& path, int errorNumber) {
     return storeError(StoreError::Kind::IoFailure,
@@ -69,6 +68,19 @@ qint64 FileReader::readSome(char* into, qint64 most) {
         const ssize_t got = ::read(m_fd, into, static_cast<std::size_t>(most));
         if (got >= 0 || errno != EINTR)
             return got;
+    }
+}
+
+QByteArray FileReader::peek(qsizetype n) {
+    QByteArray bytes(n, '\0');
+    for (;;) {
+        const ssize_t got = ::pread(m_fd, bytes.data(), static_cast<std::size_t>(n), 0);
+        if (got >= 0) {
+            bytes.truncate(got);
+            return bytes;
+        }
+        if (errno != EINTR)
+            return {};
     }
 }
 

@@ -13,6 +13,10 @@
 // a book, and reading it (a rewrite holds the whole of it) would take gigabytes of memory.
 inline constexpr qint64 DATA_FILE_MAX_BYTES = qint64(1) << 30;
 
+// The size of the pieces a file is read in: large enough for few system calls, small enough to stay in the
+// processor's cache while it is looked at.
+inline constexpr qsizetype READ_PIECE_BYTES = 256 * 1024;
+
 // Reads a file that comes from outside the program, refusing anything that is not a regular file (a FIFO or a
 // device would block or never end) and anything larger than its bound, before reading a byte. Links are followed.
 class FileReader {
@@ -34,6 +38,9 @@ public:
     const struct stat& status() const { return m_status; }
     // The open file, for what only a descriptor gives (its access-control list).
     int descriptor() const { return m_fd; }
+
+    // Up to n of the file's first bytes, read without moving on: what kind of book it is. Empty on a read error.
+    QByteArray peek(qsizetype n);
 
     // The whole file, at the start of the buffer.
     StoreResult<QByteArrayView> readAll();

@@ -1,35 +1,65 @@
 #include "store/record_file.h"
 
+#include "store/book_key.h"
 #include "store/data_file_rewrite.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
+#include "store/protected_book.h"
 #include "store/store_errors.h"
 #include "store/text_codec.h"
 
+#include <cstring>
 #include <span>
 
 namespace {
-// Goes through the data file piece by piece, each piece starting where a record starts, and parses each.
+// Goes through the data file piece by piece, each piece starting where a record starts, and parses each. A
+// protected book is read whole, decrypted in place, gone through in pieces cut as the file reader cuts a file (so
+// that each stays in the processor's cache while it is parsed and handed over), and wiped when the walk ends.
 class RecordPieces {
 public:
-    explicit RecordPieces(StoreMemory& memory)
+    RecordPieces(StoreMemory& memory, const BookKey* key)
         : layout(memory.layout)
+        , m_buffer(memory.buffer)
+        , m_key(key)
         , m_reader(memory.buffer) {}
+    ~RecordPieces() {
+        if (text == BookText::Utf8)
+            wipeBytes(m_buffer.data(), m_readSize);
+    }
+    RecordPieces(const RecordPieces&) = delete;
+    RecordPieces& operator=(const RecordPieces&) = delete;
 
     StoreStatus open(const QString& path) {
         if (!windows1252().valid)
             return charsetMissing(path);
-        return m_reader.open(path);
+        if (StoreStatus opened = m_reader.open(path); !opened.ok())
+            return opened;
+        if (!isProtectedBook(m_reader.peek(PROTECTED_SIGNATURE_BYTES)))
+            return {};
+        text = BookText::Utf8;
+        const StoreResult<QByteArrayView> read = m_reader.readAll();
+        if (!read.ok())
+            return read.error();
+        m_readSize = read.value().size();
+        const StoreResult<QByteArrayView> opened = openProtectedBook(m_buffer, m_readSize, m_key, path);
+        if (!opened.ok())
+            return opened.error();
+        m_whole = opened.value();
+        return {};
     }
 
     // Parses the next piece; false at the end of the file or on a read error.
     bool next() {
+        const bool decrypted = text == BookText::Utf8;
         if (m_started) {
             m_recordsBefore += static_cast<qint64>(layout.records.size());
-            m_reader.keep(layout.completeEnd());
+            if (decrypted)
+                keepInMemory(layout.completeEnd());
+            else
+                m_reader.keep(layout.completeEnd());
         }
         m_started = true;
-        if (!m_reader.next(piece))
+        if (decrypted ? !nextInMemory() : !m_reader.next(piece))
             return false;
         parseLayout(piece, layout, ParsePurpose::ForReading);
         return true;
@@ -37,7 +67,7 @@ public:
 
     // The number of records in the pieces before this one.
     qint64 recordsBefore() const { return m_recordsBefore; }
-    bool atEnd() const { return m_reader.atEnd(); }
+    bool atEnd() const { return text == BookText::Utf8 ? m_textAtEnd : m_reader.atEnd(); }
     StoreStatus status() const { return StoreStatus(m_reader.error()); }
     QByteArrayView record(qsizetype index) const {
         const StoredRecord& r = layout.records[static_cast<std::size_t>(index)];
@@ -52,9 +82,43 @@ public:
 
     QByteArrayView piece;
     FileLayout& layout;
+    BookText text = BookText::Windows1252;
 
 private:
+    // The decrypted text from `from` on of the current piece comes again at the start of the next; a piece that
+    // holds no whole record makes the next one larger.
+    void keepInMemory(qsizetype from) {
+        m_textAt += from;
+        m_window = from == 0 ? 2 * m_window : READ_PIECE_BYTES;
+    }
+
+    // The next piece of the decrypted text: up to the last line feed in the window, or the first after it; the
+    // rest of the text when that is all.
+    bool nextInMemory() {
+        if (m_textAtEnd)
+            return false;
+        const QByteArrayView rest = m_whole.sliced(m_textAt);
+        qsizetype end = rest.size();
+        if (rest.size() > m_window) {
+            const void* lf = memrchr(rest.data(), '\n', static_cast<std::size_t>(m_window));
+            if (!lf)
+                lf = std::memchr(rest.data() + m_window, '\n', static_cast<std::size_t>(rest.size() - m_window));
+            if (lf)
+                end = static_cast<const char*>(lf) - rest.data() + 1;
+        }
+        piece = rest.first(end);
+        m_textAtEnd = end == rest.size();
+        return !piece.isEmpty();
+    }
+
+    QByteArray& m_buffer;
+    const BookKey* m_key;
     FileReader m_reader;
+    qsizetype m_readSize = 0;
+    QByteArrayView m_whole;
+    qsizetype m_textAt = 0;
+    qsizetype m_window = READ_PIECE_BYTES;
+    bool m_textAtEnd = false;
     qint64 m_recordsBefore = 0;
     bool m_started = false;
 };
@@ -69,22 +133,38 @@ StoreError endsInside(qint64 record, const QString& path) {
                       QStringLiteral("The data file \"%1\" ends before the end of record %2.").arg(path).arg(record));
 }
 
-// Adds the records at the end of the file, then sorts or not.
-StoreStatus addAtEnd(const QString& directory, StoreMemory& memory, std::span<const Record> records, bool sort) {
-    std::vector<QByteArray> added;
-    added.reserve(records.size());
-    for (const Record& record : records) {
-        if (StoreStatus storable = checkStorable(record, appFilePath(directory, DATA_FILE_NAME)); !storable.ok())
-            return storable;
-        added.push_back(encodeRecord(record));
-    }
+// Adds the records at the end of the file, then sorts or not. Each is checked and encoded in the character set of
+// the book being written, all into memory.added with the room for all set aside first (no copy of the text is left
+// behind unwiped); a record that cannot be stored refuses the whole change.
+StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& memory,
+                     std::span<const Record> records, bool sort) {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
     rewrite.sort = sort;
-    rewrite.change = [&](RecordSpans& spans) {
-        for (const QByteArray& bytes : added)
-            spans.push_back(encodedSpan(bytes));
+    rewrite.key = key;
+    rewrite.change = [&](RecordSpans& spans, BookText text) {
+        const QString path = appFilePath(directory, DATA_FILE_NAME);
+        QByteArray& out = memory.added;
+        out.resize(0);
+        qsizetype most = 0;
+        for (const Record& record : records)
+            for (const QString& field : record.fields)
+                most += 3 * field.size() + 3;
+        out.reserve(most);
+        std::vector<qsizetype> ends;
+        ends.reserve(records.size());
+        for (const Record& record : records) {
+            if (StoreStatus storable = checkStorable(record, path, text); !storable.ok())
+                return storable;
+            appendEncodedRecord(record, text, out);
+            ends.push_back(out.size());
+        }
+        qsizetype begin = 0;
+        for (const qsizetype end : ends) {
+            spans.push_back(encodedSpan(QByteArrayView(out.constData() + begin, end - begin)));
+            begin = end;
+        }
         return StoreStatus();
     };
     return rewriteDataFile(directory, rewrite, memory);
@@ -92,19 +172,20 @@ StoreStatus addAtEnd(const QString& directory, StoreMemory& memory, std::span<co
 } // namespace
 
 QString RecordLines::line(int k) const {
-    return decodeWindows1252(storedLine(m_block, k));
+    return decodeStored(storedLine(m_block, k), m_text);
 }
 
 QString RecordLines::field(int k) const {
-    return decodeWindows1252(storedField(storedLine(m_block, k)));
+    return decodeField(storedLine(m_block, k), m_text);
 }
 
 void RecordLines::appendField(int k, QString& text) const {
-    appendDecodedLine(storedField(storedLine(m_block, k)), text);
+    appendDecodedField(storedLine(m_block, k), m_text, text);
 }
 
-RecordFile::RecordFile(QString directory)
+RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key)
     : m_directory(std::move(directory))
+    , m_key(std::move(key))
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 RecordFile::~RecordFile() = default;
@@ -116,7 +197,7 @@ QString RecordFile::dataFilePath() const {
 }
 
 StoreResult<qint64> RecordFile::countLines() const {
-    RecordPieces pieces(*m_memory);
+    RecordPieces pieces(*m_memory, m_key.get());
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened.error();
     qint64 lines = 0;
@@ -129,14 +210,14 @@ StoreResult<qint64> RecordFile::countLines() const {
 }
 
 StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
-    RecordPieces pieces(*m_memory);
+    RecordPieces pieces(*m_memory, m_key.get());
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened;
     while (pieces.next()) {
         const qint64 before = pieces.recordsBefore();
         const qsizetype readable = pieces.layout.readableRecords();
         for (qsizetype i = 0; i < readable; ++i)
-            visit(static_cast<int>(before + i + 1), RecordLines(pieces.record(i)));
+            visit(static_cast<int>(before + i + 1), RecordLines(pieces.record(i), pieces.text));
         if (pieces.layout.firstEmptyLine != 0)
             return emptyLine(before * FIELDS_PER_RECORD + pieces.layout.firstEmptyLine, dataFilePath());
         if (pieces.atEnd() && pieces.layout.lineCount % FIELDS_PER_RECORD != 0)
@@ -153,29 +234,29 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
         return storeError(
             StoreError::Kind::BadRecordNumber,
             QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
-    RecordPieces pieces(*m_memory);
+    RecordPieces pieces(*m_memory, m_key.get());
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened.error();
     while (pieces.next()) {
         const FileLayout& layout = pieces.layout;
         const qint64 index = n - 1 - pieces.recordsBefore();
         if (index < layout.readableRecords())
-            return decodeFields(pieces.record(index));
+            return decodeFields(pieces.record(index), pieces.text);
         // The record cannot be read whole: the fields before the failure are handed back with the error.
         if (layout.firstEmptyLine != 0) {
             const qint64 emptyIn = (layout.firstEmptyLine - 1) / FIELDS_PER_RECORD;
-            const Record partial =
-                emptyIn == index ? decodeFields(pieces.from(index), (layout.firstEmptyLine - 1) % FIELDS_PER_RECORD)
-                                 : Record();
+            const Record partial = emptyIn == index ? decodeFields(pieces.from(index), pieces.text,
+                                                                   (layout.firstEmptyLine - 1) % FIELDS_PER_RECORD)
+                                                    : Record();
             return {partial,
                     emptyLine(pieces.recordsBefore() * FIELDS_PER_RECORD + layout.firstEmptyLine, dataFilePath())};
         }
         if (pieces.atEnd()) {
             const auto complete = static_cast<qint64>(layout.records.size());
-            const Record partial =
-                index == complete
-                    ? decodeFields(pieces.from(index), static_cast<int>(layout.lineCount % FIELDS_PER_RECORD))
-                    : Record();
+            const Record partial = index == complete
+                                       ? decodeFields(pieces.from(index), pieces.text,
+                                                      static_cast<int>(layout.lineCount % FIELDS_PER_RECORD))
+                                       : Record();
             return {partial, endsInside(n, dataFilePath())};
         }
     }
@@ -185,19 +266,21 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
 }
 
 StoreStatus RecordFile::addRecord(const Record& record) {
-    return addAtEnd(m_directory, *m_memory, {&record, 1}, true);
+    return addAtEnd(m_directory, m_key.get(), *m_memory, {&record, 1}, true);
 }
 
 StoreStatus RecordFile::addRecords(const QList<Record>& records) {
-    return addAtEnd(m_directory, *m_memory, {records.constData(), static_cast<std::size_t>(records.size())}, true);
+    return addAtEnd(m_directory, m_key.get(), *m_memory,
+                    {records.constData(), static_cast<std::size_t>(records.size())}, true);
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {
-    return addAtEnd(m_directory, *m_memory, {&record, 1}, false);
+    return addAtEnd(m_directory, m_key.get(), *m_memory, {&record, 1}, false);
 }
 
 StoreStatus RecordFile::sortRecords() {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.key = m_key.get();
     return rewriteDataFile(m_directory, rewrite, *m_memory);
 }

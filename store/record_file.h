@@ -3,6 +3,7 @@
 #include "store/record.h"
 #include "store/store_files.h"
 #include "store/store_result.h"
+#include "store/text_codec.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class BookKey;
 struct StoreMemory;
 
 // One record's eleven lines as stored, handed to a readRecords visitor. A line is decoded only when it is asked
@@ -23,26 +25,33 @@ public:
     // Appends field(k) to text, without a string of its own: a list of every record's name is built in one text.
     void appendField(int k, QString& text) const;
 
-    // The record's stored bytes: its eleven lines with their line ends.
-    explicit RecordLines(QByteArrayView block)
-        : m_block(block) {}
+    // The record's stored bytes: its eleven lines with their line ends, in the book's character set.
+    explicit RecordLines(QByteArrayView block, BookText text = BookText::Windows1252)
+        : m_block(block)
+        , m_text(text) {}
 
 private:
     QByteArrayView m_block;
+    BookText m_text;
 };
 
 // "pbook.dat", the login book: eleven lines per record, each "x" + field, ended by CR LF, in Windows-1252, sorted by
 // the records' first lines. Every operation opens the file, does its work and closes it before it returns.
 // Every write replaces the file in one step, so it holds either its old content or its new one, never a mix.
+// A protected book (store/book_protection.h) holds the same lines in UTF-8, encrypted: every operation works on it
+// alike while the key is unlocked, decrypting the book once per operation and wiping the text when it ends, and
+// fails with BookLocked while it is locked, DamagedBook when it is damaged (never writing over it).
 class RecordFile {
 public:
     // directory: where "pbook.dat" lives (the program's own directory; tests pass a temporary one).
-    explicit RecordFile(QString directory);
+    // key: the book's key owner, shared with the book's other faces; none: a protected book stays locked.
+    explicit RecordFile(QString directory, std::shared_ptr<BookKey> key = nullptr);
     ~RecordFile();
     RecordFile(RecordFile&&) noexcept;
     RecordFile& operator=(RecordFile&&) noexcept;
 
     const QString& directory() const { return m_directory; }
+    const std::shared_ptr<BookKey>& key() const { return m_key; }
     QString dataFilePath() const; // appFilePath(directory, "/pbook.dat")
 
     // How many lines the file holds (0 for an empty file). Fails when the file is missing.
@@ -74,5 +83,6 @@ public:
 
 private:
     QString m_directory;
+    std::shared_ptr<BookKey> m_key;
     std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
 };

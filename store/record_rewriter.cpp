@@ -1,5 +1,6 @@
 #include "store/record_rewriter.h"
 
+#include "store/book_key.h"
 #include "store/data_file_rewrite.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
@@ -10,26 +11,25 @@
 namespace {
 // Takes record n out of the file and adds the replacement, when there is one, at the end of the others; the
 // rewrite then sorts them by name.
-StoreResult<RewriteOutcome> rewrite(const QString& directory, StoreMemory& memory, int n, const Record& asRead,
-                                    const std::optional<Record>& replacement) {
+StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key, StoreMemory& memory, int n,
+                                    const Record& asRead, const std::optional<Record>& replacement) {
     const QString path = appFilePath(directory, DATA_FILE_NAME);
-    QByteArray added;
-    if (replacement) {
-        if (StoreStatus storable = checkStorable(*replacement, path); !storable.ok())
-            return storable.error();
-        added = encodeRecord(*replacement);
-    }
     RewriteOutcome outcome;
     Rewrite change;
     change.copyName = REWRITE_COPY_NAME;
-    change.change = [&](RecordSpans& records) -> StoreStatus {
+    change.key = key;
+    change.change = [&](RecordSpans& records, BookText text) -> StoreStatus {
+        if (replacement) {
+            if (StoreStatus storable = checkStorable(*replacement, path, text); !storable.ok())
+                return storable;
+        }
         const auto count = static_cast<qsizetype>(records.size());
         if (n < 1 || n > count)
             return storeError(
                 StoreError::Kind::BadRecordNumber,
                 QStringLiteral("There is no record %1 in \"%2\", which holds %3 records.").arg(n).arg(path).arg(count));
         const auto target = records.begin() + (n - 1);
-        if (decodeFields(target->block) != asRead)
+        if (decodeFields(target->block, text) != asRead)
             return storeError(StoreError::Kind::RecordChanged,
                               QStringLiteral("Record %1 of \"%2\" is no longer the record that was read (the file was "
                                              "changed meanwhile).")
@@ -39,8 +39,11 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, StoreMemory& memor
         outcome.position =
             n == 1 ? RecordPosition::First : (n == count ? RecordPosition::Last : RecordPosition::Middle);
         records.erase(target);
-        if (replacement)
-            records.push_back(encodedSpan(added));
+        if (replacement) {
+            memory.added.resize(0);
+            appendEncodedRecord(*replacement, text, memory.added);
+            records.push_back(encodedSpan(memory.added));
+        }
         return {};
     };
     if (StoreStatus written = rewriteDataFile(directory, change, memory); !written.ok())
@@ -49,8 +52,9 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, StoreMemory& memor
 }
 } // namespace
 
-RecordRewriter::RecordRewriter(QString directory)
+RecordRewriter::RecordRewriter(QString directory, std::shared_ptr<BookKey> key)
     : m_directory(std::move(directory))
+    , m_key(std::move(key))
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 RecordRewriter::~RecordRewriter() = default;
@@ -58,9 +62,9 @@ RecordRewriter::RecordRewriter(RecordRewriter&&) noexcept = default;
 RecordRewriter& RecordRewriter::operator=(RecordRewriter&&) noexcept = default;
 
 StoreResult<RewriteOutcome> RecordRewriter::replaceRecord(int n, const Record& asRead, const Record& replacement) {
-    return rewrite(m_directory, *m_memory, n, asRead, replacement);
+    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, replacement);
 }
 
 StoreResult<RewriteOutcome> RecordRewriter::removeRecord(int n, const Record& asRead) {
-    return rewrite(m_directory, *m_memory, n, asRead, std::nullopt);
+    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, std::nullopt);
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BookKey;
 struct StoreMemory;
 
 // Which record of the file a replacement or removal touched: the first, the last, or one between.
@@ -20,10 +21,12 @@ struct RewriteOutcome {
 
 // Replaces or removes one record of "pbook.dat" through a complete copy, "address.txt", which then takes the data
 // file's place; the result is sorted by name. The caller passes the record as it read it: when the record at that
-// number is no longer exactly that one, nothing is written (StoreError::Kind::RecordChanged).
+// number is no longer exactly that one, nothing is written (StoreError::Kind::RecordChanged). A protected book is
+// rewritten as RecordFile says.
 class RecordRewriter {
 public:
-    explicit RecordRewriter(QString directory);
+    // key: the book's key owner, shared with the book's other faces; none: a protected book stays locked.
+    explicit RecordRewriter(QString directory, std::shared_ptr<BookKey> key = nullptr);
     ~RecordRewriter();
     RecordRewriter(RecordRewriter&&) noexcept;
     RecordRewriter& operator=(RecordRewriter&&) noexcept;
@@ -33,5 +36,6 @@ public:
 
 private:
     QString m_directory;
+    std::shared_ptr<BookKey> m_key;
     std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
 };

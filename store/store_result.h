@@ -19,6 +19,13 @@ struct StoreError {
         Locked,          // another running copy holds the data file's lock
         ReadOnly,        // the data file's owner has no write permission on it: the book is kept read-only
         IoFailure,       // opening, writing, flushing or renaming failed (disk full, no permission, ...)
+        // The protected book (a master password encrypts it):
+        BookLocked,    // it is protected and not unlocked, or was protected anew since: unlock it first
+        WrongPassword, // the master password given does not open it
+        DamagedBook,   // it cannot be opened whatever the password: a changed, missing or added byte, an unknown
+                       // version, absurd costs; it is never written over
+        WrongBookKind, // a master-password change for a book of the other kind (set on a protected one, ...)
+        EmptyPassword, // an empty master password: refused
     };
 
     Kind kind = Kind::None;

@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -73,31 +74,80 @@ void appendDecodedLine(QByteArrayView bytes, QString& text) {
     decodeInto(bytes, reinterpret_cast<char16_t*>(text.data()) + start);
 }
 
-int compareStoredLines(QByteArrayView a, QByteArrayView b) {
-    const auto& units = windows1252().units;
-    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
-    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+QString decodeStored(QByteArrayView bytes, BookText text) {
+    return text == BookText::Utf8 ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
+}
+
+QString decodeField(QByteArrayView line, BookText text) {
+    QString field;
+    appendDecodedField(line, text, field);
+    return field;
+}
+
+void appendDecodedField(QByteArrayView line, BookText text, QString& out) {
+    if (text == BookText::Windows1252) {
+        appendDecodedLine(storedField(line), out);
+        return;
+    }
+    // The marker the program writes is one byte; any other first character is decoded to be dropped whole.
+    if (line.isEmpty() || static_cast<unsigned char>(line[0]) < 0x80) {
+        out += QString::fromUtf8(storedField(line));
+        return;
+    }
+    const QString whole = QString::fromUtf8(line);
+    out += QStringView(whole).sliced(whole.at(0).isHighSurrogate() && whole.size() > 1 ? 2 : 1);
+}
+
+const std::array<quint8, 256>& sortRanks(BookText text) {
+    static const std::array<quint8, 256> identity = [] {
+        std::array<quint8, 256> ranks{};
+        std::iota(ranks.begin(), ranks.end(), 0);
+        return ranks;
+    }();
+    return text == BookText::Utf8 ? identity : windows1252().rank;
+}
+
+int compareStoredLines(QByteArrayView a, QByteArrayView b, BookText text) {
     const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (pa[i] == pb[i])
-            continue;
-        const char16_t ua = units[pa[i]];
-        const char16_t ub = units[pb[i]];
-        if (ua != ub)
-            return ua < ub ? -1 : 1;
+    if (text == BookText::Utf8) {
+        // UTF-8 orders its bytes as the code points they encode.
+        const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), static_cast<std::size_t>(common));
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    } else {
+        const auto& units = windows1252().units;
+        const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+        const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (pa[i] == pb[i])
+                continue;
+            const char16_t ua = units[pa[i]];
+            const char16_t ub = units[pb[i]];
+            if (ua != ub)
+                return ua < ub ? -1 : 1;
+        }
     }
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
-StoreStatus checkStorable(const Record& record, const QString& filePath) {
+StoreStatus checkStorable(const Record& record, const QString& filePath, BookText text) {
     for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
         const QString& field = record[k];
         if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
             return storeError(StoreError::Kind::NotStorable,
                               QStringLiteral("The field \"%1\" holds a line break, which cannot be stored in \"%2\".")
                                   .arg(fieldLabel(k), filePath));
+        if (text == BookText::Utf8) {
+            // UTF-8 holds every character; only half of a surrogate pair is no character at all.
+            if (!QStringView(field).isValidUtf16())
+                return storeError(StoreError::Kind::NotStorable,
+                                  QStringLiteral("The field \"%1\" holds half of a character, which cannot be stored "
+                                                 "in \"%2\".")
+                                      .arg(fieldLabel(k), filePath));
+            continue;
+        }
         // The encoder holds back a high surrogate at the end of its input, waiting for its pair, and reports no
         // error: surrogates, paired or not, are outside Windows-1252 anyway.
         const bool surrogate = std::any_of(field.cbegin(), field.cend(), [](QChar c) { return c.isSurrogate(); });
@@ -114,23 +164,38 @@ StoreStatus checkStorable(const Record& record, const QString& filePath) {
     return {};
 }
 
-QByteArray encodeRecord(const Record& record) {
+QByteArray encodeRecord(const Record& record, BookText text) {
     QByteArray bytes;
-    for (const QString& field : record.fields) {
-        QStringEncoder encoder(kCharset);
-        bytes += FIELD_MARKER;
-        bytes += QByteArray(encoder(field));
-        bytes += "\r\n";
-    }
+    appendEncodedRecord(record, text, bytes);
     return bytes;
 }
 
-Record decodeFields(QByteArrayView lines, int count) {
+void appendEncodedRecord(const Record& record, BookText text, QByteArray& out) {
+    // Straight into out, with the room set aside first: no copy of the text is left behind in memory that is
+    // given back unwiped.
+    qsizetype most = out.size();
+    for (const QString& field : record.fields)
+        most += 3 * field.size() + 3;
+    if (out.capacity() < most)
+        out.reserve(most);
+    for (const QString& field : record.fields) {
+        out += FIELD_MARKER;
+        QStringEncoder encoder =
+            text == BookText::Utf8 ? QStringEncoder(QStringConverter::Utf8) : QStringEncoder(kCharset);
+        const qsizetype start = out.size();
+        out.resize(start + 3 * field.size());
+        const char* end = encoder.appendToBuffer(out.data() + start, field);
+        out.resize(end - out.constData());
+        out += "\r\n";
+    }
+}
+
+Record decodeFields(QByteArrayView lines, BookText text, int count) {
     Record record;
     int k = 0;
     forEachStoredLine(lines, [&](QByteArrayView line) {
         if (k < count && k < FIELDS_PER_RECORD)
-            record[k] = decodeWindows1252(storedField(line));
+            record[k] = decodeField(line, text);
         ++k;
     });
     return record;

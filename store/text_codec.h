@@ -9,7 +9,12 @@
 
 #include <array>
 
-// Windows-1252, the data file's character set. It is a single-byte set, so every byte decodes to one UTF-16 unit;
+// The character set of a book's text: Windows-1252 in a plain book (as it always was), UTF-8 inside a protected
+// one, so that a protected book holds every alphabet. Both sort by character code: a Windows-1252 byte's rank is its
+// character's code, and UTF-8's byte order is the order of the code points.
+enum class BookText { Windows1252, Utf8 };
+
+// Windows-1252, the plain data file's character set. It is a single-byte set, so every byte decodes to one UTF-16 unit;
 // the table holds what QStringDecoder gives for each byte, built once, so that reading a line costs no decoder call.
 struct Windows1252Table {
     std::array<char16_t, 256> units{};
@@ -26,19 +31,32 @@ QString decodeWindows1252(QByteArrayView bytes);
 // The same, appended to text; the store's readers only, which check windows1252().valid first.
 void appendDecodedLine(QByteArrayView bytes, QString& text);
 
-// Ordinal comparison of two stored lines by the character codes of their decoded text: <0, 0 or >0.
-int compareStoredLines(QByteArrayView a, QByteArrayView b);
+// A stored line as text in the book's character set; bytes that are not UTF-8 in a protected book decode as U+FFFD.
+QString decodeStored(QByteArrayView bytes, BookText text);
+// The field a stored line holds, as text: the line without its first character, whatever that is (in UTF-8 a
+// character may take several bytes).
+QString decodeField(QByteArrayView line, BookText text);
+// The same, appended to out.
+void appendDecodedField(QByteArrayView line, BookText text, QString& out);
 
-// Checks that every field can be stored: no CR or LF, and only characters Windows-1252 holds. The error names the
-// field's label and the file.
-StoreStatus checkStorable(const Record& record, const QString& filePath);
+// Each byte's rank for sorting: comparing ranks byte by byte compares the stored lines' character codes.
+const std::array<quint8, 256>& sortRanks(BookText text);
+
+// Ordinal comparison of two stored lines by the character codes of their decoded text: <0, 0 or >0.
+int compareStoredLines(QByteArrayView a, QByteArrayView b, BookText text = BookText::Windows1252);
+
+// Checks that every field can be stored: no CR or LF, and only characters the book's character set holds (for
+// UTF-8: no lone surrogate). The error names the field's label and the file.
+StoreStatus checkStorable(const Record& record, const QString& filePath, BookText text = BookText::Windows1252);
 
 // The first `count` stored lines of a record's bytes as fields, each minus its first character; the other fields
 // stay empty.
-Record decodeFields(QByteArrayView lines, int count = FIELDS_PER_RECORD);
+Record decodeFields(QByteArrayView lines, BookText text = BookText::Windows1252, int count = FIELDS_PER_RECORD);
 
 // The error for a system without the file's character set.
 StoreError charsetMissing(const QString& filePath);
 
 // The record as stored: eleven lines "x" + field, each ended by CR LF. The record must have passed checkStorable.
-QByteArray encodeRecord(const Record& record);
+QByteArray encodeRecord(const Record& record, BookText text = BookText::Windows1252);
+// The same, appended to out.
+void appendEncodedRecord(const Record& record, BookText text, QByteArray& out);

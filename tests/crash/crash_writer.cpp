@@ -2,9 +2,12 @@
 // appends one line naming the call to a log, and "done" after the call returned, so the test knows which call a kill
 // interrupted and can build both the content before it and the content after it.
 //
-// Usage: crash_writer DIRECTORY LOG SEED SERIAL_BASE
+// Usage: crash_writer DIRECTORY LOG SEED SERIAL_BASE [MASTER_PASSWORD]
+// With a master password the book is a protected one, unlocked with it first.
 
 #include "crash_records.h"
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 
@@ -13,6 +16,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <unistd.h>
 
@@ -39,8 +43,8 @@ void logLine(const QByteArray& line) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: crash_writer DIRECTORY LOG SEED SERIAL_BASE\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: crash_writer DIRECTORY LOG SEED SERIAL_BASE [MASTER_PASSWORD]\n");
         return 1;
     }
     const QString directory = QString::fromLocal8Bit(argv[1]);
@@ -52,8 +56,13 @@ int main(int argc, char** argv) {
     std::mt19937 rng(static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
     int serial = static_cast<int>(std::strtol(argv[4], nullptr, 10));
 
-    RecordFile file(directory);
-    RecordRewriter rewriter(directory);
+    const auto key = std::make_shared<BookKey>();
+    if (argc == 6) {
+        if (const StoreStatus s = BookProtection(directory, key).unlock(QString::fromUtf8(argv[5])); !s.ok())
+            fail("unlock", s.error());
+    }
+    RecordFile file(directory, key);
+    RecordRewriter rewriter(directory, key);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 

@@ -1,10 +1,16 @@
 // Kills a writer process with SIGKILL at random moments while it rewrites a 10,000-record "pbook.dat" (adding,
 // replacing, removing, and importing several records in one change), and checks after every kill that the file is
 // well-formed and holds exactly the content before or after the interrupted call.
+// Once on a plain book, and once on a protected one, which after every kill must still open with its master
+// password and hold, decrypted, the content before or after the call.
 //
-// VARNOLET_CRASH_ROUNDS and VARNOLET_CRASH_SEED override the number of kills and the seed (printed at the start).
+// VARNOLET_CRASH_ROUNDS and VARNOLET_CRASH_SEED override the number of kills (for each kind of book) and the seed
+// (printed at the start).
 
 #include "crash_records.h"
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/protected_book.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store/store_files.h"
@@ -111,6 +117,27 @@ bool applyCall(QList<Record>& records, const QByteArray& text) {
     return false;
 }
 
+const QString kMasterPassword = QStringLiteral("crash test master password");
+
+// The book's text: the file's bytes, decrypted when it is a protected book, which must open with the master
+// password afresh; an error text in place of the bytes when it does not.
+QByteArray bookText(const StoreFixture& fixture, bool isProtected, QString& problem) {
+    QByteArray bytes = fixture.readBytes();
+    if (!isProtected)
+        return bytes;
+    const auto key = std::make_shared<BookKey>();
+    if (const StoreStatus unlocked = BookProtection(fixture.dir(), key).unlock(kMasterPassword); !unlocked.ok()) {
+        problem = unlocked.error().message;
+        return {};
+    }
+    const StoreResult<QByteArrayView> text = openProtectedBook(bytes, bytes.size(), key.get(), fixture.dataFile());
+    if (!text.ok()) {
+        problem = text.error().message;
+        return {};
+    }
+    return text.value().toByteArray();
+}
+
 int envNumber(const char* name, int fallback) {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
@@ -123,10 +150,18 @@ class TestCrash : public QObject {
     Q_OBJECT
 
 private slots:
+    void killedWriterLeavesWholeFile_data();
     void killedWriterLeavesWholeFile();
 };
 
+void TestCrash::killedWriterLeavesWholeFile_data() {
+    QTest::addColumn<bool>("isProtected");
+    QTest::newRow("plain book") << false;
+    QTest::newRow("protected book") << true;
+}
+
 void TestCrash::killedWriterLeavesWholeFile() {
+    QFETCH(bool, isProtected);
     const int rounds = envNumber("VARNOLET_CRASH_ROUNDS", 200);
     const int seed = envNumber("VARNOLET_CRASH_SEED", 20261215);
     qInfo("crash test: %d rounds, seed %d", rounds, seed);
@@ -138,12 +173,23 @@ void TestCrash::killedWriterLeavesWholeFile() {
         records.append(crashRecord(static_cast<int>(rng() % CRASH_SITE_POOL), serial));
     sortModel(records);
     fixture.writeBytes(storedBytes(records));
+    const auto key = std::make_shared<BookKey>();
+    if (isProtected) {
+        const StoreStatus set = BookProtection(fixture.dir(), key).setMasterPassword(kMasterPassword, TEST_KDF_COST);
+        QVERIFY2(set.ok(), qPrintable(set.error().message));
+    }
+    QString unreadable;
+    // The records are plain ASCII, so their text is the same in Windows-1252 and in UTF-8.
+    const auto content = [&] {
+        unreadable.clear();
+        return bookText(fixture, isProtected, unreadable);
+    };
 
     // Kill delays are spread over a few store calls, timed here on the same file, so that kills land anywhere in a
     // call: while the copy is written, flushed, renamed, and between calls.
     QElapsedTimer timer;
     timer.start();
-    RecordFile file(fixture.dir());
+    RecordFile file(fixture.dir(), key);
     for (int serial : {CRASH_RECORD_COUNT, CRASH_RECORD_COUNT + 1}) {
         const Record timed = crashRecord(serial % CRASH_SITE_POOL, serial);
         const StoreStatus added = file.addRecord(timed);
@@ -152,7 +198,7 @@ void TestCrash::killedWriterLeavesWholeFile() {
         sortModel(records);
     }
     const int callMs = std::max(1, static_cast<int>(timer.elapsed() / 2));
-    QCOMPARE(fixture.readBytes(), storedBytes(records));
+    QCOMPARE(content(), storedBytes(records));
 
     // The log lives apart from the data directory, which holds only what the store puts there.
     QTemporaryDir logDir;
@@ -167,7 +213,11 @@ void TestCrash::killedWriterLeavesWholeFile() {
         QFile::remove(logPath);
         QProcess writer;
         writer.setProgram(QStringLiteral(CRASH_WRITER_PATH));
-        writer.setArguments({fixture.dir(), logPath, QString::number(rng()), QString::number((round + 1) * 1000000)});
+        QStringList arguments = {fixture.dir(), logPath, QString::number(rng()),
+                                 QString::number((round + 1) * 1000000)};
+        if (isProtected)
+            arguments.append(kMasterPassword);
+        writer.setArguments(arguments);
         writer.start();
         QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
         QVERIFY2(writer.waitForReadyRead(60000), "the writer did not start its work");
@@ -190,8 +240,8 @@ void TestCrash::killedWriterLeavesWholeFile() {
             }
         }
         const QByteArray before = storedBytes(records);
-        const QByteArray actual = fixture.readBytes();
-        const QString problem = formProblem(actual);
+        const QByteArray actual = content();
+        const QString problem = unreadable.isEmpty() ? formProblem(actual) : unreadable;
         const QByteArray interrupted = calls.isEmpty() || calls.last().done ? QByteArray() : calls.last().text;
         QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("round %1, during \"%2\": %3")
                                                    .arg(round)
@@ -226,12 +276,12 @@ void TestCrash::killedWriterLeavesWholeFile() {
     QVERIFY(interruptedImports > 0);
 
     // Whatever a kill left behind, the next call works on the file and cleans up after itself.
-    RecordRewriter rewriter(fixture.dir());
+    RecordRewriter rewriter(fixture.dir(), key);
     const int middle = static_cast<int>(records.size() / 2);
     const StoreResult<RewriteOutcome> removed = rewriter.removeRecord(middle, records.at(middle - 1));
     QVERIFY2(removed.ok(), qPrintable(removed.error().message));
     records.removeAt(middle - 1);
-    QCOMPARE(fixture.readBytes(), storedBytes(records));
+    QCOMPARE(content(), storedBytes(records));
     QVERIFY(!QFile::exists(fixture.dir() + QStringLiteral("/address.txt")));
     // An earlier book kept by a call killed before its rename is one too many until the next change prunes them.
     QCOMPARE(QDir(fixture.dir() + QStringLiteral("/backups")).entryList(QDir::Files).size(), EARLIER_BOOKS_KEPT);

@@ -7,12 +7,21 @@
 //   exactly the same records; sorting it again changes nothing;
 // - an add writes byte for byte what an append followed by a sort writes;
 // - a replacement and a removal leave every other record as it was;
-// - no "address.txt" or other stray file is left in the directory.
+// - no "address.txt" or other stray file is left in the directory;
+// - the same bytes sealed as a protected book read as the plain book reads them (line count, records, refusals),
+//   sort to a well-formed book in UTF-8 byte order with the same records, and take an add;
+// - that protected book with one byte changed, cut short or lengthened is refused by every reader and by the sort
+//   as damaged, and left byte for byte as it was;
+// - bytes that look like a protected book are refused by every reader, the sort and the unlock, and left as they
+//   were.
 //
 // VARNOLET_FUZZ_DIR names the working directory (e.g. on a RAM disk, where flushing costs nothing); by default a
 // temporary directory is used.
 
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/file_layout.h"
+#include "store/protected_book.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
@@ -29,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -87,8 +97,13 @@ Reading readAll(const RecordFile& file) {
         check(number == reading.groups.size() + 1, "records handed over out of order");
         const QStringList lines = decodedLines(stored);
         check(lines.size() == FIELDS_PER_RECORD, "a record without eleven lines");
-        for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-            check(stored.field(k) == lines.at(k).mid(1), "a field is not its line minus the first character");
+        for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+            // The first character: in a protected book's UTF-8 it may be a pair of UTF-16 units.
+            const QString& line = lines.at(k);
+            const qsizetype first =
+                line.size() > 1 && line.at(0).isHighSurrogate() && line.at(1).isLowSurrogate() ? 2 : 1;
+            check(stored.field(k) == line.mid(first), "a field is not its line minus the first character");
+        }
         reading.groups.append(lines);
     });
     return reading;
@@ -166,17 +181,147 @@ void checkAddIsAppendThenSort(const QString& directory, const QByteArray& input)
     writeInput(directory);
 }
 
+// The key every protected run uses: derived once, at the least cost the format allows.
+const std::shared_ptr<BookKey>& fuzzKey() {
+    static const std::shared_ptr<BookKey> key = [] {
+        auto made = std::make_shared<BookKey>();
+        if (!makeBookKey(QStringLiteral("fuzz"), KdfCost{1, KDF_MIN_MEMORY_BYTES}, *made).ok())
+            fail("cannot make the protected book's key");
+        return made;
+    }();
+    return key;
+}
+
+void writeBook(const QString& directory, const QByteArray& bytes) {
+    QFile out(directory + QStringLiteral("/pbook.dat"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        fail("cannot write the input");
+}
+
+// The text of the protected book in the directory, decrypted with the fuzz key.
+QByteArray protectedText(const QString& directory) {
+    QByteArray bytes = fileBytes(directory + QStringLiteral("/pbook.dat"));
+    const StoreResult<QByteArrayView> text = openProtectedBook(bytes, bytes.size(), fuzzKey().get(), directory);
+    check(text.ok(), "a protected book the store wrote does not open", text.error().message);
+    return text.value().toByteArray();
+}
+
+// Sorted as a protected book is: by the UTF-8 bytes of the records' first lines.
+bool sortedByBytes(const QByteArray& text) {
+    FileLayout layout;
+    parseLayout(text, layout, ParsePurpose::ForWriting);
+    for (std::size_t i = 1; i < layout.records.size(); ++i) {
+        const StoredRecord& a = layout.records[i - 1];
+        const StoredRecord& b = layout.records[i];
+        if (compareStoredLines(QByteArrayView(text).sliced(a.begin, a.keyLength),
+                               QByteArrayView(text).sliced(b.begin, b.keyLength), BookText::Utf8) > 0)
+            return false;
+    }
+    return true;
+}
+
+// Every reader and the sort refuse the bytes (they look protected but do not open), and leave them as they were.
+void checkRefusedAsProtected(const QString& directory, const QByteArray& bytes, const char* what) {
+    writeBook(directory, bytes);
+    RecordFile file(directory, fuzzKey());
+    const auto refused = [&](const StoreError& error) {
+        check(error.kind == StoreError::Kind::DamagedBook || error.kind == StoreError::Kind::BookLocked,
+              "a protected book that does not open was not refused as damaged or locked",
+              QString::fromLatin1(what) + QStringLiteral(": ") + error.message);
+    };
+    refused(file.countLines().error());
+    refused(file.readRecords([](int, const RecordLines&) { fail("a record of a damaged book handed over"); }).error());
+    refused(file.readRecord(1).error());
+    refused(file.sortRecords().error());
+    refused(file.addRecord(Record()).error());
+    check(fileBytes(file.dataFilePath()) == bytes, "a refused protected book was changed", QString::fromLatin1(what));
+    checkNoStrayFiles(directory);
+}
+
+// The input as the text of a protected book: it reads as the plain book, sorts and takes an add; damaged, it is
+// refused and left alone.
+void checkProtected(const QString& directory, const QByteArray& input, const StoreResult<qint64>& plainLines,
+                    const Reading& plain) {
+    QByteArray sealed;
+    const QByteArray book = sealProtectedBook({QByteArrayView(input)}, *fuzzKey(), sealed).toByteArray();
+    writeBook(directory, book);
+    RecordFile file(directory, fuzzKey());
+    const StoreResult<qint64> lines = file.countLines();
+    check(lines.ok() == plainLines.ok() && lines.value() == plainLines.value(),
+          "the protected book counts its lines otherwise than the plain book");
+    const Reading before = readAll(file);
+    check(before.status.error().kind == plain.status.error().kind && before.groups.size() == plain.groups.size(),
+          "the protected book reads otherwise than the plain book", before.status.error().message);
+
+    // Damage anywhere, a cut and an added byte: refused, untouched.
+    QByteArray flipped = book;
+    const auto at = static_cast<qsizetype>(qHash(input) % static_cast<std::size_t>(book.size()));
+    flipped[at] = static_cast<char>(flipped[at] ^ (1 << (input.size() % 8)));
+    checkRefusedAsProtected(directory, flipped, "one byte changed");
+    checkRefusedAsProtected(directory, book.left(std::max<qsizetype>(at, 2)), "cut short");
+    checkRefusedAsProtected(directory, book + QByteArray(1 + input.size() % 3, 'x'), "lengthened");
+
+    writeBook(directory, book);
+    const StoreStatus sorted = file.sortRecords();
+    checkNoStrayFiles(directory);
+    if (!before.status.ok()) {
+        check(!sorted.ok() && fileBytes(file.dataFilePath()) == book, "the sort rewrote a damaged protected book");
+        return;
+    }
+    check(sorted.ok(), "the sort refused a protected book the readers accept", sorted.error().message);
+    const QByteArray text = protectedText(directory);
+    check(wellFormed(text), "the sorted protected book is not well-formed");
+    check(sortedByBytes(text), "the protected book is not sorted by its UTF-8 bytes");
+    const Reading reread = readAll(file);
+    check(reread.status.ok(), "the sorted protected book cannot be read", reread.status.error().message);
+    check(sortedRecordTexts(reread.groups) == sortedRecordTexts(before.groups), "the sort changed the records");
+
+    Record added;
+    added[RecordField::Website] = QString::fromUtf8(input.left(8));
+    added[RecordField::Password] = QStringLiteral("κλειδί 🔑");
+    if (!checkStorable(added, file.dataFilePath(), BookText::Utf8).ok())
+        return;
+    const StoreStatus add = file.addRecord(added);
+    check(add.ok(), "an add to a protected book failed", add.error().message);
+    const QByteArray withAdded = protectedText(directory);
+    check(wellFormed(withAdded) && sortedByBytes(withAdded), "the protected book after an add is not in order");
+    const Reading afterAdd = readAll(file);
+    check(afterAdd.status.ok() && afterAdd.groups.size() == reread.groups.size() + 1,
+          "the protected book after an add does not hold one record more");
+    checkNoStrayFiles(directory);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString directory = workDirectory();
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    RecordFile file(directory);
-    {
-        QFile out(file.dataFilePath());
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(input) != input.size())
-            fail("cannot write the input");
+    if (isProtectedBook(input)) {
+        checkRefusedAsProtected(directory, input, "the input");
+        // The seed corpus holds a whole book under the master password "fuzz": its mutations reach the key check
+        // and the decryption.
+        const auto key = std::make_shared<BookKey>();
+        const StoreStatus unlocked = BookProtection(directory, key).unlock(QStringLiteral("fuzz"));
+        check(fileBytes(directory + QStringLiteral("/pbook.dat")) == input, "an unlock changed the book");
+        if (!unlocked.ok()) {
+            check(unlocked.error().kind == StoreError::Kind::DamagedBook ||
+                      unlocked.error().kind == StoreError::Kind::WrongPassword,
+                  "an unlock of bytes that look protected was not refused", unlocked.error().message);
+            return 0;
+        }
+        RecordFile file(directory, key);
+        const Reading reading = readAll(file);
+        const StoreStatus sorted = file.sortRecords();
+        check(sorted.ok() == reading.status.ok(), "the sort of an unlocked book disagrees with its readers");
+        const Reading reread = readAll(file);
+        check(reread.status.error().kind == reading.status.error().kind &&
+                  sortedRecordTexts(reread.groups) == sortedRecordTexts(reading.groups),
+              "the sort of an unlocked book changed its records");
+        checkNoStrayFiles(directory);
+        return 0;
     }
+    RecordFile file(directory);
+    writeBook(directory, input);
 
     checkFindersAgree(input);
     const StoreResult<qint64> lines = file.countLines();
@@ -200,6 +345,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (before.status.ok())
         check(!file.readRecord(count + 1).ok(), "readRecord past the last record succeeded");
 
+    checkProtected(directory, input, lines, before);
+    writeBook(directory, input);
     checkAddIsAppendThenSort(directory, input);
     const StoreStatus sorted = file.sortRecords();
     const QByteArray after = fileBytes(file.dataFilePath());

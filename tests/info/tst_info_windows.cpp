@@ -38,9 +38,9 @@ void verifyLink(LinkLabel* link, const QString& address) {
     QCOMPARE(link->size(), link->sizeHint()); // its size follows its text
 }
 
-frmAbout* openAbout(GuiFrame& gui) {
+AboutWindow* openAbout(GuiFrame& gui) {
     gui.clickMenu(QStringLiteral("xabout"));
-    return gui.child<frmAbout>(ChildKind::About);
+    return gui.child<AboutWindow>(ChildKind::About);
 }
 
 } // namespace
@@ -66,9 +66,9 @@ private slots:
 
 void TestInfoWindows::welcomeWindowAfterStartUp() {
     GuiFrame gui;
-    auto* welcome = gui.child<frmWelcome>(ChildKind::Welcome);
+    auto* welcome = gui.child<WelcomeWindow>(ChildKind::Welcome);
     QVERIFY(welcome);
-    QCOMPARE(welcome->Label5->text(), QStringLiteral("Version 1.0.0"));
+    QCOMPARE(welcome->versionLabel->text(), QStringLiteral("Version 1.0.0"));
 
     QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Welcome);
     QCOMPARE(sub->windowTitle(), QStringLiteral("Welcome"));
@@ -79,27 +79,27 @@ void TestInfoWindows::welcomeWindowAfterStartUp() {
     QCOMPARE(welcome->font().family(), QStringLiteral("Times New Roman"));
     QCOMPARE(welcome->font().pointSizeF(), 20.25);
 
-    QCOMPARE(welcome->Label3->text(), QStringLiteral("Varnolet"));
-    verifyLabelPlaced(welcome->Label3, QRect(3840, 1080, 8535, 1215));
-    QCOMPARE(welcome->Label3->font().pointSizeF(), 48.0);
-    QVERIFY(welcome->Label3->font().bold() && welcome->Label3->font().italic());
-    QVERIFY(welcome->Label3->alignment() & Qt::AlignHCenter);
-    verifyLabelPlaced(welcome->Label5, QRect(5880, 7440, 4455, 495));
-    QCOMPARE(welcome->Label5->font().pointSizeF(), 22.5);
-    QVERIFY(welcome->Label5->alignment() & Qt::AlignHCenter);
-    QCOMPARE(welcome->Label4->text(), MAKER_COPYRIGHT);
-    verifyLabelPlaced(welcome->Label4, QRect(5640, 8520, 5175, 495));
-    QCOMPARE(welcome->Label1->text(), MAKER_NAME);
-    verifyLabelPlaced(welcome->Label1, QRect(6120, 9600, 3735, 495));
-    QCOMPARE(welcome->Label1->font().pointSizeF(), 14.25);
+    QCOMPARE(welcome->titleLabel->text(), QStringLiteral("Varnolet"));
+    verifyLabelPlaced(welcome->titleLabel, QRect(3840, 1080, 8535, 1215));
+    QCOMPARE(welcome->titleLabel->font().pointSizeF(), 48.0);
+    QVERIFY(welcome->titleLabel->font().bold() && welcome->titleLabel->font().italic());
+    QVERIFY(welcome->titleLabel->alignment() & Qt::AlignHCenter);
+    verifyLabelPlaced(welcome->versionLabel, QRect(5880, 7440, 4455, 495));
+    QCOMPARE(welcome->versionLabel->font().pointSizeF(), 22.5);
+    QVERIFY(welcome->versionLabel->alignment() & Qt::AlignHCenter);
+    QCOMPARE(welcome->copyrightLabel->text(), MAKER_COPYRIGHT);
+    verifyLabelPlaced(welcome->copyrightLabel, QRect(5640, 8520, 5175, 495));
+    QCOMPARE(welcome->makerLabel->text(), MAKER_NAME);
+    verifyLabelPlaced(welcome->makerLabel, QRect(6120, 9600, 3735, 495));
+    QCOMPARE(welcome->makerLabel->font().pointSizeF(), 14.25);
 
     // The picture at its own size, cut to its box, the one control that takes the focus.
-    QCOMPARE(welcome->Picture1->geometry(), twipsRect(6240, 2640, 3615, 3015));
-    QCOMPARE(welcome->Picture1->pixmap().size(), QSize(239, 203));
-    QVERIFY(!welcome->Picture1->hasScaledContents());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(welcome->Picture1));
+    QCOMPARE(welcome->picture->geometry(), twipsRect(6240, 2640, 3615, 3015));
+    QCOMPARE(welcome->picture->pixmap().size(), QSize(239, 203));
+    QVERIFY(!welcome->picture->hasScaledContents());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(welcome->picture));
     // Where the focus is, a screen reader hears the program's name and the window's texts.
-    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(welcome->Picture1);
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(welcome->picture);
     QVERIFY(picture);
     QCOMPARE(picture->text(QAccessible::Name), QStringLiteral("Varnolet"));
     QCOMPARE(picture->text(QAccessible::Description),
@@ -109,7 +109,7 @@ void TestInfoWindows::welcomeWindowAfterStartUp() {
 void TestInfoWindows::helpWindow() {
     GuiFrame gui;
     gui.clickMenu(QStringLiteral("xfrmhelp1"));
-    auto* help = gui.child<frmHelp1>(ChildKind::Help);
+    auto* help = gui.child<HelpWindow>(ChildKind::Help);
     QVERIFY(help);
     QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Help);
     QCOMPARE(sub->windowTitle(), QStringLiteral("Help 1 -- General Information."));
@@ -120,20 +120,21 @@ void TestInfoWindows::helpWindow() {
     QCOMPARE(help->font().pointSizeF(), 12.0);
     QVERIFY(help->font().bold());
 
-    QCOMPARE(help->Label3->text(), QStringLiteral("2. Other software is available at:  "));
-    verifyLabelPlaced(help->Label3, QRect(1680, 2280, 4215, 375));
-    verifyLink(help->lblLink, MAKER_SOFTWARE_ADDRESS);
+    QCOMPARE(help->softwareLabel->text(), QStringLiteral("2. Other software is available at:  "));
+    verifyLabelPlaced(help->softwareLabel, QRect(1680, 2280, 4215, 375));
+    verifyLink(help->softwareLink, MAKER_SOFTWARE_ADDRESS);
     // At its place, or just after the item's text where that is wider.
-    QCOMPARE(help->lblLink->y(), twipsToPixels(2280));
-    QVERIFY(help->lblLink->x() >= twipsToPixels(6000));
-    QVERIFY(help->lblLink->x() > help->Label3->geometry().right());
-    QVERIFY(help->lblLink->x() == twipsToPixels(6000) || help->lblLink->x() == help->Label3->geometry().right() + 1);
-    QCOMPARE(backgroundOf(help->lblLink), titleTextColour());
-    QVERIFY(help->Label4->text().startsWith(QStringLiteral("3. ")));
-    verifyLabelPlaced(help->Label4, QRect(1680, 2760, 8055, 375));
-    QCOMPARE(help->Label5->text(), QStringLiteral("4. Direct all questions to:"));
-    verifyLabelPlaced(help->Label5, QRect(1680, 3360, 5415, 255));
-    const QList<QLabel*> address = {help->Label6, help->Label7, help->Label8, help->Label9};
+    QCOMPARE(help->softwareLink->y(), twipsToPixels(2280));
+    QVERIFY(help->softwareLink->x() >= twipsToPixels(6000));
+    QVERIFY(help->softwareLink->x() > help->softwareLabel->geometry().right());
+    QVERIFY(help->softwareLink->x() == twipsToPixels(6000) ||
+            help->softwareLink->x() == help->softwareLabel->geometry().right() + 1);
+    QCOMPARE(backgroundOf(help->softwareLink), titleTextColour());
+    QVERIFY(help->designerLabel->text().startsWith(QStringLiteral("3. ")));
+    verifyLabelPlaced(help->designerLabel, QRect(1680, 2760, 8055, 375));
+    QCOMPARE(help->questionsLabel->text(), QStringLiteral("4. Direct all questions to:"));
+    verifyLabelPlaced(help->questionsLabel, QRect(1680, 3360, 5415, 255));
+    const QList<QLabel*> address = {help->makerLabel, help->streetLabel, help->townLabel, help->telephoneLabel};
     const QStringList lines = {MAKER_NAME, MAKER_STREET, MAKER_TOWN, MAKER_TELEPHONE};
     for (int i = 0; i < address.size(); ++i) {
         QCOMPARE(address[i]->text(), lines[i]);
@@ -153,22 +154,22 @@ void TestInfoWindows::helpLinkHandsItsCaptionToTheDesktop() {
     GuiFrame gui;
     gui.desktop.result = false; // a refusal goes unnoticed
     gui.clickMenu(QStringLiteral("xfrmhelp1"));
-    auto* help = gui.child<frmHelp1>(ChildKind::Help);
+    auto* help = gui.child<HelpWindow>(ChildKind::Help);
     QVERIFY(help);
-    QTest::mouseClick(help->lblLink, Qt::LeftButton);
-    QCOMPARE(gui.desktop.opened, QStringList{help->lblLink->text()});
+    QTest::mouseClick(help->softwareLink, Qt::LeftButton);
+    QCOMPARE(gui.desktop.opened, QStringList{help->softwareLink->text()});
     QCOMPARE(gui.boxes.shown, QStringList{});
 
     // A press that ends outside the link is no click; nor is the right button.
-    QTest::mousePress(help->lblLink, Qt::LeftButton);
-    QTest::mouseRelease(help->lblLink, Qt::LeftButton, {}, QPoint(-5, -5));
-    QTest::mouseClick(help->lblLink, Qt::RightButton);
+    QTest::mousePress(help->softwareLink, Qt::LeftButton);
+    QTest::mouseRelease(help->softwareLink, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mouseClick(help->softwareLink, Qt::RightButton);
     QCOMPARE(gui.desktop.opened.size(), 1);
 }
 
 void TestInfoWindows::aboutWindowAsItOpens() {
     GuiFrame gui;
-    frmAbout* about = openAbout(gui);
+    AboutWindow* about = openAbout(gui);
     QVERIFY(about);
     QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::About);
     QCOMPARE(sub->windowTitle(), QStringLiteral("About Varnolet"));
@@ -178,39 +179,39 @@ void TestInfoWindows::aboutWindowAsItOpens() {
     QCOMPARE(about->size(), twipsSize(5865, 4125));
     QCOMPARE(gui.menuNames().size(), 7); // no menu of its own
 
-    QCOMPARE(about->lblTitle->text(), QStringLiteral("Varnolet"));
-    QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 1.0.0"));
+    QCOMPARE(about->titleLabel->text(), QStringLiteral("Varnolet"));
+    QCOMPARE(about->versionLabel->text(), QStringLiteral("Version 1.0.0"));
     QCOMPARE(
         about->descriptionText(),
         QStringList({MAKER_COPYRIGHT, QString(), MAKER_NAME, MAKER_STREET, MAKER_TOWN}).join(QStringLiteral("\r\n")));
-    QCOMPARE(about->lblDescription->text().split(QLatin1Char('\n')).size(), 5);
-    QCOMPARE(about->lblDisclaimer->text(), MAKER_DISTRIBUTION_NOTICE);
-    verifyLink(about->lblLink, MAKER_WEB_ADDRESS);
-    QCOMPARE(about->lblLink->pos(), twipsPoint(1560, 2400));
-    QTest::mouseClick(about->lblLink, Qt::LeftButton);
+    QCOMPARE(about->descriptionLabel->text().split(QLatin1Char('\n')).size(), 5);
+    QCOMPARE(about->disclaimerLabel->text(), MAKER_DISTRIBUTION_NOTICE);
+    verifyLink(about->webLink, MAKER_WEB_ADDRESS);
+    QCOMPARE(about->webLink->pos(), twipsPoint(1560, 2400));
+    QTest::mouseClick(about->webLink, Qt::LeftButton);
     QCOMPARE(gui.desktop.opened, QStringList{MAKER_WEB_ADDRESS});
 
-    QCOMPARE(about->picIcon->pos(), twipsPoint(120, 240));
-    QCOMPARE(about->picIcon->size(), QSize(83, 71)); // sized to the picture
-    QCOMPARE(backgroundOf(about->picIcon), QColor(192, 192, 192));
-    verifyLabelPlaced(about->lblTitle, QRect(1650, 240, 3135, 480));
-    verifyLabelPlaced(about->lblVersion, QRect(1650, 780, 4095, 225));
-    verifyLabelPlaced(about->lblDescription, QRect(1650, 1125, 2895, 1050));
-    QCOMPARE(about->lblDisclaimer->geometry(), twipsRect(255, 2880, 3870, 825));
-    QCOMPARE(about->cmdOK->geometry(), twipsRect(4245, 2880, 1467, 345));
-    QCOMPARE(about->cmdSysInfo->geometry(), twipsRect(4260, 3315, 1452, 345));
-    QCOMPARE(about->cmdSysInfo->text(), QStringLiteral("&System Info..."));
+    QCOMPARE(about->logoPicture->pos(), twipsPoint(120, 240));
+    QCOMPARE(about->logoPicture->size(), QSize(83, 71)); // sized to the picture
+    QCOMPARE(backgroundOf(about->logoPicture), QColor(192, 192, 192));
+    verifyLabelPlaced(about->titleLabel, QRect(1650, 240, 3135, 480));
+    verifyLabelPlaced(about->versionLabel, QRect(1650, 780, 4095, 225));
+    verifyLabelPlaced(about->descriptionLabel, QRect(1650, 1125, 2895, 1050));
+    QCOMPARE(about->disclaimerLabel->geometry(), twipsRect(255, 2880, 3870, 825));
+    QCOMPARE(about->okButton->geometry(), twipsRect(4245, 2880, 1467, 345));
+    QCOMPARE(about->systemInfoButton->geometry(), twipsRect(4260, 3315, 1452, 345));
+    QCOMPARE(about->systemInfoButton->text(), QStringLiteral("&System Info..."));
 
     // The etched separator: grey from 225 over white, two pixels high, from 240, both to 5657 at 2760.
-    QCOMPARE(backgroundOf(about->Line1[1]), QColor(128, 128, 128));
-    QCOMPARE(backgroundOf(about->Line1[0]), QColor(Qt::white));
-    QCOMPARE(about->Line1[1]->geometry(), QRect(QPoint(15, 184), QPoint(377, 184)));
-    QCOMPARE(about->Line1[0]->geometry(), QRect(QPoint(16, 184), QPoint(377, 185)));
+    QCOMPARE(backgroundOf(about->separatorLines[1]), QColor(128, 128, 128));
+    QCOMPARE(backgroundOf(about->separatorLines[0]), QColor(Qt::white));
+    QCOMPARE(about->separatorLines[1]->geometry(), QRect(QPoint(15, 184), QPoint(377, 184)));
+    QCOMPARE(about->separatorLines[0]->geometry(), QRect(QPoint(16, 184), QPoint(377, 185)));
     const QImage drawn = about->grab(QRect(15, 184, 363, 2)).toImage();
     QCOMPARE(QColor(drawn.pixel(100, 0)), QColor(128, 128, 128));
     QCOMPARE(QColor(drawn.pixel(100, 1)), QColor(Qt::white));
 
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(about->cmdOK));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(about->okButton));
 }
 
 void TestInfoWindows::aboutReplacesTheWelcomeWindowAndNoOther() {
@@ -224,13 +225,13 @@ void TestInfoWindows::aboutReplacesTheWelcomeWindowAndNoOther() {
     QVERIFY(help && add);
     QPointer<QMdiSubWindow> oldWelcome = gui.frame().subWindow(ChildKind::Welcome);
 
-    frmAbout* about = openAbout(gui);
+    AboutWindow* about = openAbout(gui);
     QVERIFY(about);
     QVERIFY(!gui.frame().isOpen(ChildKind::Welcome));
     QCOMPARE(gui.frame().subWindow(ChildKind::Help), help);
     QCOMPARE(gui.frame().subWindow(ChildKind::Add), add);
 
-    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    QTest::mouseClick(about->okButton, Qt::LeftButton);
     QVERIFY(!gui.frame().isOpen(ChildKind::About));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(oldWelcome.isNull());
@@ -240,7 +241,7 @@ void TestInfoWindows::aboutReplacesTheWelcomeWindowAndNoOther() {
     QCOMPARE(childrenInOrder(gui), (QList<QMdiSubWindow*>{help, add, welcome}));
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), welcome);
     QVERIFY(welcome->isMaximized());
-    QCOMPARE(gui.child<frmWelcome>(ChildKind::Welcome)->Label5->text(), QStringLiteral("Version 1.0.0"));
+    QCOMPARE(gui.child<WelcomeWindow>(ChildKind::Welcome)->versionLabel->text(), QStringLiteral("Version 1.0.0"));
     QCOMPARE(gui.menuNames().size(), 7);
 }
 
@@ -260,11 +261,11 @@ void TestInfoWindows::okKeys() {
     QFETCH(bool, onSysInfo);
     QFETCH(bool, closes);
     GuiFrame gui;
-    frmAbout* about = openAbout(gui);
+    AboutWindow* about = openAbout(gui);
     QVERIFY(about);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(about->cmdOK));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(about->okButton));
     if (onSysInfo)
-        about->cmdSysInfo->setFocus();
+        about->systemInfoButton->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(!gui.frame().isOpen(ChildKind::About), closes);
     QCOMPARE(gui.frame().isOpen(ChildKind::Welcome), closes);
@@ -288,15 +289,15 @@ void TestInfoWindows::linksOpenByKeyboard() {
     GuiFrame gui;
     LinkLabel* link = nullptr;
     if (about) {
-        frmAbout* window = openAbout(gui);
+        AboutWindow* window = openAbout(gui);
         QVERIFY(window);
-        link = window->lblLink;
+        link = window->webLink;
     } else {
         gui.clickMenu(QStringLiteral("xfrmhelp1"));
-        auto* window = gui.child<frmHelp1>(ChildKind::Help);
+        auto* window = gui.child<HelpWindow>(ChildKind::Help);
         QVERIFY(window);
         window->setFocus();
-        link = window->lblLink;
+        link = window->softwareLink;
     }
     for (int presses = 0; presses < 4 && QApplication::focusWidget() != link; ++presses)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -354,9 +355,9 @@ void TestInfoWindows::systemInfo() {
         gui.launcher.onPath.insert(QFileInfo(toolOnPath).fileName(), toolOnPath);
     gui.launcher.startResult = startResult;
 
-    frmAbout* about = openAbout(gui);
+    AboutWindow* about = openAbout(gui);
     QVERIFY(about);
-    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    QTest::mouseClick(about->systemInfoButton, Qt::LeftButton);
     QCOMPARE(gui.launcher.started, started);
     QCOMPARE(gui.boxes.shown,
              message ? QStringList{QStringLiteral("System Information Is Unavailable At This Time")} : QStringList{});

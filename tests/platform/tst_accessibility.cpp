@@ -211,7 +211,7 @@ void TestAccessibility::textPiecesCoverEveryOffset() {
 void TestAccessibility::boxAnswersEveryQueryAndReadsWhole() {
     QWidget window;
     RecordFieldPanel panel(&window, FieldPanelLayout::View);
-    QLineEdit* website = panel.Text1[0];
+    QLineEdit* website = panel.fieldBoxes[0];
     website->setText(QStringLiteral("Bank"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -267,7 +267,7 @@ void TestAccessibility::boxEditsThroughItsInterface() {
 void TestAccessibility::hiddenPasswordReadsAsBullets() {
     QWidget window;
     RecordFieldPanel panel(&window, FieldPanelLayout::Edit);
-    QLineEdit* password = panel.Text1[3];
+    QLineEdit* password = panel.fieldBoxes[3];
     password->setText(QStringLiteral("Pw 1"));
     QAccessibleInterface* iface = accessibleOf(password);
     QVERIFY(iface);
@@ -312,7 +312,7 @@ void TestAccessibility::hiddenPasswordNeverReachesTheBus() {
     const QString secret = QStringLiteral("Pw1");
     QWidget window;
     RecordFieldPanel panel(&window, FieldPanelLayout::Add);
-    QLineEdit* password = panel.Text1[3];
+    QLineEdit* password = panel.fieldBoxes[3];
     password->findChild<QAction*>(QStringLiteral("revealPassword"))->setChecked(shown);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -369,11 +369,11 @@ void TestAccessibility::hiddenPasswordNeverReachesTheBus() {
 void TestAccessibility::tabIntoABoxSaysItsFocusFirst() {
     GuiFrame f;
     f.clickMenu(QStringLiteral("xadd"));
-    auto* add = f.child<Form8>(ChildKind::Add);
+    auto* add = f.child<AddWindow>(ChildKind::Add);
     QVERIFY(add);
-    QTRY_COMPARE(QApplication::focusWidget(), add->Command1);
+    QTRY_COMPARE(QApplication::focusWidget(), add->fileButton);
     // Empty boxes, and one with a text, which Tab selects and leaving unselects.
-    add->panel()->Text1[1]->setText(QStringLiteral("https://bank.example"));
+    add->panel()->fieldBoxes[1]->setText(QStringLiteral("https://bank.example"));
 
     QList<QWidget*> reached;
     auto check = [&](Qt::KeyboardModifiers modifiers) {
@@ -393,9 +393,10 @@ void TestAccessibility::tabIntoABoxSaysItsFocusFirst() {
     };
     for (int k = 0; k < 3; ++k)
         check(Qt::NoModifier);
-    QCOMPARE(reached, (QList<QWidget*>{add->panel()->Text1[0], add->panel()->Text1[1], add->panel()->Text1[2]}));
+    QCOMPARE(reached,
+             (QList<QWidget*>{add->panel()->fieldBoxes[0], add->panel()->fieldBoxes[1], add->panel()->fieldBoxes[2]}));
     check(Qt::ShiftModifier);
-    QCOMPARE(reached.last(), add->panel()->Text1[1]);
+    QCOMPARE(reached.last(), add->panel()->fieldBoxes[1]);
 }
 
 QTEST_MAIN(TestAccessibility)

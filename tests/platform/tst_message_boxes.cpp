@@ -60,7 +60,7 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
-    MDIForm1 frame(store.dir(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
+    MainFrame frame(store.dir(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
     boxes.setParentWindow(&frame);
     {
         // Built but not yet shown, the frame has not given the boxes its title.
@@ -72,11 +72,11 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     frame.show();
 
     frame.openChild(ChildKind::Add);
-    auto* form = qobject_cast<Form8*>(frame.child(ChildKind::Add));
+    auto* form = qobject_cast<AddWindow*>(frame.child(ChildKind::Add));
     QVERIFY(form);
     form->panel()->setField(0, QStringLiteral("Bank"));
     MessageBoxAnswerer answerer({QMessageBox::Yes, QMessageBox::Ok});
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
     QVERIFY(answerer.done());
     QCOMPARE(answerer.seen.size(), 2);
     // Once shown, the frame has given every box the application title.

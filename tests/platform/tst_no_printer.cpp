@@ -20,10 +20,10 @@ void TestNoPrinter::printingSaysNoPrinterIsSetUp() {
     gui.store.writeRecords({makeRecord(QStringLiteral("Bank"))});
     const QByteArray before = gui.store.readBytes();
     gui.clickMenu(QStringLiteral("xsort"));
-    auto* form = gui.child<Form6>(ChildKind::Print);
+    auto* form = gui.child<PrintWindow>(ChildKind::Print);
     QVERIFY(form);
 
-    QTest::mouseClick(form->Command3, Qt::LeftButton);
+    QTest::mouseClick(form->printAllButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.size(), 2);
     QCOMPARE(gui.boxes.shown[0], ASKED_TO_CONTINUE);
     QVERIFY2(gui.boxes.shown[1].startsWith(QStringLiteral("No printer is set up.")), qPrintable(gui.boxes.shown[1]));

@@ -170,15 +170,15 @@ struct PrintSetup {
         progress.bookDirectory = gui.dir();
         gui.store.writeRecords(records);
         gui.clickMenu(QStringLiteral("xsort"));
-        form = gui.child<Form6>(ChildKind::Print);
+        form = gui.child<PrintWindow>(ChildKind::Print);
     }
     // "Print All Records", answering Yes.
-    void printAll() { QTest::mouseClick(form->Command3, Qt::LeftButton); }
+    void printAll() { QTest::mouseClick(form->printAllButton, Qt::LeftButton); }
 
     std::unique_ptr<LinePrinter> printer;
     TempWatchingProgress progress;
     GuiFrame gui;
-    Form6* form = nullptr;
+    PrintWindow* form = nullptr;
 };
 
 // The queue refuses jobs while this lives, and takes them again after, whatever the test did meanwhile.

@@ -22,17 +22,17 @@ namespace {
 
 const QString kAdded = QStringLiteral("Information put into the File");
 
-Form8* openAddWindow(GuiFrame& gui) {
+AddWindow* openAddWindow(GuiFrame& gui) {
     gui.clickMenu(QStringLiteral("xadd"));
-    return gui.child<Form8>(ChildKind::Add);
+    return gui.child<AddWindow>(ChildKind::Add);
 }
 
-void typeRecord(Form8* form, const Record& record) {
+void typeRecord(AddWindow* form, const Record& record) {
     for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-        QTest::keyClicks(form->panel()->Text1[static_cast<std::size_t>(k)], record[k]);
+        QTest::keyClicks(form->panel()->fieldBoxes[static_cast<std::size_t>(k)], record[k]);
 }
 
-Record shownRecord(Form8* form) {
+Record shownRecord(AddWindow* form) {
     return form->panel()->record();
 }
 
@@ -66,7 +66,7 @@ private slots:
 
 void TestAddWindow::showsItsLayout() {
     GuiFrame gui;
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
     const ChildWindowTraits traits = form->traits();
     QCOMPARE(traits.caption, QStringLiteral("Add"));
@@ -110,14 +110,15 @@ void TestAddWindow::showsItsLayout() {
 
 void TestAddWindow::focusStartsOnFileInformation() {
     GuiFrame gui;
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->fileButton));
 
     // Tab goes from the button through the boxes in field order.
     for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->panel()->Text1[static_cast<std::size_t>(k)]));
+        QCOMPARE(QApplication::focusWidget(),
+                 static_cast<QWidget*>(form->panel()->fieldBoxes[static_cast<std::size_t>(k)]));
     }
 }
 
@@ -146,10 +147,10 @@ void TestAddWindow::yesFilesTheRecordSorted() {
 
     for (const QString& name : added) {
         gui.boxes.shown.clear();
-        Form8* form = openAddWindow(gui);
+        AddWindow* form = openAddWindow(gui);
         QVERIFY(form);
         typeRecord(form, makeRecord(name));
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->fileButton, Qt::LeftButton);
         QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
         QVERIFY(!gui.frame().isOpen(ChildKind::Add));
     }
@@ -160,29 +161,29 @@ void TestAddWindow::yesFilesTheRecordSorted() {
     QCOMPARE(gui.store.readBytes(), storedBytes(expected));
 
     // Opening "Add Name" again gives an empty window.
-    Form8* again = openAddWindow(gui);
+    AddWindow* again = openAddWindow(gui);
     QVERIFY(again);
     QCOMPARE(shownRecord(again), Record{});
 }
 
 void TestAddWindow::noChangesNothing() {
     GuiFrame gui;
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
     typeRecord(form, makeRecord("Kept"));
     gui.boxes.answers = {false};
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown, QStringList{ASKED_TO_CONTINUE});
     QVERIFY(!gui.store.dataFileExists());
-    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(gui.child<AddWindow>(ChildKind::Add), form);
     QCOMPARE(shownRecord(form), makeRecord("Kept"));
 }
 
 void TestAddWindow::enterAtOnceAddsAnEmptyRecord() {
     GuiFrame gui;
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Command1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->fileButton));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
     QCOMPARE(gui.store.readBytes(), QByteArray("x\r\n").repeated(FIELDS_PER_RECORD));
@@ -190,13 +191,13 @@ void TestAddWindow::enterAtOnceAddsAnEmptyRecord() {
 
 void TestAddWindow::commaAndQuoteComeBackUnchanged() {
     GuiFrame gui;
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
     Record typed = makeRecord("Shop");
     typed[RecordField::Password] = QStringLiteral("pa,ss\"wo\"rd,");
     typed[RecordField::Answer2] = QStringLiteral("\"quoted, with comma\"");
     typeRecord(form, typed);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.last(), kAdded);
 
     const StoreResult<Record> read = RecordFile(gui.dir()).readRecord(1);
@@ -209,19 +210,19 @@ void TestAddWindow::commaAndQuoteComeBackUnchanged() {
 // filed whole.
 void TestAddWindow::longPastedFieldIsFiledWhole() {
     GuiFrame gui;
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
     Record typed = makeRecord("Keys");
     typed[RecordField::Item1] = QStringLiteral("0123456789abcdef").repeated(6250); // 100,000 characters
     Record typedByHand = typed;
     typedByHand[RecordField::Item1].clear();
     typeRecord(form, typedByHand);
-    QLineEdit* item = form->panel()->Text1[static_cast<std::size_t>(RecordField::Item1)];
+    QLineEdit* item = form->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)];
     QApplication::clipboard()->setText(typed[RecordField::Item1]);
     item->setFocus();
     QTest::keyClick(item, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(item->text().size(), 100000);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.last(), kAdded);
     QCOMPARE(gui.store.readBytes(), storedBytes({typed}));
 }
@@ -244,20 +245,20 @@ void TestAddWindow::refusedFieldKeepsWindowAndText() {
     gui.store.writeRecords({makeRecord("Old")});
     const QByteArray stored = gui.store.readBytes();
 
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
     Record typed = makeRecord("New");
     typeRecord(form, typed);
     typed[position] = text;
     form->panel()->setField(position, text); // as pasted: typing cannot bring such text
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
 
     QCOMPARE(gui.boxes.shown.size(), 2);
     QCOMPARE(gui.boxes.shown.first(), ASKED_TO_CONTINUE);
     QVERIFY2(gui.boxes.shown.last().contains(QStringLiteral("\"%1\"").arg(label)), qPrintable(gui.boxes.shown.last()));
     QCOMPARE(gui.boxes.shown.last().count(QStringLiteral("Nothing was added; the File is as it was.")), 1);
     QCOMPARE(gui.store.readBytes(), stored);
-    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(gui.child<AddWindow>(ChildKind::Add), form);
     QCOMPARE(shownRecord(form), typed);
 }
 
@@ -265,20 +266,20 @@ void TestAddWindow::storeFailureKeepsWindowAndText() {
     GuiFrame gui;
     // A directory where the data file belongs: no file can be written there, whoever runs the test.
     QVERIFY(QDir(gui.dir()).mkdir(QStringLiteral("pbook.dat")));
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
     typeRecord(form, makeRecord("Bank"));
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
 
     QCOMPARE(gui.boxes.shown.size(), 2);
     verifyRefusal(gui.boxes.shown.last());
-    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(gui.child<AddWindow>(ChildKind::Add), form);
     QCOMPARE(shownRecord(form), makeRecord("Bank"));
 
     // Once the cause is gone the same window files the record.
     QVERIFY(QDir(gui.dir()).rmdir(QStringLiteral("pbook.dat")));
     gui.boxes.shown.clear();
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
     QCOMPARE(gui.store.readBytes(), storedBytes({makeRecord("Bank")}));
 }
@@ -310,24 +311,24 @@ void TestAddWindow::writeStoppedPartWayLeavesTheFile() {
     gui.store.writeBytes(old);
     const Record added = makeRecord("Apple");
 
-    Form8* form = openAddWindow(gui);
+    AddWindow* form = openAddWindow(gui);
     QVERIFY(form);
     typeRecord(form, added);
     {
         FileSizeLimit limit(static_cast<rlim_t>(old.size() + storedBytes({added}).size() - 1));
         QVERIFY(limit.active());
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->fileButton, Qt::LeftButton);
     }
 
     QCOMPARE(gui.store.readBytes(), old);
     QCOMPARE(gui.boxes.shown.size(), 2);
     verifyRefusal(gui.boxes.shown.last());
-    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(gui.child<AddWindow>(ChildKind::Add), form);
     QCOMPARE(shownRecord(form), added);
 
     // Without the limit the same window files the record, sorted.
     gui.boxes.shown.clear();
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kAdded}));
     QCOMPARE(gui.store.readBytes(), storedBytes({added, makeRecord("Zoo")}));
 }

@@ -28,19 +28,19 @@ QList<Record> records(const QStringList& names) {
     return list;
 }
 
-Form2* openEditList(GuiFrame& gui) {
+EditListWindow* openEditList(GuiFrame& gui) {
     gui.frame().openChild(ChildKind::EditList);
-    return gui.child<Form2>(ChildKind::EditList);
+    return gui.child<EditListWindow>(ChildKind::EditList);
 }
 
 // Opens the edit list and continues with the typed number to the edit window.
-Form4* openEdit(GuiFrame& gui, const QString& typed) {
-    Form2* list = openEditList(gui);
+EditWindow* openEdit(GuiFrame& gui, const QString& typed) {
+    EditListWindow* list = openEditList(gui);
     if (!list)
         return nullptr;
-    enterNumberAndPress(list->Text2, typed, list->Command1);
+    enterNumberAndPress(list->numberBox, typed, list->continueButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return gui.child<Form4>(ChildKind::Edit);
+    return gui.child<EditWindow>(ChildKind::Edit);
 }
 
 void settle() {
@@ -78,9 +78,9 @@ void TestEditDelete::editListAsItOpens() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"B", "C"}));
-    Form2* form = openEditList(gui);
+    EditListWindow* form = openEditList(gui);
     QVERIFY(form);
-    QCOMPARE(form->Text1->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n 1       B\r\n 2       C\r\n"));
+    QCOMPARE(form->recordList->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n 1       B\r\n 2       C\r\n"));
     QCOMPARE(gui.frame().context().selection.recordCount, 2.0);
 
     QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::EditList);
@@ -88,13 +88,13 @@ void TestEditDelete::editListAsItOpens() {
     QVERIFY(sub->isMaximized());
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(backgroundOf(form), QColor(255, 255, 192));
-    QCOMPARE(form->Text1->geometry(), twipsRect(720, 360, 5655, 9735));
-    QCOMPARE(form->Text2->geometry(), twipsRect(7320, 2280, 1215, 420));
-    QCOMPARE(form->Command1->geometry(), twipsRect(7320, 3120, 1455, 615));
-    QCOMPARE(form->Label1[1]->text(), QStringLiteral("Select A Record to Edit/Delete"));
-    QCOMPARE(form->Label1[0]->text(), QStringLiteral("Select Record Number"));
-    QCOMPARE(form->Label1[0]->pos(), twipsPoint(7080, 1920));
-    QVERIFY(form->Label1[0]->width() >= form->Label1[0]->sizeHint().width()); // the whole text shows
+    QCOMPARE(form->recordList->geometry(), twipsRect(720, 360, 5655, 9735));
+    QCOMPARE(form->numberBox->geometry(), twipsRect(7320, 2280, 1215, 420));
+    QCOMPARE(form->continueButton->geometry(), twipsRect(7320, 3120, 1455, 615));
+    QCOMPARE(form->titleLabel->text(), QStringLiteral("Select A Record to Edit/Delete"));
+    QCOMPARE(form->promptLabel->text(), QStringLiteral("Select Record Number"));
+    QCOMPARE(form->promptLabel->pos(), twipsPoint(7080, 1920));
+    QVERIFY(form->promptLabel->width() >= form->promptLabel->sizeHint().width()); // the whole text shows
     verifyOnlyExitCommand(gui, QStringLiteral("xform2"));
     QCOMPARE(tabWalk(3), (QStringList{"Text2", "Command1", "Text1", "Text2"}));
 
@@ -114,10 +114,10 @@ void TestEditDelete::editListRefusesANumber() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"B", "C", "D"}));
-    Form2* form = openEditList(gui);
-    enterNumberAndPress(form->Text2, typed, form->Command1);
+    EditListWindow* form = openEditList(gui);
+    enterNumberAndPress(form->numberBox, typed, form->continueButton);
     QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("Check the Record Number")});
-    QCOMPARE(gui.child<Form2>(ChildKind::EditList), form);
+    QCOMPARE(gui.child<EditListWindow>(ChildKind::EditList), form);
     QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
 }
 
@@ -125,7 +125,7 @@ void TestEditDelete::editWindowAsItOpens() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"B", "C", "D"}));
-    Form4* form = openEdit(gui, QStringLiteral("2.9"));
+    EditWindow* form = openEdit(gui, QStringLiteral("2.9"));
     QVERIFY(form);
     QVERIFY(!gui.frame().isOpen(ChildKind::EditList));
     QCOMPARE(gui.boxes.shown, QStringList{});
@@ -139,13 +139,13 @@ void TestEditDelete::editWindowAsItOpens() {
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), sub);
     QCOMPARE(form->size(), gui.frame().mdiArea()->viewport()->size()); // fills the frame, though the list closed
     QCOMPARE(backgroundOf(form), QColor(255, 255, 192));
-    QCOMPARE(form->Label2->text(), QStringLiteral("Edit / Delete"));
-    QCOMPARE(form->Command1->text(), QStringLiteral("Save Edit"));
-    QCOMPARE(form->Command1->geometry(), twipsRect(3600, 7680, 2655, 615));
-    QCOMPARE(form->Command4->text(), QStringLiteral("Delete Record"));
-    QCOMPARE(form->Command4->geometry(), twipsRect(10680, 7680, 2655, 615));
-    QCOMPARE(form->panel()->Text1[0]->pos(), twipsPoint(3120, 1680 - 600));
-    QCOMPARE(form->panel()->Text1[10]->pos(), twipsPoint(10200, 4560 - 480));
+    QCOMPARE(form->titleLabel->text(), QStringLiteral("Edit / Delete"));
+    QCOMPARE(form->saveButton->text(), QStringLiteral("Save Edit"));
+    QCOMPARE(form->saveButton->geometry(), twipsRect(3600, 7680, 2655, 615));
+    QCOMPARE(form->deleteButton->text(), QStringLiteral("Delete Record"));
+    QCOMPARE(form->deleteButton->geometry(), twipsRect(10680, 7680, 2655, 615));
+    QCOMPARE(form->panel()->fieldBoxes[0]->pos(), twipsPoint(3120, 1680 - 600));
+    QCOMPARE(form->panel()->fieldBoxes[10]->pos(), twipsPoint(10200, 4560 - 480));
     verifyOnlyExitCommand(gui, QStringLiteral("xform4"));
 
     QStringList order{"Command1", "Command4"};
@@ -154,7 +154,7 @@ void TestEditDelete::editWindowAsItOpens() {
     QCOMPARE(tabWalk(order.size() - 1), order);
 
     // Exit closes without saving.
-    form->panel()->Text1[0]->setText(QStringLiteral("not saved"));
+    form->panel()->fieldBoxes[0]->setText(QStringLiteral("not saved"));
     const QByteArray before = gui.store.readBytes();
     gui.clickMenu(QStringLiteral("xform4"));
     QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
@@ -201,18 +201,18 @@ void TestEditDelete::saveOrDelete() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records(names));
-    Form4* form = openEdit(gui, typed);
+    EditWindow* form = openEdit(gui, typed);
     QVERIFY(form);
-    QPointer<Form4> guard(form);
-    const std::array<QLineEdit*, FIELDS_PER_RECORD> boxes = form->panel()->Text1;
+    QPointer<EditWindow> guard(form);
+    const std::array<QLineEdit*, FIELDS_PER_RECORD> boxes = form->panel()->fieldBoxes;
     gui.frame().context().selection.recordCount = 99; // the rewriter's count replaces it
 
     if (newName.isEmpty()) {
-        QTest::mouseClick(form->Command4, Qt::LeftButton);
+        QTest::mouseClick(form->deleteButton, Qt::LeftButton);
     } else {
         boxes[0]->selectAll();
         QTest::keyClicks(boxes[0], newName);
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(form->saveButton, Qt::LeftButton);
     }
     QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, message}));
     QCOMPARE(gui.store.websites(), after);
@@ -240,12 +240,12 @@ void TestEditDelete::longFieldsSurviveAnEdit() {
     stored[RecordField::Item1] = QStringLiteral("recovery-code ").repeated(40000 / 14 + 1).left(40000);
     stored[RecordField::Answer3] = QStringLiteral("k").repeated(70000);
     gui.store.writeRecords({makeRecord("Bank"), stored});
-    Form4* form = openEdit(gui, "2");
+    EditWindow* form = openEdit(gui, "2");
     QVERIFY(form);
-    QLineEdit* password = form->panel()->Text1[static_cast<std::size_t>(RecordField::Password)];
+    QLineEdit* password = form->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Password)];
     password->selectAll();
     QTest::keyClicks(password, "new-secret");
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->saveButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.last(), QStringLiteral("The record has been change"));
 
     Record expected = stored;
@@ -257,21 +257,21 @@ void TestEditDelete::deletingTheOnlyRecordEmptiesTheList() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"Only"}));
-    Form4* form = openEdit(gui, QStringLiteral("1"));
+    EditWindow* form = openEdit(gui, QStringLiteral("1"));
     QVERIFY(form);
-    QTest::mouseClick(form->Command4, Qt::LeftButton);
+    QTest::mouseClick(form->deleteButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, QStringLiteral("The record has been deleted")}));
     QVERIFY(gui.store.dataFileExists());
     QCOMPARE(gui.store.readBytes(), QByteArray());
     settle();
 
     gui.boxes.shown.clear();
-    Form2* list = openEditList(gui);
+    EditListWindow* list = openEditList(gui);
     QVERIFY(list);
     QCOMPARE(gui.boxes.shown, QStringList{});
-    QCOMPARE(list->Text1->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n"));
+    QCOMPARE(list->recordList->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n"));
     QCOMPARE(gui.frame().context().selection.recordCount, 0.0);
-    enterNumberAndPress(list->Text2, QStringLiteral("1"), list->Command1);
+    enterNumberAndPress(list->numberBox, QStringLiteral("1"), list->continueButton);
     QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("Check the Record Number")});
 }
 
@@ -286,17 +286,17 @@ void TestEditDelete::answeringNoChangesNothing() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"A", "B", "C"}));
-    Form4* form = openEdit(gui, QStringLiteral("2"));
+    EditWindow* form = openEdit(gui, QStringLiteral("2"));
     QVERIFY(form);
     const QByteArray before = gui.store.readBytes();
-    form->panel()->Text1[2]->setText(QStringLiteral("changed"));
+    form->panel()->fieldBoxes[2]->setText(QStringLiteral("changed"));
     const Record shown = form->panel()->record();
     gui.boxes.answers = {false};
-    QTest::mouseClick(deleting ? form->Command4 : form->Command1, Qt::LeftButton);
+    QTest::mouseClick(deleting ? form->deleteButton : form->saveButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown, QStringList{ASKED_TO_CONTINUE});
     QCOMPARE(gui.store.readBytes(), before);
     QCOMPARE(form->panel()->record(), shown);
-    QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+    QCOMPARE(gui.child<EditWindow>(ChildKind::Edit), form);
 }
 
 // A second Continue in the edit list, while an edit window is open, brings that window forward with its record
@@ -305,23 +305,23 @@ void TestEditDelete::secondContinueKeepsTheShownRecord() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"A", "B", "C"}));
-    Form4* form = openEdit(gui, QStringLiteral("1"));
+    EditWindow* form = openEdit(gui, QStringLiteral("1"));
     QVERIFY(form);
-    form->panel()->Text1[3]->setText(QStringLiteral("new password"));
+    form->panel()->fieldBoxes[3]->setText(QStringLiteral("new password"));
 
-    Form2* list = openEditList(gui);
+    EditListWindow* list = openEditList(gui);
     QVERIFY(list);
-    enterNumberAndPress(list->Text2, QStringLiteral("3"), list->Command1);
+    enterNumberAndPress(list->numberBox, QStringLiteral("3"), list->continueButton);
     settle();
     QCOMPARE(gui.boxes.shown, QStringList{});
     QVERIFY(!gui.frame().isOpen(ChildKind::EditList));
-    QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+    QCOMPARE(gui.child<EditWindow>(ChildKind::Edit), form);
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), gui.frame().subWindow(ChildKind::Edit));
-    QCOMPARE(form->panel()->Text1[0]->text(), QStringLiteral("A"));
-    QCOMPARE(form->panel()->Text1[3]->text(), QStringLiteral("new password"));
+    QCOMPARE(form->panel()->fieldBoxes[0]->text(), QStringLiteral("A"));
+    QCOMPARE(form->panel()->fieldBoxes[3]->text(), QStringLiteral("new password"));
     QCOMPARE(gui.frame().context().selection.selectedRecord, 3.0);
 
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->saveButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.last(), QStringLiteral("The record has been change"));
     Record a = makeRecord(QStringLiteral("A"));
     a[RecordField::Password] = QStringLiteral("new password");
@@ -343,7 +343,7 @@ void TestEditDelete::recordChangedBehindTheWindowIsRefused() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"A", "B", "C"}));
-    Form4* form = openEdit(gui, QStringLiteral("3"));
+    EditWindow* form = openEdit(gui, QStringLiteral("3"));
     QVERIFY(form);
 
     QList<Record> elsewhere = records({"A", "B", "C"});
@@ -353,10 +353,10 @@ void TestEditDelete::recordChangedBehindTheWindowIsRefused() {
         elsewhere[2][RecordField::Password] = QStringLiteral("changed elsewhere");
     gui.store.writeRecords(elsewhere);
     const QByteArray before = gui.store.readBytes();
-    form->panel()->Text1[1]->setText(QStringLiteral("typed"));
+    form->panel()->fieldBoxes[1]->setText(QStringLiteral("typed"));
     const Record shown = form->panel()->record();
 
-    QTest::mouseClick(deleting ? form->Command4 : form->Command1, Qt::LeftButton);
+    QTest::mouseClick(deleting ? form->deleteButton : form->saveButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.size(), 2);
     const QString message = gui.boxes.shown.at(1);
     QVERIFY2(message.startsWith(QStringLiteral("This record was changed or removed in the File since this window was "
@@ -368,7 +368,7 @@ void TestEditDelete::recordChangedBehindTheWindowIsRefused() {
     QVERIFY2(message.endsWith(QStringLiteral("the File is as it was.")), qPrintable(message));
     QCOMPARE(gui.store.readBytes(), before);
     settle();
-    QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
+    QCOMPARE(gui.child<EditWindow>(ChildKind::Edit), form);
     QCOMPARE(form->panel()->record(), shown);
 }
 
@@ -376,14 +376,14 @@ void TestEditDelete::unstorableTextIsRefusedNamingTheBox() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"A", "B"}));
-    Form4* form = openEdit(gui, QStringLiteral("1"));
+    EditWindow* form = openEdit(gui, QStringLiteral("1"));
     QVERIFY(form);
     const QByteArray before = gui.store.readBytes();
     // Pasted, as a person would bring in a letter the keyboard events of the test cannot type.
-    QLineEdit* answer2 = form->panel()->Text1[static_cast<int>(RecordField::Answer2)];
+    QLineEdit* answer2 = form->panel()->fieldBoxes[static_cast<int>(RecordField::Answer2)];
     answer2->setCursorPosition(answer2->text().size());
     answer2->insert(QStringLiteral(" \u03a9"));
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(form->saveButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.size(), 2);
     QVERIFY2(gui.boxes.shown.at(1).contains(QStringLiteral("\"Answer 2\"")), qPrintable(gui.boxes.shown.at(1)));
     QCOMPARE(gui.boxes.shown.at(1).count(QStringLiteral("Nothing was saved; the File is as it was.")), 1);
@@ -450,24 +450,24 @@ void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(records({"A", "B", "C"}));
-    Form2* list = openEditList(gui);
+    EditListWindow* list = openEditList(gui);
     QVERIFY(list);
     if (fileShrinks)
         gui.store.writeRecords(records({"A"}));
     else
         gui.frame().context().selection.recordCount = parseNumber(typed);
-    enterNumberAndPress(list->Text2, typed, list->Command1);
+    enterNumberAndPress(list->numberBox, typed, list->continueButton);
     settle();
     QCOMPARE(gui.boxes.shown, QStringList{kReadFailure});
-    auto* form = gui.child<Form4>(ChildKind::Edit);
+    auto* form = gui.child<EditWindow>(ChildKind::Edit);
     QVERIFY(form);
     QVERIFY(!form->recordRead());
     QCOMPARE(form->panel()->record(), Record{});
 
     gui.store.writeRecords(records({"A", "B"}));
     const QByteArray before = gui.store.readBytes();
-    form->panel()->Text1[0]->setText(QStringLiteral("typed"));
-    for (QPushButton* button : {form->Command1, form->Command4}) {
+    form->panel()->fieldBoxes[0]->setText(QStringLiteral("typed"));
+    for (QPushButton* button : {form->saveButton, form->deleteButton}) {
         // The question comes first; No ends it there.
         gui.boxes.shown.clear();
         gui.boxes.answers = {false};
@@ -481,14 +481,14 @@ void TestEditDelete::recordThatCouldNotBeReadIsNeverWritten() {
         QCOMPARE(gui.boxes.shown.at(0), ASKED_TO_CONTINUE);
         const QString message = gui.boxes.shown.at(1);
         QVERIFY2(message.startsWith(QStringLiteral("This window holds no record")), qPrintable(message));
-        const QString nothingDone = button == form->Command1
+        const QString nothingDone = button == form->saveButton
                                         ? QStringLiteral("Nothing was saved; the File is as it was.")
                                         : QStringLiteral("Nothing was deleted; the File is as it was.");
         QCOMPARE(message.count(nothingDone), 1);
         QCOMPARE(message.count(QStringLiteral("as it was")), 1);
         QCOMPARE(gui.store.readBytes(), before);
-        QCOMPARE(gui.child<Form4>(ChildKind::Edit), form);
-        QCOMPARE(form->panel()->Text1[0]->text(), QStringLiteral("typed"));
+        QCOMPARE(gui.child<EditWindow>(ChildKind::Edit), form);
+        QCOMPARE(form->panel()->fieldBoxes[0]->text(), QStringLiteral("typed"));
     }
 }
 
@@ -520,7 +520,7 @@ void TestEditDelete::cutShortRecordShowsTheFieldsRead() {
         QVERIFY(box);
         QCOMPARE(box->text(), k < 4 ? three.at(2)[k] : QString());
     }
-    if (auto* edit = qobject_cast<Form4*>(window))
+    if (auto* edit = qobject_cast<EditWindow*>(window))
         QVERIFY(!edit->recordRead());
     QCOMPARE(gui.store.readBytes(), cut);
 }

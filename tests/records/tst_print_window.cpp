@@ -16,9 +16,9 @@
 namespace {
 
 // The frame's "Print" command.
-Form6* openPrint(GuiFrame& gui) {
+PrintWindow* openPrint(GuiFrame& gui) {
     gui.clickMenu(QStringLiteral("xsort"));
-    return gui.child<Form6>(ChildKind::Print);
+    return gui.child<PrintWindow>(ChildKind::Print);
 }
 
 const QString kSingle = QStringLiteral("Varnolet Listing");
@@ -55,9 +55,10 @@ void TestPrintWindow::printWindowAsItOpens() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(numberedRecords(2));
-    Form6* form = openPrint(gui);
+    PrintWindow* form = openPrint(gui);
     QVERIFY(form);
-    QCOMPARE(form->Text1->listText(), QStringLiteral("Rec.No.   Name\r\n\r\n 1       Site01\r\n 2       Site02\r\n"));
+    QCOMPARE(form->recordList->listText(),
+             QStringLiteral("Rec.No.   Name\r\n\r\n 1       Site01\r\n 2       Site02\r\n"));
     QCOMPARE(gui.frame().context().selection.recordCount, 2.0);
 
     QMdiSubWindow* sub = gui.frame().subWindow(ChildKind::Print);
@@ -65,24 +66,24 @@ void TestPrintWindow::printWindowAsItOpens() {
     QVERIFY(sub->isMaximized());
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(backgroundOf(form), QColor(192, 255, 192));
-    QVERIFY(!form->Command1);
-    QCOMPARE(form->Text1->geometry(), twipsRect(360, 600, 6135, 9735));
-    QCOMPARE(form->Text2->geometry(), twipsRect(7800, 2400, 1215, 420));
-    QCOMPARE(form->Text2->text(), QStringLiteral(" "));
-    QCOMPARE(form->Label1[1]->text(), QStringLiteral("Print Records"));
-    QCOMPARE(form->Label1[1]->alignment(), Qt::AlignCenter);
-    QCOMPARE(form->Label1[1]->font().pointSizeF(), 13.5);
-    QCOMPARE(form->Label1[0]->objectName(), QStringLiteral("S(0)"));
-    QCOMPARE(form->Label1[0]->text(), QStringLiteral("Select Single Record"));
-    QCOMPARE(form->Label1[0]->pos(), twipsPoint(7080, 1560));
-    QCOMPARE(form->Command4->text(), QStringLiteral("Print Single Record"));
-    QCOMPARE(form->Command4->geometry(), twipsRect(7200, 3480, 2775, 735));
-    QCOMPARE(form->Command3->text(), QStringLiteral("Print All Records"));
-    QCOMPARE(form->Command3->geometry(), twipsRect(10680, 3480, 2775, 735));
-    QVERIFY(form->Command3->font().bold() && form->Command4->font().bold());
-    QCOMPARE(form->Command3->font().pointSizeF(), 12.0);
-    QCOMPARE(form->Label2->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
-    QCOMPARE(form->Label2->pos(), twipsPoint(6960, 6720));
+    QVERIFY(!form->continueButton);
+    QCOMPARE(form->recordList->geometry(), twipsRect(360, 600, 6135, 9735));
+    QCOMPARE(form->numberBox->geometry(), twipsRect(7800, 2400, 1215, 420));
+    QCOMPARE(form->numberBox->text(), QStringLiteral(" "));
+    QCOMPARE(form->titleLabel->text(), QStringLiteral("Print Records"));
+    QCOMPARE(form->titleLabel->alignment(), Qt::AlignCenter);
+    QCOMPARE(form->titleLabel->font().pointSizeF(), 13.5);
+    QCOMPARE(form->promptLabel->objectName(), QStringLiteral("S(0)"));
+    QCOMPARE(form->promptLabel->text(), QStringLiteral("Select Single Record"));
+    QCOMPARE(form->promptLabel->pos(), twipsPoint(7080, 1560));
+    QCOMPARE(form->printSingleButton->text(), QStringLiteral("Print Single Record"));
+    QCOMPARE(form->printSingleButton->geometry(), twipsRect(7200, 3480, 2775, 735));
+    QCOMPARE(form->printAllButton->text(), QStringLiteral("Print All Records"));
+    QCOMPARE(form->printAllButton->geometry(), twipsRect(10680, 3480, 2775, 735));
+    QVERIFY(form->printAllButton->font().bold() && form->printSingleButton->font().bold());
+    QCOMPARE(form->printAllButton->font().pointSizeF(), 12.0);
+    QCOMPARE(form->noteLabel->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
+    QCOMPARE(form->noteLabel->pos(), twipsPoint(6960, 6720));
     verifyOnlyExitCommand(gui, QStringLiteral("xform6"));
     QCOMPARE(tabWalk(4), (QStringList{"Command3", "Command4", "Text2", "Text1", "Command3"}));
     QCOMPARE(gui.boxes.shown, QStringList{});
@@ -97,9 +98,9 @@ void TestPrintWindow::allRecordsFiveToAPage() {
     gui.closeAllChildren();
     gui.store.writeRecords(numberedRecords(11));
     const QByteArray before = gui.store.readBytes();
-    Form6* form = openPrint(gui);
+    PrintWindow* form = openPrint(gui);
     gui.frame().context().selection.recordCount = 0; // the print counts anew
-    QTest::mouseClick(form->Command3, Qt::LeftButton);
+    QTest::mouseClick(form->printAllButton, Qt::LeftButton);
 
     QCOMPARE(gui.boxes.shown,
              (QStringList{QStringLiteral("Do you want to continue ? "), QStringLiteral("Turn on the printer")}));
@@ -117,7 +118,7 @@ void TestPrintWindow::emptyItemPrintsItsLabelAlone() {
     Record r = makeRecord(QStringLiteral("Bank"));
     r[RecordField::Item1].clear();
     gui.store.writeRecords({r});
-    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QTest::mouseClick(openPrint(gui)->printAllButton, Qt::LeftButton);
     QCOMPARE(gui.printer.documents.size(), 1);
     QCOMPARE(gui.printer.documents[0][0].at(3 + 4), (PrintedLine{60, QStringLiteral("Item 1  ")}));
 }
@@ -126,9 +127,9 @@ void TestPrintWindow::emptyFilePrintsOneHeader() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeBytes(QByteArray());
-    Form6* form = openPrint(gui);
+    PrintWindow* form = openPrint(gui);
     gui.frame().context().selection.recordCount = 5;
-    QTest::mouseClick(form->Command3, Qt::LeftButton);
+    QTest::mouseClick(form->printAllButton, Qt::LeftButton);
     QCOMPARE(gui.printer.documents.size(), 1);
     QCOMPARE(gui.printer.documents[0], expectedAllRecordsListing(0));
     QCOMPARE(gui.frame().context().selection.recordCount, 0.0);
@@ -151,8 +152,8 @@ void TestPrintWindow::singleRecord() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(numberedRecords(3));
-    Form6* form = openPrint(gui);
-    enterNumberAndPress(form->Text2, typed, form->Command4);
+    PrintWindow* form = openPrint(gui);
+    enterNumberAndPress(form->numberBox, typed, form->printSingleButton);
 
     QCOMPARE(gui.boxes.shown,
              (QStringList{QStringLiteral("Do you want to continue ? "), QStringLiteral("Turn on the printer")}));
@@ -207,7 +208,7 @@ void TestPrintWindow::nothingIsPrinted() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(numberedRecords(3));
-    Form6* form = openPrint(gui);
+    PrintWindow* form = openPrint(gui);
     QCOMPARE(gui.frame().context().selection.recordCount, 3.0);
     // The file changes behind the open window.
     if (file == "missing")
@@ -218,7 +219,7 @@ void TestPrintWindow::nothingIsPrinted() {
     gui.boxes.answers = {answer};
     auto* pressed = form->findChild<QPushButton*>(button);
     QVERIFY(pressed);
-    enterNumberAndPress(form->Text2, typed, pressed);
+    enterNumberAndPress(form->numberBox, typed, pressed);
     QCOMPARE(gui.boxes.shown, shown);
     QVERIFY(gui.printer.documents.isEmpty());
     QVERIFY(gui.printer.fonts.isEmpty()); // no job was begun
@@ -245,7 +246,7 @@ void TestPrintWindow::printerProblems() {
     gui.printer.noPrinter = fault == "noPrinter";
     gui.printer.failNewPage = fault == "failNewPage";
     gui.printer.failEnd = fault == "failEnd";
-    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QTest::mouseClick(openPrint(gui)->printAllButton, Qt::LeftButton);
 
     QStringList expected{QStringLiteral("Do you want to continue ? ")};
     if (turnedOn)
@@ -263,7 +264,7 @@ void TestPrintWindow::allRecordsOnTenPages() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(numberedRecords(46));
-    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QTest::mouseClick(openPrint(gui)->printAllButton, Qt::LeftButton);
     QCOMPARE(gui.printer.documents.size(), 1);
     QCOMPARE(gui.printer.documents[0].size(), 10);
     QCOMPARE(
@@ -327,8 +328,8 @@ PrintedPage printedBlock(const Record& record) {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords({record});
-    Form6* form = openPrint(gui);
-    enterNumberAndPress(form->Text2, QStringLiteral("1"), form->Command4);
+    PrintWindow* form = openPrint(gui);
+    enterNumberAndPress(form->numberBox, QStringLiteral("1"), form->printSingleButton);
     if (gui.printer.documents.size() != 1 || gui.printer.documents[0].size() != 1 || gui.printer.linesPastTheRoom)
         return {};
     return gui.printer.documents[0][0].mid(3);
@@ -413,7 +414,7 @@ void TestPrintWindow::blockThatNoLongerFitsStartsTheNextPage() {
     QList<Record> records = numberedRecords(7);
     records[4][RecordField::Password] = longText(QStringLiteral("P"), 500);
     gui.store.writeRecords(records);
-    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QTest::mouseClick(openPrint(gui)->printAllButton, Qt::LeftButton);
     QCOMPARE(gui.printer.documents.size(), 1);
     const PrintedDocument& pages = gui.printer.documents[0];
     QCOMPARE(pages.size(), 2);
@@ -436,7 +437,7 @@ void TestPrintWindow::blockLongerThanAPageRunsOver() {
     const QString note = longText(QStringLiteral("N"), 840);
     records[1][RecordField::Item1] = note;
     gui.store.writeRecords(records);
-    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QTest::mouseClick(openPrint(gui)->printAllButton, Qt::LeftButton);
     QCOMPARE(gui.printer.documents.size(), 1);
     const PrintedDocument& pages = gui.printer.documents[0];
     QCOMPARE(pages.size(), 3);
@@ -479,7 +480,7 @@ void TestPrintWindow::progress() {
     gui.closeAllChildren();
     gui.store.writeRecords(numberedRecords(records));
     gui.progress.cancelAtPage = cancelAtPage;
-    QTest::mouseClick(openPrint(gui)->Command3, Qt::LeftButton);
+    QTest::mouseClick(openPrint(gui)->printAllButton, Qt::LeftButton);
     QCOMPARE(gui.progress.started, QList<int>{std::max(1, (records + 4) / 5)});
     QCOMPARE(gui.progress.advanced, advanced);
     QVERIFY(!gui.progress.running);

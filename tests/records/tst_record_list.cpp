@@ -44,7 +44,7 @@ struct ListFixture {
         gui.clickMenu(QString::fromLatin1(listKind(kindRow).command));
         window = qobject_cast<ListWindow*>(gui.frame().child(listKind(kindRow).kind));
         if (window) {
-            list = window->Text1;
+            list = window->recordList;
             list->setFocus();
         }
     }
@@ -66,12 +66,12 @@ void addKindRows(const char* what, const std::function<void(const QByteArray&, i
 QString actedOn(ListFixture& f, int kindRow) {
     switch (listKind(kindRow).kind) {
     case ChildKind::Select:
-        if (auto* view = f.gui.child<Form1>(ChildKind::View))
-            return view->panel()->Text1[0]->text();
+        if (auto* view = f.gui.child<ViewWindow>(ChildKind::View))
+            return view->panel()->fieldBoxes[0]->text();
         return QString();
     case ChildKind::EditList:
-        if (auto* edit = f.gui.child<Form4>(ChildKind::Edit))
-            return edit->panel()->Text1[0]->text();
+        if (auto* edit = f.gui.child<EditWindow>(ChildKind::Edit))
+            return edit->panel()->fieldBoxes[0]->text();
         return QString();
     default:
         if (f.gui.printer.documents.size() != 1)
@@ -137,7 +137,7 @@ void TestRecordList::clickChoosesARecord() {
     QVERIFY(f.list);
     f.gui.frame().context().selection.selectedRecord = 9;
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.lineCentre(line));
-    QCOMPARE(f.window->Text2->text(), box);
+    QCOMPARE(f.window->numberBox->text(), box);
     QCOMPARE(f.list->chosenLine(), chosen);
     // As typed: nothing is acted on until the button is pressed.
     QCOMPARE(f.gui.frame().context().selection.selectedRecord, 9.0);
@@ -196,10 +196,10 @@ void TestRecordList::enterInTheNumberBoxPressesTheButton() {
     QFETCH(QStringList, shown);
     ListFixture f(kind);
     QVERIFY(f.window);
-    f.window->Text2->setFocus();
-    f.window->Text2->selectAll();
-    QTest::keyClicks(f.window->Text2, typed);
-    QTest::keyClick(f.window->Text2, Qt::Key_Return);
+    f.window->numberBox->setFocus();
+    f.window->numberBox->selectAll();
+    QTest::keyClicks(f.window->numberBox, typed);
+    QTest::keyClick(f.window->numberBox, Qt::Key_Return);
     QCOMPARE(::actedOn(f, kind), actedOn);
     QCOMPARE(f.gui.boxes.shown, shown);
 }
@@ -220,7 +220,7 @@ void TestRecordList::printDoubleClickAsksFirst() {
     QCOMPARE(f.gui.boxes.shown.size(), yes ? 2 : 1);
     QCOMPARE(f.gui.printer.documents.size(), yes ? 1 : 0);
     QCOMPARE(actedOn(f, 2), yes ? QStringLiteral("bookshop") : QString());
-    QCOMPARE(f.window->Text2->text(), QStringLiteral("2"));
+    QCOMPARE(f.window->numberBox->text(), QStringLiteral("2"));
 }
 
 void TestRecordList::keysMoveTheChosenLine_data() {
@@ -256,7 +256,7 @@ void TestRecordList::keysMoveTheChosenLine() {
         QTest::keyClick(f.list, Qt::Key(key));
     if (box == QLatin1StringView("page")) // a page is as many lines as show whole
         box = QString::number(1 + f.list->verticalScrollBar()->pageStep());
-    QCOMPARE(f.window->Text2->text(), box);
+    QCOMPARE(f.window->numberBox->text(), box);
     if (box != QLatin1StringView(" ")) {
         // The chosen line is the caret's line, and it shows.
         QCOMPARE(f.list->chosenRecord(), box.toInt());
@@ -291,7 +291,7 @@ void TestRecordList::typedLettersChooseAWebsite() {
     ListFixture f(kind);
     QVERIFY(f.list);
     QTest::keyClicks(f.list, typed);
-    QCOMPARE(f.window->Text2->text(), box);
+    QCOMPARE(f.window->numberBox->text(), box);
     QVERIFY(f.gui.boxes.shown.isEmpty());
 }
 
@@ -299,10 +299,10 @@ void TestRecordList::typedLettersStartAgainAfterAPause() {
     ListFixture f(0);
     QVERIFY(f.list);
     QTest::keyClicks(f.list, QStringLiteral("m"));
-    QCOMPARE(f.window->Text2->text(), QStringLiteral("3"));
+    QCOMPARE(f.window->numberBox->text(), QStringLiteral("3"));
     QTest::qWait(1200);
     QTest::keyClicks(f.list, QStringLiteral("b"));
-    QCOMPARE(f.window->Text2->text(), QStringLiteral("1")); // "b", not "mb"
+    QCOMPARE(f.window->numberBox->text(), QStringLiteral("1")); // "b", not "mb"
 }
 
 void TestRecordList::tabLeavesTheList() {
@@ -310,7 +310,7 @@ void TestRecordList::tabLeavesTheList() {
     QVERIFY(f.list);
     QTest::keyClick(f.list, Qt::Key_Down);
     QTest::keyClick(f.list, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.window->Command1));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.window->continueButton));
     QCOMPARE(f.list->chosenRecord(), 1);
 }
 
@@ -327,10 +327,10 @@ void TestRecordList::longListPaintsOnlyWhatShows() {
     QVERIFY(f.list->verticalScrollBar()->isVisible());
     QVERIFY(f.list->horizontalScrollBar()->isVisible());
     QTest::keyClick(f.list, Qt::Key_End);
-    QCOMPARE(f.window->Text2->text(), QStringLiteral("3000"));
+    QCOMPARE(f.window->numberBox->text(), QStringLiteral("3000"));
     QCOMPARE(f.list->lineAtPoint(f.list->lineRect(3001).center()), 3001);
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.list->lineRect(2990).center());
-    QCOMPARE(f.window->Text2->text(), QStringLiteral("2989"));
+    QCOMPARE(f.window->numberBox->text(), QStringLiteral("2989"));
 }
 
 void TestRecordList::accessibleText() {
@@ -476,7 +476,7 @@ void TestRecordList::caretFollowsTheChosenLine() {
     QCOMPARE(caretLine(text), QStringLiteral(" 3       Shop\n"));
     // A reader moving the caret chooses the record of that line.
     text->setCursorPosition(20);
-    QCOMPARE(f.window->Text2->text(), QStringLiteral("1"));
+    QCOMPARE(f.window->numberBox->text(), QStringLiteral("1"));
     QCOMPARE(caretLine(text), QStringLiteral(" 1       Bank\n"));
 }
 

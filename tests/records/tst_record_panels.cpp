@@ -282,8 +282,9 @@ void TestRecordPanels::listWindowsFillTheirPanel() {
     gui.frame().openChild(ChildKind(kind));
     auto* window = qobject_cast<ListWindow*>(gui.frame().child(ChildKind(kind)));
     QVERIFY(window);
-    QCOMPARE(window->Text1->listText(), listText);
-    QCOMPARE(window->Text1->toPlainText(), QString(listText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(window->recordList->listText(), listText);
+    QCOMPARE(window->recordList->toPlainText(),
+             QString(listText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(gui.frame().context().selection.recordCount, recordCount);
     const QString failure = QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now");
     QCOMPARE(gui.boxes.shown, failureShown ? QStringList{failure} : QStringList{});
@@ -327,10 +328,8 @@ void TestRecordPanels::fieldPanelPlacesBoxesAndLabels() {
     auto* box = window.findChild<QLineEdit*>(QStringLiteral("Text1(%1)").arg(position));
     auto* label = window.findChild<QLabel*>(labelName);
     QVERIFY(box && label);
-    QCOMPARE(box, panel.Text1[std::size_t(position)]);
-    // The label's index is the number in its object name: Label1(10) is Label1[10].
-    const int labelIndex = labelName.sliced(7).chopped(1).toInt();
-    QCOMPARE(label, panel.Label1[std::size_t(labelIndex)]);
+    QCOMPARE(box, panel.fieldBoxes[std::size_t(position)]);
+    QCOMPARE(label, panel.fieldLabels[std::size_t(position)]);
     QCOMPARE(label->text(), labelText);
     // A label too narrow for its text in the font at hand grows to the left; its right edge stays in place.
     QCOMPARE(label->geometry().adjusted(label->width() - labelRect.width(), 0, 0, 0), labelRect);
@@ -340,7 +339,6 @@ void TestRecordPanels::fieldPanelPlacesBoxesAndLabels() {
     QCOMPARE(label->buddy(), box);
     QVERIFY(label->font().bold());
     QCOMPARE(box->font().pointSizeF(), position == 4 ? 9.75 : 12.0);
-    QVERIFY(panel.Label1[0] == nullptr);
 }
 
 void TestRecordPanels::fieldPanelRoundTripsARecord() {
@@ -350,7 +348,7 @@ void TestRecordPanels::fieldPanelRoundTripsARecord() {
     r[RecordField::Password] = QStringLiteral("p,w\"d");
     panel.setRecord(r);
     QCOMPARE(panel.record(), r);
-    QCOMPARE(panel.Text1[3]->text(), QStringLiteral("p,w\"d"));
+    QCOMPARE(panel.fieldBoxes[3]->text(), QStringLiteral("p,w\"d"));
     panel.clear();
     QCOMPARE(panel.record(), Record{});
 }
@@ -358,9 +356,9 @@ void TestRecordPanels::fieldPanelRoundTripsARecord() {
 void TestRecordPanels::passwordIsHiddenUntilRevealed() {
     QWidget window;
     RecordFieldPanel panel(&window, FieldPanelLayout::Add);
-    QLineEdit* password = panel.Text1[3];
+    QLineEdit* password = panel.fieldBoxes[3];
     for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-        QCOMPARE(panel.Text1[std::size_t(k)]->echoMode(), k == 3 ? QLineEdit::Password : QLineEdit::Normal);
+        QCOMPARE(panel.fieldBoxes[std::size_t(k)]->echoMode(), k == 3 ? QLineEdit::Password : QLineEdit::Normal);
     auto* reveal = password->findChild<QAction*>(QStringLiteral("revealPassword"));
     QVERIFY(reveal);
     reveal->trigger();

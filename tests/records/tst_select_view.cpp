@@ -21,13 +21,13 @@ namespace {
 const QList<Record> kThree = {makeRecord(QStringLiteral("Alpha")), makeRecord(QStringLiteral("Beta")),
                               makeRecord(QStringLiteral("Gamma"))};
 
-Form5* openSelect(GuiFrame& gui) {
+SelectWindow* openSelect(GuiFrame& gui) {
     gui.clickMenu(QStringLiteral("xselect"));
-    return gui.child<Form5>(ChildKind::Select);
+    return gui.child<SelectWindow>(ChildKind::Select);
 }
 
 // How many pixels of the area differ from the window's background: the written text, where there is any.
-int inkIn(Form5* form, const QRect& area) {
+int inkIn(SelectWindow* form, const QRect& area) {
     const QImage image = form->grab(area).toImage();
     const QRgb background = backgroundOf(form).rgb();
     int ink = 0;
@@ -58,13 +58,13 @@ void TestSelectView::selectWindowAsItOpens() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(kThree);
-    Form5* form = openSelect(gui);
+    SelectWindow* form = openSelect(gui);
     QVERIFY(form);
     QCOMPARE(gui.boxes.shown, QStringList{});
-    QCOMPARE(form->Text1->listText(), QStringLiteral("Rec.No.  Name\r\n\r\n"
-                                                     " 1       Alpha\r\n"
-                                                     " 2       Beta\r\n"
-                                                     " 3       Gamma\r\n"));
+    QCOMPARE(form->recordList->listText(), QStringLiteral("Rec.No.  Name\r\n\r\n"
+                                                          " 1       Alpha\r\n"
+                                                          " 2       Beta\r\n"
+                                                          " 3       Gamma\r\n"));
     QCOMPARE(gui.frame().context().selection.recordCount, 3.0);
 
     // With no maximized child in the frame it opens normal, at its place and size.
@@ -75,15 +75,15 @@ void TestSelectView::selectWindowAsItOpens() {
     QCOMPARE(form->size(), twipsSize(15240, 8265));
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(backgroundOf(form), QColor(255, 224, 192));
-    QCOMPARE(form->Text1->geometry(), twipsRect(960, 240, 6135, 9735));
-    QCOMPARE(form->Text2->geometry(), twipsRect(7680, 1920, 1215, 420));
-    QCOMPARE(form->Command1->geometry(), twipsRect(7680, 2760, 1455, 615));
-    QCOMPARE(form->Command1->text(), QStringLiteral("Continue"));
-    QCOMPARE(form->Label1[1]->text(), QStringLiteral("Select A Record To  Be Viewed"));
-    QCOMPARE(form->Label1[1]->font().pointSizeF(), 13.5);
-    QCOMPARE(form->Label1[0]->text(), QStringLiteral("Select Record"));
-    QCOMPARE(form->Label2->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
-    QCOMPARE(form->Text2->text(), QStringLiteral(" "));
+    QCOMPARE(form->recordList->geometry(), twipsRect(960, 240, 6135, 9735));
+    QCOMPARE(form->numberBox->geometry(), twipsRect(7680, 1920, 1215, 420));
+    QCOMPARE(form->continueButton->geometry(), twipsRect(7680, 2760, 1455, 615));
+    QCOMPARE(form->continueButton->text(), QStringLiteral("Continue"));
+    QCOMPARE(form->titleLabel->text(), QStringLiteral("Select A Record To  Be Viewed"));
+    QCOMPARE(form->titleLabel->font().pointSizeF(), 13.5);
+    QCOMPARE(form->promptLabel->text(), QStringLiteral("Select Record"));
+    QCOMPARE(form->noteLabel->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
+    QCOMPARE(form->numberBox->text(), QStringLiteral(" "));
     verifyOnlyExitCommand(gui, QStringLiteral("xform5"));
 
     QCOMPARE(tabWalk(3), (QStringList{"Text1", "Command1", "Text2", "Text1"}));
@@ -120,13 +120,13 @@ void TestSelectView::continueWithANumber() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(kThree);
-    Form5* form = openSelect(gui);
+    SelectWindow* form = openSelect(gui);
     QVERIFY(form);
-    enterNumberAndPress(form->Text2, typed, form->Command1);
+    enterNumberAndPress(form->numberBox, typed, form->continueButton);
 
     if (shownName.isEmpty()) {
         QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("Invalid Record Number")});
-        QCOMPARE(gui.child<Form5>(ChildKind::Select), form); // stays for another try
+        QCOMPARE(gui.child<SelectWindow>(ChildKind::Select), form); // stays for another try
         QVERIFY(!gui.frame().isOpen(ChildKind::View));
         QCOMPARE(form->writtenLines(), QStringList{written});
         QCOMPARE(form->writtenItems().at(1).position.x(), form->printZoneWidth());
@@ -135,7 +135,7 @@ void TestSelectView::continueWithANumber() {
     QCOMPARE(gui.boxes.shown, QStringList{});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!gui.frame().isOpen(ChildKind::Select));
-    auto* view = gui.child<Form1>(ChildKind::View);
+    auto* view = gui.child<ViewWindow>(ChildKind::View);
     QVERIFY(view);
     QCOMPARE(view->panel()->record(), makeRecord(shownName));
 
@@ -145,10 +145,10 @@ void TestSelectView::continueWithANumber() {
     QCOMPARE(view->size(), gui.frame().mdiArea()->viewport()->size());
     QVERIFY(!(sub->windowFlags() & Qt::WindowSystemMenuHint));
     QCOMPARE(backgroundOf(view), QColor(255, 224, 192));
-    QCOMPARE(view->Label2->text(), QStringLiteral("Selected Name"));
-    QCOMPARE(view->Label2->geometry(), twipsRect(7560, 600, 2535, 375));
-    QCOMPARE(view->panel()->Text1[0]->pos(), twipsPoint(3120 + 120, 1680 + 720));
-    QCOMPARE(view->panel()->Text1[3]->echoMode(), QLineEdit::Password); // hidden behind its reveal toggle
+    QCOMPARE(view->titleLabel->text(), QStringLiteral("Selected Name"));
+    QCOMPARE(view->titleLabel->geometry(), twipsRect(7560, 600, 2535, 375));
+    QCOMPARE(view->panel()->fieldBoxes[0]->pos(), twipsPoint(3120 + 120, 1680 + 720));
+    QCOMPARE(view->panel()->fieldBoxes[3]->echoMode(), QLineEdit::Password); // hidden behind its reveal toggle
     verifyOnlyExitCommand(gui, QStringLiteral("xexit1"));
 
     QStringList boxes;
@@ -164,14 +164,14 @@ void TestSelectView::writtenValuesGoDownAndVanishOnRepaint() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(kThree);
-    Form5* form = openSelect(gui);
+    SelectWindow* form = openSelect(gui);
     QVERIFY(form);
     const int lineHeight = form->fontMetrics().height();
     const QRect firstLine(0, 0, twipsToPixels(960), lineHeight); // left of the list, where the first value shows
 
     QCOMPARE(inkIn(form, firstLine), 0);
-    enterNumberAndPress(form->Text2, QStringLiteral("7"), form->Command1);
-    enterNumberAndPress(form->Text2, QStringLiteral("1"), form->Command1); // " 71" reads as 71
+    enterNumberAndPress(form->numberBox, QStringLiteral("7"), form->continueButton);
+    enterNumberAndPress(form->numberBox, QStringLiteral("1"), form->continueButton); // " 71" reads as 71
     QCOMPARE(form->writtenItems().size(), 4);
     QCOMPARE(form->writtenItems().at(0).position, QPoint(0, 0));
     QCOMPARE(form->writtenItems().at(2).position, QPoint(0, lineHeight));
@@ -186,7 +186,7 @@ void TestSelectView::writtenValuesGoDownAndVanishOnRepaint() {
     QCOMPARE(form->writtenItems().size(), 0);
     QCOMPARE(inkIn(form, firstLine), 0);
     QCOMPARE(form->textPositionY(), 2 * lineHeight);
-    enterNumberAndPress(form->Text2, QStringLiteral("0"), form->Command1);
+    enterNumberAndPress(form->numberBox, QStringLiteral("0"), form->continueButton);
     QCOMPARE(form->writtenItems().at(0).position, QPoint(0, 2 * lineHeight));
     QCOMPARE(inkIn(form, firstLine), 0);
     QVERIFY(inkIn(form, firstLine.translated(0, 2 * lineHeight)) > 0);
@@ -203,10 +203,10 @@ void TestSelectView::missingFileKeepsTheBlankList() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.frame().context().selection.recordCount = 5;
-    Form5* form = openSelect(gui);
+    SelectWindow* form = openSelect(gui);
     QVERIFY(form);
     QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
-    QCOMPARE(form->Text1->listText(), QStringLiteral(" "));
+    QCOMPARE(form->recordList->listText(), QStringLiteral(" "));
     QCOMPARE(gui.frame().context().selection.recordCount, 5.0);
 }
 
@@ -214,23 +214,23 @@ void TestSelectView::openViewWindowStaysAsItWas() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(kThree);
-    Form5* form = openSelect(gui);
-    enterNumberAndPress(form->Text2, QStringLiteral("1"), form->Command1);
-    auto* view = gui.child<Form1>(ChildKind::View);
+    SelectWindow* form = openSelect(gui);
+    enterNumberAndPress(form->numberBox, QStringLiteral("1"), form->continueButton);
+    auto* view = gui.child<ViewWindow>(ChildKind::View);
     QVERIFY(view);
-    QLineEdit* userName = view->panel()->Text1[static_cast<int>(RecordField::UserName)];
+    QLineEdit* userName = view->panel()->fieldBoxes[static_cast<int>(RecordField::UserName)];
     userName->setText(QStringLiteral("typed over"));
 
     // The select window comes up again from the frame while the view is open.
     gui.frame().openChild(ChildKind::Select);
-    form = gui.child<Form5>(ChildKind::Select);
+    form = gui.child<SelectWindow>(ChildKind::Select);
     QVERIFY(form);
     QMdiSubWindow* selectSub = gui.frame().subWindow(ChildKind::Select);
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), selectSub);
-    enterNumberAndPress(form->Text2, QStringLiteral("3"), form->Command1);
+    enterNumberAndPress(form->numberBox, QStringLiteral("3"), form->continueButton);
     QCOMPARE(gui.boxes.shown, QStringList{});
     QVERIFY(!gui.frame().isOpen(ChildKind::Select));
-    QCOMPARE(gui.child<Form1>(ChildKind::View), view); // the same window, not re-read
+    QCOMPARE(gui.child<ViewWindow>(ChildKind::View), view); // the same window, not re-read
     QCOMPARE(view->panel()->record()[RecordField::Website], QStringLiteral("Alpha"));
     QCOMPARE(userName->text(), QStringLiteral("typed over"));
     QCOMPARE(gui.frame().context().selection.selectedRecord, 3.0);
@@ -242,11 +242,11 @@ void TestSelectView::viewOfARecordNoLongerThere() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(kThree);
-    Form5* form = openSelect(gui);
+    SelectWindow* form = openSelect(gui);
     gui.store.writeRecords({kThree.at(0)});
-    enterNumberAndPress(form->Text2, QStringLiteral("3"), form->Command1);
+    enterNumberAndPress(form->numberBox, QStringLiteral("3"), form->continueButton);
     QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
-    auto* view = gui.child<Form1>(ChildKind::View);
+    auto* view = gui.child<ViewWindow>(ChildKind::View);
     QVERIFY(view);
     QCOMPARE(view->panel()->record(), Record{});
     QVERIFY(gui.frame().isVisible());
@@ -266,12 +266,12 @@ void TestSelectView::viewOfANumberPastEveryRecord() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.store.writeRecords(kThree);
-    Form5* form = openSelect(gui);
+    SelectWindow* form = openSelect(gui);
     QVERIFY(form);
     gui.frame().context().selection.recordCount = parseNumber(typed);
-    enterNumberAndPress(form->Text2, typed, form->Command1);
+    enterNumberAndPress(form->numberBox, typed, form->continueButton);
     QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now")});
-    auto* view = gui.child<Form1>(ChildKind::View);
+    auto* view = gui.child<ViewWindow>(ChildKind::View);
     QVERIFY(view);
     QCOMPARE(view->panel()->record(), Record{});
 }

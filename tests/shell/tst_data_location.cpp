@@ -1,8 +1,8 @@
 #include "records/record_list_panel.h"
 #include "shell/agreement_file.h"
-#include "shell/agreement_window.h"
 #include "shell/data_location.h"
-#include "shell/main_window.h"
+#include "shell/license_window.h"
+#include "shell/main_frame.h"
 #include "shell/startup.h"
 #include "store_fixture.h"
 
@@ -62,16 +62,16 @@ template <typename T> T* findTopLevel() {
 // wrong.
 int runAndAccept(const QString& programDirectory, bool book) {
     QTimer::singleShot(0, qApp, [book] {
-        frmAgree* gate = findTopLevel<frmAgree>();
+        LicenseWindow* gate = findTopLevel<LicenseWindow>();
         if (!gate || !gate->isVisible()) {
             QCoreApplication::exit(10);
             return;
         }
         QTextStream out(stdout);
         out << "terms:" << gate->termsText().toUtf8().toBase64() << '\n';
-        QTest::mouseClick(gate->Option1, Qt::LeftButton);
-        QTest::mouseClick(gate->Command1, Qt::LeftButton);
-        MDIForm1* frame = findTopLevel<MDIForm1>();
+        QTest::mouseClick(gate->acceptOption, Qt::LeftButton);
+        QTest::mouseClick(gate->nextButton, Qt::LeftButton);
+        MainFrame* frame = findTopLevel<MainFrame>();
         if (!frame || !frame->isVisible()) {
             QCoreApplication::exit(11);
             return;

@@ -13,9 +13,9 @@
 GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse) {
     // Before the frame, so that its boxes get the program's accessible interfaces, as in the program.
     installAccessibility();
-    m_frame = std::make_unique<MDIForm1>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
-                                                                       progressInUse ? *progressInUse : progress, clock,
-                                                                       desktop, keyValues, launcher});
+    m_frame = std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
+                                                                        progressInUse ? *progressInUse : progress,
+                                                                        clock, desktop, keyValues, launcher});
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();

@@ -3,7 +3,7 @@
 #include "gui_message_boxes.h"
 #include "gui_platform.h"
 #include "gui_printer.h"
-#include "shell/main_window.h"
+#include "shell/main_frame.h"
 #include "store_fixture.h"
 
 #include <QMessageBox>
@@ -20,7 +20,7 @@ public:
     explicit GuiFrame(LinePrinter* printerInUse = nullptr, PrintProgress* progressInUse = nullptr);
     ~GuiFrame();
 
-    MDIForm1& frame() { return *m_frame; }
+    MainFrame& frame() { return *m_frame; }
     QString dir() const { return store.dir(); }
 
     // Clicks the menu-bar command with that object name, as a person would; fails the test when it is not shown.
@@ -44,7 +44,7 @@ public:
     RecordingLauncher launcher;
 
 private:
-    std::unique_ptr<MDIForm1> m_frame;
+    std::unique_ptr<MainFrame> m_frame;
 };
 
 // Answers real modal QMessageBoxes as they come up, by polling QApplication::activeModalWidget(), pressing the

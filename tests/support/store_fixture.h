@@ -1,11 +1,15 @@
 #pragma once
 
+#include "store/protected_book.h"
 #include "store/record.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+// A key derivation cheap enough for tests (1 pass over 1 MiB), written through the same header as the real one.
+inline constexpr KdfCost TEST_KDF_COST{1, quint64(1) << 20};
 
 // A fresh temporary directory to hold "pbook.dat", with helpers to write and read the file's exact bytes.
 class StoreFixture {

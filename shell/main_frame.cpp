@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "shell/main_frame.h"
 
 #include "info/welcome_window.h"
 #include "platform/app_info.h"
@@ -33,12 +33,11 @@ Qt::WindowFlags subWindowFlags(const ChildWindowTraits& traits) {
 
 } // namespace
 
-MDIForm1::MDIForm1(const QString& dataDirectory, const PlatformServices& services, QWidget* parent)
+MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& services, QWidget* parent)
     : QMainWindow(parent)
     , m_recordFile(dataDirectory)
     , m_rewriter(dataDirectory)
-    , m_context{m_selection,    m_recordFile, m_rewriter,       services.messages,  services.printer, services.progress,
-                services.clock, *this,        services.desktop, services.keyValues, services.launcher} {
+    , m_context{m_selection, m_recordFile, m_rewriter, *this, services} {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("MDIForm1"));
     resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized
@@ -59,24 +58,24 @@ MDIForm1::MDIForm1(const QString& dataDirectory, const PlatformServices& service
     connect(exit, &QAction::triggered, this, &QWidget::close);
     m_commands.append(exit);
 
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MDIForm1::updateMenus);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenus);
 }
 
-MDIForm1::~MDIForm1() {
+MainFrame::~MainFrame() {
     // The area announces a change of active child while it is torn down; by then this frame is half destroyed, so
     // nothing may reach it. The children go first, while the context they refer to still exists.
     disconnect(m_mdiArea, nullptr, this, nullptr);
     qDeleteAll(m_mdiArea->subWindowList());
 }
 
-void MDIForm1::addCommand(const char* name, const QString& text, ChildKind kind) {
+void MainFrame::addCommand(const char* name, const QString& text, ChildKind kind) {
     auto* action = menuBar()->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, [this, kind] { openChild(kind); });
     m_commands.append(action);
 }
 
-void MDIForm1::showEvent(QShowEvent* event) {
+void MainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_opened && !event->spontaneous()) {
         m_opened = true;
@@ -84,21 +83,21 @@ void MDIForm1::showEvent(QShowEvent* event) {
     }
 }
 
-void MDIForm1::onOpened() {
-    m_context.messages.setCaption(applicationTitle());
+void MainFrame::onOpened() {
+    m_context.platform.messages.setCaption(applicationTitle());
     openChild(ChildKind::Welcome);
-    if (auto* welcome = qobject_cast<frmWelcome*>(child(ChildKind::Welcome)))
-        welcome->Label5->setText(versionLine());
+    if (auto* welcome = qobject_cast<WelcomeWindow*>(child(ChildKind::Welcome)))
+        welcome->versionLabel->setText(versionLine());
 }
 
-void MDIForm1::openChild(ChildKind kind) {
+void MainFrame::openChild(ChildKind kind) {
     if (isOpen(kind))
         return;
     if (ChildWindow* window = createChild(kind, m_context))
         hostChild(kind, window);
 }
 
-bool MDIForm1::hostChild(ChildKind kind, ChildWindow* window) {
+bool MainFrame::hostChild(ChildKind kind, ChildWindow* window) {
     if (isOpen(kind)) {
         delete window;
         return false;
@@ -142,33 +141,33 @@ bool MDIForm1::hostChild(ChildKind kind, ChildWindow* window) {
     return true;
 }
 
-void MDIForm1::bringToFront(ChildKind kind) {
+void MainFrame::bringToFront(ChildKind kind) {
     if (QMdiSubWindow* sub = subWindow(kind))
         m_mdiArea->setActiveSubWindow(sub);
 }
 
-void MDIForm1::closeChild(ChildKind kind) {
+void MainFrame::closeChild(ChildKind kind) {
     if (QMdiSubWindow* sub = subWindow(kind))
         sub->close();
 }
 
-bool MDIForm1::isOpen(ChildKind kind) const {
+bool MainFrame::isOpen(ChildKind kind) const {
     return subWindow(kind) != nullptr;
 }
 
-QMdiSubWindow* MDIForm1::subWindow(ChildKind kind) const {
+QMdiSubWindow* MainFrame::subWindow(ChildKind kind) const {
     const auto it = m_children.find(kind);
     if (it == m_children.end() || !it->second || it->second->isHidden())
         return nullptr; // a closed sub-window is hidden at once and deleted a little later
     return it->second;
 }
 
-ChildWindow* MDIForm1::child(ChildKind kind) const {
+ChildWindow* MainFrame::child(ChildKind kind) const {
     QMdiSubWindow* sub = subWindow(kind);
     return sub ? qobject_cast<ChildWindow*>(sub->widget()) : nullptr;
 }
 
-void MDIForm1::updateMenus() {
+void MainFrame::updateMenus() {
     // The current child, not the signal's argument: the area reports "none" whenever the frame loses activation,
     // for instance to a message box, and the menu must not change then.
     QMdiSubWindow* current = m_mdiArea->currentSubWindow();

@@ -2,10 +2,10 @@
 
 #include "platform/app_context.h"
 #include "platform/platform_services.h"
-#include "platform/window_host.h"
 #include "records/selection_state.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
+#include "windows/window_kinds.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -19,13 +19,13 @@ class QMdiSubWindow;
 
 // The program's frame: a multiple-document window whose menu bar is the way to every function and whose client
 // area hosts the child windows, at most one of each kind. It owns what the windows share for the whole run.
-class MDIForm1 : public QMainWindow, public WindowHost {
+class MainFrame : public QMainWindow, public WindowHost {
     Q_OBJECT
 public:
     // dataDirectory: where "pbook.dat" lives. services: what the windows reach the outside through; the message
     // boxes take the application title as caption when the frame opens.
-    MDIForm1(const QString& dataDirectory, const PlatformServices& services, QWidget* parent = nullptr);
-    ~MDIForm1() override;
+    MainFrame(const QString& dataDirectory, const PlatformServices& services, QWidget* parent = nullptr);
+    ~MainFrame() override;
 
     void openChild(ChildKind kind) override;
     void bringToFront(ChildKind kind) override;

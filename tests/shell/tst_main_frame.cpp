@@ -73,9 +73,9 @@ int runScenario(int argc, char* argv[]) {
     agree.close();
 
     QTimer::singleShot(0, &app, [scenario] {
-        MDIForm1* frame = nullptr;
+        MainFrame* frame = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<MDIForm1*>(w))
+            if (auto* f = qobject_cast<MainFrame*>(w))
                 frame = f;
         if (!frame)
             QCoreApplication::exit(11);
@@ -110,7 +110,7 @@ int runScenario(int argc, char* argv[]) {
 
 } // namespace
 
-class TestMainWindow : public QObject {
+class TestMainFrame : public QObject {
     Q_OBJECT
 private slots:
     void showsTheSevenCommandsInOrder();
@@ -127,7 +127,7 @@ private slots:
     void endsTheProgram();
 };
 
-void TestMainWindow::showsTheSevenCommandsInOrder() {
+void TestMainFrame::showsTheSevenCommandsInOrder() {
     GuiFrame gui;
     // The welcome window opens with the frame, maximized and active, and has no menu of its own.
     QMdiSubWindow* welcome = gui.frame().subWindow(ChildKind::Welcome);
@@ -142,7 +142,7 @@ void TestMainWindow::showsTheSevenCommandsInOrder() {
         QVERIFY2(!action->menu(), qPrintable(action->objectName())); // commands sit on the bar, no submenus
 }
 
-void TestMainWindow::childMenuReplacesTheCommandsWhileActive() {
+void TestMainFrame::childMenuReplacesTheCommandsWhileActive() {
     GuiFrame gui;
     gui.clickMenu(QStringLiteral("xadd"));
     QVERIFY(gui.frame().isOpen(ChildKind::Add));
@@ -165,11 +165,11 @@ void TestMainWindow::childMenuReplacesTheCommandsWhileActive() {
     QCOMPARE(gui.menuNames(), kCommandNames);
 }
 
-void TestMainWindow::opensOneWindowPerKind() {
+void TestMainFrame::opensOneWindowPerKind() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.clickMenu(QStringLiteral("xadd"));
-    auto* form = gui.child<Form8>(ChildKind::Add);
+    auto* form = gui.child<AddWindow>(ChildKind::Add);
     QVERIFY(form);
     auto* website = form->findChild<QLineEdit*>(QStringLiteral("Text1(0)"));
     QTest::keyClicks(website, QStringLiteral("typed"));
@@ -179,7 +179,7 @@ void TestMainWindow::opensOneWindowPerKind() {
     QMdiSubWindow* front = gui.frame().mdiArea()->currentSubWindow();
     gui.clickMenu(QStringLiteral("xadd"));
     QCOMPARE(gui.frame().mdiArea()->subWindowList().size(), 2);
-    QCOMPARE(gui.child<Form8>(ChildKind::Add), form);
+    QCOMPARE(gui.child<AddWindow>(ChildKind::Add), form);
     QCOMPARE(website->text(), QStringLiteral("typed"));
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), front); // not brought forward
 
@@ -189,7 +189,7 @@ void TestMainWindow::opensOneWindowPerKind() {
     QVERIFY(second.isNull());
 }
 
-void TestMainWindow::commandsWithoutAWindowOpenNothing() {
+void TestMainFrame::commandsWithoutAWindowOpenNothing() {
     const QList<std::pair<QString, ChildKind>> commands = {
         {QStringLiteral("xfrmhelp1"), ChildKind::Help}, {QStringLiteral("xselect"), ChildKind::Select},
         {QStringLiteral("xadd"), ChildKind::Add},       {QStringLiteral("xedit"), ChildKind::EditList},
@@ -207,7 +207,7 @@ void TestMainWindow::commandsWithoutAWindowOpenNothing() {
     }
 }
 
-void TestMainWindow::addWindowOpensNormalAtItsPlace() {
+void TestMainFrame::addWindowOpensNormalAtItsPlace() {
     GuiFrame gui;
     gui.closeAllChildren();
     gui.clickMenu(QStringLiteral("xadd"));
@@ -220,7 +220,7 @@ void TestMainWindow::addWindowOpensNormalAtItsPlace() {
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), sub);
 }
 
-void TestMainWindow::childOfAMaximizedChildOpensMaximized() {
+void TestMainFrame::childOfAMaximizedChildOpensMaximized() {
     GuiFrame gui;
     gui.closeAllChildren();
     QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
@@ -238,7 +238,7 @@ void TestMainWindow::childOfAMaximizedChildOpensMaximized() {
     QCOMPARE(add->widget()->size(), twipsSize(4680, 3090));
 }
 
-void TestMainWindow::windowWithItsOwnFocusIsPlacedFirst() {
+void TestMainFrame::windowWithItsOwnFocusIsPlacedFirst() {
     GuiFrame gui;
     gui.closeAllChildren();
     ChildWindowTraits traits;
@@ -272,7 +272,7 @@ void TestMainWindow::windowWithItsOwnFocusIsPlacedFirst() {
 
 // Only a window with a control box has window buttons; the others show none, neither on their frame nor, maximized,
 // in the menu bar's corner, where restoring one would un-maximize every child.
-void TestMainWindow::windowButtonsFollowTheControlBox_data() {
+void TestMainFrame::windowButtonsFollowTheControlBox_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("buttons");
     QTest::newRow("welcome") << int(ChildKind::Welcome) << false;
@@ -286,7 +286,7 @@ void TestMainWindow::windowButtonsFollowTheControlBox_data() {
     QTest::newRow("add keeps its control box") << int(ChildKind::Add) << true;
 }
 
-void TestMainWindow::windowButtonsFollowTheControlBox() {
+void TestMainFrame::windowButtonsFollowTheControlBox() {
     QFETCH(int, kind);
     QFETCH(bool, buttons);
     GuiFrame gui;
@@ -306,7 +306,7 @@ void TestMainWindow::windowButtonsFollowTheControlBox() {
     QCOMPARE(corner && corner->isVisible(), buttons);
 }
 
-void TestMainWindow::closeBoxFollowsTheControlBox() {
+void TestMainFrame::closeBoxFollowsTheControlBox() {
     GuiFrame gui;
     gui.closeAllChildren();
     QVERIFY(gui.frame().hostChild(ChildKind::Welcome, maximizedPlainChild()));
@@ -320,7 +320,7 @@ void TestMainWindow::closeBoxFollowsTheControlBox() {
     QVERIFY(add & Qt::WindowSystemMenuHint);
     QVERIFY(add & Qt::WindowCloseButtonHint);
 
-    // The keyboard closes Form8 by its control box, but not a window without one.
+    // The keyboard closes AddWindow by its control box, but not a window without one.
     QMdiSubWindow* plainSub = gui.frame().subWindow(ChildKind::Welcome);
     gui.frame().mdiArea()->setActiveSubWindow(plainSub);
     QTest::keyClick(plainSub, Qt::Key_F4, Qt::ControlModifier);
@@ -333,7 +333,7 @@ void TestMainWindow::closeBoxFollowsTheControlBox() {
     QVERIFY(gui.frame().isVisible());
 }
 
-void TestMainWindow::endsTheProgram_data() {
+void TestMainFrame::endsTheProgram_data() {
     QTest::addColumn<QString>("scenario");
     QTest::newRow("Exit with the welcome window open") << QStringLiteral("none");
     QTest::newRow("Exit with the help and about windows open") << QStringLiteral("about");
@@ -343,7 +343,7 @@ void TestMainWindow::endsTheProgram_data() {
 
 // In a process of its own, as the program runs: a crash while the frame is torn down shows as a signal or a
 // non-zero exit code.
-void TestMainWindow::endsTheProgram() {
+void TestMainFrame::endsTheProgram() {
     QFETCH(QString, scenario);
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -357,8 +357,8 @@ int main(int argc, char* argv[]) {
     if (argc == 3 && qstrcmp(argv[1], "--scenario") == 0)
         return runScenario(argc, argv);
     QApplication app(argc, argv);
-    TestMainWindow test;
+    TestMainFrame test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_main_window.moc"
+#include "tst_main_frame.moc"

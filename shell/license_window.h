@@ -9,19 +9,19 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
-// frmAgree, the terms gate: the program's first window. Until the terms are accepted it shows them and lets the
+// The terms gate: the program's first window. Until the terms are accepted it shows them and lets the
 // user accept them or leave; once accepted (remembered in "agree.dat") it lets the frame open without being seen.
 // A dialog, so that assistive technology announces it as one, with its caption.
-class frmAgree : public QDialog {
+class LicenseWindow : public QDialog {
     Q_OBJECT
 public:
     // directory: where "agree.dat" is; termsDirectory: where "license.txt" is (the same directory when not given).
-    frmAgree(const QString& directory, MessageBoxes& messages, QWidget* parent = nullptr);
-    frmAgree(const QString& directory, const QString& termsDirectory, MessageBoxes& messages,
-             QWidget* parent = nullptr);
+    LicenseWindow(const QString& directory, MessageBoxes& messages, QWidget* parent = nullptr);
+    LicenseWindow(const QString& directory, const QString& termsDirectory, MessageBoxes& messages,
+                  QWidget* parent = nullptr);
 
     // Reads "agree.dat": when the terms are accepted, says accepted() at once and stays hidden; otherwise fills
-    // Text1 with the terms and shows the window, which waits for the user.
+    // termsBox with the terms and shows the window, which waits for the user.
     void load();
 
     // The terms text as loaded, lines ended by CR LF.
@@ -31,13 +31,13 @@ public:
     // decided by "Next >", this declines.
     void reject() override;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
-    QRadioButton* Option1 = nullptr;
-    QRadioButton* Option2 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
+    QLabel* titleLabel = nullptr;
+    QLabel* instructionLabel = nullptr;
+    QPlainTextEdit* termsBox = nullptr;
+    QRadioButton* acceptOption = nullptr;
+    QRadioButton* declineOption = nullptr;
+    QPushButton* nextButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 signals:
     // The terms are accepted: the frame opens. The gate has closed, or never showed.
@@ -46,7 +46,7 @@ signals:
     void declined();
 
 private:
-    void Command1_Click();
+    void decide();
 
     QString m_directory;
     QString m_termsDirectory;

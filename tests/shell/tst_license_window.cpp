@@ -3,8 +3,8 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "shell/agreement_file.h"
-#include "shell/agreement_window.h"
-#include "shell/main_window.h"
+#include "shell/license_window.h"
+#include "shell/main_frame.h"
 #include "shell/startup.h"
 #include "store_fixture.h"
 
@@ -90,13 +90,13 @@ bool holdsInTime(const std::function<bool()>& check) {
 struct Gate {
     explicit Gate(const QString& directory)
         : window(directory, boxes)
-        , accepted(&window, &frmAgree::accepted)
-        , declined(&window, &frmAgree::declined) {
+        , accepted(&window, &LicenseWindow::accepted)
+        , declined(&window, &LicenseWindow::declined) {
         window.load();
     }
 
     RecordingMessageBoxes boxes;
-    frmAgree window;
+    LicenseWindow window;
     QSignalSpy accepted;
     QSignalSpy declined;
 };
@@ -104,41 +104,41 @@ struct Gate {
 // What the user does at the gate.
 enum class Action { AcceptNext, DeclineNext, NeitherNext, Cancel, CloseBox, Escape };
 
-void act(frmAgree& gate, Action action) {
+void act(LicenseWindow& gate, Action action) {
     switch (action) {
     case Action::AcceptNext:
-        QTest::mouseClick(gate.Option1, Qt::LeftButton);
-        QTest::mouseClick(gate.Command1, Qt::LeftButton);
+        QTest::mouseClick(gate.acceptOption, Qt::LeftButton);
+        QTest::mouseClick(gate.nextButton, Qt::LeftButton);
         break;
     case Action::DeclineNext:
-        QTest::mouseClick(gate.Option2, Qt::LeftButton);
-        QTest::mouseClick(gate.Command1, Qt::LeftButton);
+        QTest::mouseClick(gate.declineOption, Qt::LeftButton);
+        QTest::mouseClick(gate.nextButton, Qt::LeftButton);
         break;
     case Action::NeitherNext:
-        QTest::mouseClick(gate.Command1, Qt::LeftButton);
+        QTest::mouseClick(gate.nextButton, Qt::LeftButton);
         break;
     case Action::Cancel:
-        QTest::mouseClick(gate.Command2, Qt::LeftButton);
+        QTest::mouseClick(gate.cancelButton, Qt::LeftButton);
         break;
     case Action::CloseBox:
         gate.close(); // what the title bar's close box asks of the window
         break;
     case Action::Escape:
-        QTest::keyClick(gate.Text1, Qt::Key_Escape);
+        QTest::keyClick(gate.termsBox, Qt::Key_Escape);
         break;
     }
 }
 
-frmAgree* findGate() {
+LicenseWindow* findGate() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* gate = qobject_cast<frmAgree*>(w))
+        if (auto* gate = qobject_cast<LicenseWindow*>(w))
             return gate;
     return nullptr;
 }
 
-MDIForm1* findFrame() {
+MainFrame* findFrame() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frame = qobject_cast<MDIForm1*>(w))
+        if (auto* frame = qobject_cast<MainFrame*>(w))
             return frame;
     return nullptr;
 }
@@ -150,7 +150,7 @@ int runScenario(int argc, char* argv[]) {
     const int action = QString::fromLocal8Bit(argv[2]).toInt();
     const QString directory = QString::fromLocal8Bit(argv[3]);
     QTimer::singleShot(0, &app, [action] {
-        frmAgree* gate = findGate();
+        LicenseWindow* gate = findGate();
         if (!gate || !gate->isVisible() || findFrame()) {
             QCoreApplication::exit(10);
             return;
@@ -158,7 +158,7 @@ int runScenario(int argc, char* argv[]) {
         act(*gate, static_cast<Action>(action));
         if (static_cast<Action>(action) != Action::AcceptNext)
             return; // the program must end by itself
-        MDIForm1* frame = findFrame();
+        MainFrame* frame = findFrame();
         if (!frame || !frame->isVisible() || !frame->isOpen(ChildKind::Welcome))
             QCoreApplication::exit(11);
         else
@@ -167,7 +167,7 @@ int runScenario(int argc, char* argv[]) {
     QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(12); }); // the program did not end
     QTimer::singleShot(0, &app, [] {
         QTimer::singleShot(500, qApp, [] {
-            if (MDIForm1* frame = findFrame(); frame && frame->isVisible())
+            if (MainFrame* frame = findFrame(); frame && frame->isVisible())
                 QCoreApplication::exit(13); // a frame still open after the terms were not accepted
         });
     });
@@ -179,7 +179,7 @@ int runScenario(int argc, char* argv[]) {
 Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Odd)
 
-class TestAgreementWindow : public QObject {
+class TestLicenseWindow : public QObject {
     Q_OBJECT
 private slots:
     void windowAsItOpens();
@@ -200,10 +200,10 @@ private slots:
     void programEnds();
 };
 
-void TestAgreementWindow::windowAsItOpens() {
+void TestLicenseWindow::windowAsItOpens() {
     ProgramDir dir;
     Gate gate(dir.path());
-    frmAgree& w = gate.window;
+    LicenseWindow& w = gate.window;
     QVERIFY(w.isVisible());
     QVERIFY(w.isWindow());
     QCOMPARE(w.windowTitle(), QStringLiteral("License"));
@@ -218,65 +218,66 @@ void TestAgreementWindow::windowAsItOpens() {
     QVERIFY(window);
     QCOMPARE(window->role(), QAccessible::Dialog);
     QCOMPARE(window->text(QAccessible::Name), QStringLiteral("License"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(w.Text1)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(w.termsBox)->text(QAccessible::Name),
              QStringLiteral("Software License Agreement"));
 
-    QCOMPARE(w.Label1->text(), QStringLiteral("Software License Agreement"));
-    verifyLabelPlaced(w.Label1, QRect(4320, 480, 3855, 495));
-    QCOMPARE(w.Label1->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(w.Label1->font().pointSizeF(), 12.0);
-    QVERIFY(w.Label1->font().bold());
-    QCOMPARE(w.Label2->text(), QString(40, QLatin1Char(' ')) +
-                                   QStringLiteral("You must read the License Agreement in order to continue."));
-    verifyLabelPlaced(w.Label2, QRect(720, 960, 11895, 375));
-    QCOMPARE(w.Label2->font().pointSizeF(), 9.75);
-    QVERIFY(w.Label2->font().bold());
-    QCOMPARE(backgroundOf(w.Label2), titleTextColour());
+    QCOMPARE(w.titleLabel->text(), QStringLiteral("Software License Agreement"));
+    verifyLabelPlaced(w.titleLabel, QRect(4320, 480, 3855, 495));
+    QCOMPARE(w.titleLabel->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(w.titleLabel->font().pointSizeF(), 12.0);
+    QVERIFY(w.titleLabel->font().bold());
+    QCOMPARE(w.instructionLabel->text(),
+             QString(40, QLatin1Char(' ')) +
+                 QStringLiteral("You must read the License Agreement in order to continue."));
+    verifyLabelPlaced(w.instructionLabel, QRect(720, 960, 11895, 375));
+    QCOMPARE(w.instructionLabel->font().pointSizeF(), 9.75);
+    QVERIFY(w.instructionLabel->font().bold());
+    QCOMPARE(backgroundOf(w.instructionLabel), titleTextColour());
 
-    QCOMPARE(w.Text1->geometry(), twipsRect(3120, 1680, 7095, 4695));
-    QVERIFY(!w.Text1->isReadOnly());
-    QCOMPARE(w.Text1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(w.Text1->palette().color(QPalette::Base), titleTextColour());
+    QCOMPARE(w.termsBox->geometry(), twipsRect(3120, 1680, 7095, 4695));
+    QVERIFY(!w.termsBox->isReadOnly());
+    QCOMPARE(w.termsBox->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(w.termsBox->palette().color(QPalette::Base), titleTextColour());
 
-    QCOMPARE(w.Option1->text(), QStringLiteral("I accept terms of the  License."));
-    QCOMPARE(w.Option2->text(), QStringLiteral("I do not accept terms of the  License."));
-    QCOMPARE(w.Option1->pos(), twipsPoint(5400, 6600));
-    QCOMPARE(w.Option2->pos(), twipsPoint(5400, 6960));
-    QCOMPARE(w.Command1->text(), QStringLiteral("Next >"));
-    QCOMPARE(w.Command1->geometry(), twipsRect(4560, 7440, 1815, 615));
-    QCOMPARE(w.Command2->text(), QStringLiteral("Cancel"));
-    QCOMPARE(w.Command2->geometry(), twipsRect(6840, 7440, 1575, 615));
+    QCOMPARE(w.acceptOption->text(), QStringLiteral("I accept terms of the  License."));
+    QCOMPARE(w.declineOption->text(), QStringLiteral("I do not accept terms of the  License."));
+    QCOMPARE(w.acceptOption->pos(), twipsPoint(5400, 6600));
+    QCOMPARE(w.declineOption->pos(), twipsPoint(5400, 6960));
+    QCOMPARE(w.nextButton->text(), QStringLiteral("Next >"));
+    QCOMPARE(w.nextButton->geometry(), twipsRect(4560, 7440, 1815, 615));
+    QCOMPARE(w.cancelButton->text(), QStringLiteral("Cancel"));
+    QCOMPARE(w.cancelButton->geometry(), twipsRect(6840, 7440, 1575, 615));
 
     // Focus and tab order, with neither option chosen.
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QVERIFY(!w.Option1->isChecked());
-    QVERIFY(!w.Option2->isChecked());
+    QVERIFY(!w.acceptOption->isChecked());
+    QVERIFY(!w.declineOption->isChecked());
     // The two options are one stop in the tab order; the arrow keys move between them, Space chooses, and once
     // one is chosen the arrows choose as they go.
     QCOMPARE(tabWalk(4), (QStringList{QStringLiteral("Text1"), QStringLiteral("Option1"), QStringLiteral("Command1"),
                                       QStringLiteral("Command2"), QStringLiteral("Text1")}));
-    QVERIFY(!w.Option1->isChecked());
-    QVERIFY(!w.Option2->isChecked());
-    w.Option1->setFocus();
-    QTest::keyClick(w.Option1, Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Option2));
-    QVERIFY(!w.Option2->isChecked());
-    QTest::keyClick(w.Option2, Qt::Key_Space);
-    QVERIFY(w.Option2->isChecked());
-    QTest::keyClick(w.Option2, Qt::Key_Up);
-    QVERIFY(w.Option1->isChecked());
-    QVERIFY(!w.Option2->isChecked());
+    QVERIFY(!w.acceptOption->isChecked());
+    QVERIFY(!w.declineOption->isChecked());
+    w.acceptOption->setFocus();
+    QTest::keyClick(w.acceptOption, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.declineOption));
+    QVERIFY(!w.declineOption->isChecked());
+    QTest::keyClick(w.declineOption, Qt::Key_Space);
+    QVERIFY(w.declineOption->isChecked());
+    QTest::keyClick(w.declineOption, Qt::Key_Up);
+    QVERIFY(w.acceptOption->isChecked());
+    QVERIFY(!w.declineOption->isChecked());
 
     // The options are one group.
-    QTest::mouseClick(w.Option1, Qt::LeftButton);
-    QTest::mouseClick(w.Option2, Qt::LeftButton);
-    QVERIFY(!w.Option1->isChecked());
-    QVERIFY(w.Option2->isChecked());
+    QTest::mouseClick(w.acceptOption, Qt::LeftButton);
+    QTest::mouseClick(w.declineOption, Qt::LeftButton);
+    QVERIFY(!w.acceptOption->isChecked());
+    QVERIFY(w.declineOption->isChecked());
     QCOMPARE(gate.accepted.count() + gate.declined.count(), 0); // choosing has no action of its own
 }
 
-void TestAgreementWindow::firstValueDecides_data() {
+void TestLicenseWindow::firstValueDecides_data() {
     QTest::addColumn<QByteArray>("agree");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("value"); // "-" for none
@@ -306,7 +307,7 @@ void TestAgreementWindow::firstValueDecides_data() {
     QTest::newRow("empty quotes") << QByteArray("\"\",yes") << false << QStringLiteral("-");
 }
 
-void TestAgreementWindow::firstValueDecides() {
+void TestLicenseWindow::firstValueDecides() {
     QFETCH(QByteArray, agree);
     QFETCH(bool, accepted);
     QFETCH(QString, value);
@@ -323,7 +324,7 @@ void TestAgreementWindow::firstValueDecides() {
     QCOMPARE(readFile(dir.agreePath()), agree); // reading never writes
 }
 
-void TestAgreementWindow::missingOrUnreadableAgreementShowsTheTerms() {
+void TestLicenseWindow::missingOrUnreadableAgreementShowsTheTerms() {
     ProgramDir dir;
     QVERIFY(QFile::remove(dir.agreePath()));
     {
@@ -339,7 +340,7 @@ void TestAgreementWindow::missingOrUnreadableAgreementShowsTheTerms() {
     QCOMPARE(gate.accepted.count(), 0);
 }
 
-void TestAgreementWindow::termsText_data() {
+void TestLicenseWindow::termsText_data() {
     QTest::addColumn<QByteArray>("license");
     QTest::addColumn<QString>("expected");
     QTest::newRow("CR LF, last line ended") << QByteArray("one\r\ntwo\r\n") << QStringLiteral("one\r\ntwo\r\n");
@@ -351,17 +352,18 @@ void TestAgreementWindow::termsText_data() {
     QTest::newRow("empty file") << QByteArray() << QString();
 }
 
-void TestAgreementWindow::termsText() {
+void TestLicenseWindow::termsText() {
     QFETCH(QByteArray, license);
     QFETCH(QString, expected);
     ProgramDir dir(kNotAccepted, license);
     Gate gate(dir.path());
     QCOMPARE(gate.window.termsText(), expected);
     // The box shows those lines, the last one's line end included.
-    QCOMPARE(gate.window.Text1->toPlainText(), QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(gate.window.termsBox->toPlainText(),
+             QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void TestAgreementWindow::builtInTermsWhenTheFileCannotBeRead() {
+void TestLicenseWindow::builtInTermsWhenTheFileCannotBeRead() {
     ProgramDir dir;
     const QString license = dir.path() + QStringLiteral("/license.txt");
     QVERIFY(QFile::remove(license));
@@ -380,7 +382,7 @@ void TestAgreementWindow::builtInTermsWhenTheFileCannotBeRead() {
     QCOMPARE(gate.window.termsText(), builtIn);
 }
 
-void TestAgreementWindow::oddTermsFilesCountAsUnreadable_data() {
+void TestLicenseWindow::oddTermsFilesCountAsUnreadable_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<Odd>("odd");
     QTest::addColumn<qint64>("bound");
@@ -400,7 +402,7 @@ void TestAgreementWindow::oddTermsFilesCountAsUnreadable_data() {
 // A FIFO would block the start for good, and "/dev/zero" or a huge file would fill the memory: the gate reads
 // only regular files, without blocking, up to a size far beyond any real one. Anything else is handled as a file
 // that cannot be read: an unreadable "agree.dat" shows the terms, an unreadable "license.txt" the built-in ones.
-void TestAgreementWindow::oddTermsFilesCountAsUnreadable() {
+void TestLicenseWindow::oddTermsFilesCountAsUnreadable() {
     QFETCH(QString, name);
     QFETCH(Odd, odd);
     QFETCH(qint64, bound);
@@ -431,7 +433,7 @@ void TestAgreementWindow::oddTermsFilesCountAsUnreadable() {
         QVERIFY2(termsAsExpected(gate.window.termsText()), qPrintable(gate.window.termsText().left(80)));
 }
 
-void TestAgreementWindow::outcomes_data() {
+void TestLicenseWindow::outcomes_data() {
     QTest::addColumn<Action>("action");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("accept, Next") << Action::AcceptNext << true;
@@ -443,7 +445,7 @@ void TestAgreementWindow::outcomes_data() {
     QTest::newRow("accept chosen, then Cancel") << Action::Cancel << false;
 }
 
-void TestAgreementWindow::outcomes() {
+void TestLicenseWindow::outcomes() {
     QFETCH(Action, action);
     QFETCH(bool, accepted);
     ProgramDir dir;
@@ -451,7 +453,7 @@ void TestAgreementWindow::outcomes() {
                                                        QFileDevice::ReadGroup | QFileDevice::ReadOther));
     Gate gate(dir.path());
     if (QByteArray(QTest::currentDataTag()).startsWith("accept chosen"))
-        QTest::mouseClick(gate.window.Option1, Qt::LeftButton);
+        QTest::mouseClick(gate.window.acceptOption, Qt::LeftButton);
     act(gate.window, action);
 
     QVERIFY(!gate.window.isVisible());
@@ -465,7 +467,7 @@ void TestAgreementWindow::outcomes() {
              (QStringList{QStringLiteral("agree.dat"), QStringLiteral("license.txt")}));
 }
 
-void TestAgreementWindow::acceptingCreatesAMissingFile() {
+void TestLicenseWindow::acceptingCreatesAMissingFile() {
     ProgramDir dir;
     QVERIFY(QFile::remove(dir.agreePath()));
     Gate gate(dir.path());
@@ -479,7 +481,7 @@ void TestAgreementWindow::acceptingCreatesAMissingFile() {
     QVERIFY(!next.window.isVisible());
 }
 
-void TestAgreementWindow::acceptanceThatCannotBeSaved() {
+void TestLicenseWindow::acceptanceThatCannotBeSaved() {
     auto dir = std::make_unique<ProgramDir>();
     const QString path = dir->path();
     Gate gate(path);
@@ -495,7 +497,7 @@ void TestAgreementWindow::acceptanceThatCannotBeSaved() {
 }
 
 // A directory that cannot be written, even by root: a read-only file system.
-void TestAgreementWindow::acceptanceOnAReadOnlyDisk() {
+void TestLicenseWindow::acceptanceOnAReadOnlyDisk() {
     QTemporaryDir mountPoint;
     const QString path = mountPoint.path();
     if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
@@ -514,7 +516,7 @@ void TestAgreementWindow::acceptanceOnAReadOnlyDisk() {
     QCOMPARE(readFile(path + QStringLiteral("/agree.dat")), kNotAccepted);
 }
 
-void TestAgreementWindow::programEnds_data() {
+void TestLicenseWindow::programEnds_data() {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QByteArray>("agreeAfter");
     QTest::newRow("accepted: the frame opens, Exit ends") << Action::AcceptNext << QByteArray("yes\r\n");
@@ -527,7 +529,7 @@ void TestAgreementWindow::programEnds_data() {
 
 // In a process of its own, as the program runs: it must end by itself, with no frame, when the terms are not
 // accepted.
-void TestAgreementWindow::programEnds() {
+void TestLicenseWindow::programEnds() {
     QFETCH(Action, action);
     QFETCH(QByteArray, agreeAfter);
     ProgramDir dir;
@@ -545,8 +547,8 @@ int main(int argc, char* argv[]) {
     if (argc == 4 && qstrcmp(argv[1], "--scenario") == 0)
         return runScenario(argc, argv);
     QApplication app(argc, argv);
-    TestAgreementWindow test;
+    TestLicenseWindow test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_agreement_window.moc"
+#include "tst_license_window.moc"

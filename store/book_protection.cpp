@@ -1,0 +1,166 @@
+#include "store/book_protection.h"
+
+#include "store/book_key.h"
+#include "store/data_file_rewrite.h"
+#include "store/file_reader.h"
+#include "store/store_errors.h"
+#include "store/store_files.h"
+
+#include <utility>
+
+namespace {
+
+// A book the master-password operations read whole, wiped when they are done with it.
+class WholeBook {
+public:
+    ~WholeBook() { wipeBytes(m_buffer.data(), m_buffer.size()); }
+
+    StoreStatus read(const QString& path) {
+        FileReader reader(m_buffer);
+        if (StoreStatus opened = reader.open(path); !opened.ok())
+            return opened;
+        const StoreResult<QByteArrayView> read = reader.readAll();
+        if (!read.ok())
+            return read.error();
+        m_size = read.value().size();
+        return {};
+    }
+    QByteArrayView bytes() const { return QByteArrayView(m_buffer.constData(), m_size); }
+    QByteArray& buffer() { return m_buffer; }
+
+private:
+    QByteArray m_buffer;
+    qsizetype m_size = 0;
+};
+
+StoreError notProtected(const QString& path) {
+    return storeError(StoreError::Kind::WrongBookKind,
+                      QStringLiteral("The book \"%1\" is not protected by a master password.").arg(path));
+}
+
+// The memory of one master-password rewrite: wiped by the rewrite, and given back afterwards, since these rewrites
+// are rare.
+StoreStatus rewriteOnce(const QString& directory, const Rewrite& rewrite) {
+    StoreMemory memory;
+    return rewriteDataFile(directory, rewrite, memory);
+}
+
+} // namespace
+
+BookProtection::BookProtection(QString directory, std::shared_ptr<BookKey> key)
+    : m_directory(std::move(directory))
+    , m_key(key ? std::move(key) : std::make_shared<BookKey>()) {}
+
+BookProtection::~BookProtection() = default;
+BookProtection::BookProtection(BookProtection&&) noexcept = default;
+BookProtection& BookProtection::operator=(BookProtection&&) noexcept = default;
+
+StoreResult<BookKind> BookProtection::kind() const {
+    const QString path = appFilePath(m_directory, DATA_FILE_NAME);
+    QByteArray buffer;
+    FileReader reader(buffer);
+    if (StoreStatus opened = reader.open(path); !opened.ok()) {
+        if (opened.error().kind == StoreError::Kind::MissingFile)
+            return BookKind::Missing;
+        return opened.error();
+    }
+    const QByteArray start = reader.peek(PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES);
+    if (!isProtectedBook(start))
+        return BookKind::Plain;
+    const StoreResult<ProtectedHeader> header = readProtectedHeader(start, path);
+    if (!header.ok())
+        return {BookKind::Protected, header.error()};
+    return BookKind::Protected;
+}
+
+bool BookProtection::isUnlocked() const {
+    return m_key->isUnlocked();
+}
+
+StoreStatus BookProtection::verify(QString password, BookKey& into) const {
+    const QString path = appFilePath(m_directory, DATA_FILE_NAME);
+    WholeBook book;
+    if (StoreStatus read = book.read(path); !read.ok()) {
+        wipeText(password);
+        return read;
+    }
+    if (!isProtectedBook(book.bytes())) {
+        wipeText(password);
+        return notProtected(path);
+    }
+    if (StoreStatus derived = deriveBookKey(std::move(password), book.bytes(), path, into); !derived.ok())
+        return derived;
+    // The key is right; the whole book must open with it too, or it is damaged.
+    const StoreResult<QByteArrayView> opened = openProtectedBook(book.buffer(), book.bytes().size(), &into, path);
+    if (!opened.ok()) {
+        into.lock();
+        return opened.error();
+    }
+    return {};
+}
+
+StoreStatus BookProtection::unlock(QString password) {
+    BookKey key;
+    if (StoreStatus verified = verify(std::move(password), key); !verified.ok())
+        return verified;
+    m_key->takeFrom(key);
+    return {};
+}
+
+void BookProtection::lock() {
+    m_key->lock();
+}
+
+StoreStatus BookProtection::setMasterPassword(QString password, std::optional<KdfCost> cost) {
+    BookKey key;
+    if (StoreStatus made = makeBookKey(std::move(password), cost, key); !made.ok())
+        return made;
+    Rewrite rewrite;
+    rewrite.copyName = SORT_COPY_NAME;
+    rewrite.createMissing = true;
+    rewrite.bookChange = BookChange::Protect;
+    rewrite.writeKey = &key;
+    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
+        return written;
+    m_key->takeFrom(key);
+    return {};
+}
+
+StoreStatus BookProtection::changeMasterPassword(QString current, QString replacement, std::optional<KdfCost> cost) {
+    // Refused before the current one costs a derivation.
+    if (replacement.isEmpty()) {
+        wipeText(current);
+        return storeError(StoreError::Kind::EmptyPassword, QStringLiteral("The master password is empty."));
+    }
+    BookKey currentKey;
+    if (StoreStatus verified = verify(std::move(current), currentKey); !verified.ok()) {
+        wipeText(replacement);
+        return verified;
+    }
+    BookKey key;
+    if (StoreStatus made = makeBookKey(std::move(replacement), cost, key); !made.ok())
+        return made;
+    Rewrite rewrite;
+    rewrite.copyName = SORT_COPY_NAME;
+    rewrite.key = &currentKey;
+    rewrite.bookChange = BookChange::Reprotect;
+    rewrite.writeKey = &key;
+    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
+        return written;
+    m_key->takeFrom(key);
+    return {};
+}
+
+StoreStatus BookProtection::removeMasterPassword(QString current) {
+    BookKey currentKey;
+    if (StoreStatus verified = verify(std::move(current), currentKey); !verified.ok())
+        return verified;
+    Rewrite rewrite;
+    rewrite.copyName = SORT_COPY_NAME;
+    rewrite.key = &currentKey;
+    rewrite.bookChange = BookChange::Unprotect;
+    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
+        return written;
+    m_key->lock();
+    return {};
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "store/record.h"
+#include "store/store_result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class BookKey;
+
+// The protected book's format, bytes in and bytes out given a key: a header of 128 bytes (magic, version, the key
+// derivation's algorithm, cost and salt, a key check, the nonce, a checksum), then the book's text (the same
+// eleven-line layout, in UTF-8) encrypted with XChaCha20-Poly1305, the whole header its associated data. The key is
+// derived from the master password with Argon2id. docs/protected-book.md gives every byte.
+
+inline constexpr qsizetype PROTECTED_HEADER_BYTES = 128;
+inline constexpr qsizetype PROTECTED_TAG_BYTES = 16;
+inline constexpr quint16 PROTECTED_FORMAT_VERSION = 1;
+
+// A book that begins with the magic (a line feed, a zero byte, "PBOOK", 0x1A) is a protected one: no book of text
+// begins so (its first line would be empty), so a reader of plain books stops at its first line. At least six of
+// the magic's eight bytes in place say so too, so that a damaged magic makes a damaged protected book, which is
+// never written over, and not a plain book of nonsense; so does a shorter file that begins with its first two.
+inline constexpr qsizetype PROTECTED_SIGNATURE_BYTES = 8;
+bool isProtectedBook(QByteArrayView firstBytes);
+
+// What one derivation of the key costs: Argon2id's passes over its memory.
+struct KdfCost {
+    quint32 passes = 0;
+    quint64 memoryBytes = 0;
+    bool operator==(const KdfCost&) const = default;
+};
+// What the program writes: 256 MiB, and at least 3 passes, more where one derivation takes under 0.5 s.
+inline constexpr quint64 KDF_MEMORY_BYTES = quint64(256) << 20;
+inline constexpr quint32 KDF_MIN_PASSES = 3;
+// The most a header may ask for, checked before anything is allocated: a derivation beyond it is not a book of
+// this program but damage (or a trap) that would take gigabytes and minutes.
+inline constexpr quint64 KDF_MAX_MEMORY_BYTES = quint64(1) << 30;
+inline constexpr quint32 KDF_MAX_PASSES = 32;
+inline constexpr quint64 KDF_MAX_WORK = 16 * KDF_MEMORY_BYTES; // passes × memory
+// The least libsodium derives with (tests write books this cheap through the same header).
+inline constexpr quint64 KDF_MIN_MEMORY_BYTES = 8192;
+
+// The passes at KDF_MEMORY_BYTES that make one derivation take 0.5 to 1.0 s on this machine (at least 3, and at most
+// what KDF_MAX_WORK allows), found by deriving with a throw-away password.
+KdfCost calibratedCost();
+
+// The header's fields, read and checked.
+struct ProtectedHeader {
+    quint16 version = 0;
+    KdfCost cost;
+    QByteArrayView bytes; // the whole header
+};
+
+// Checks a protected book's header without a key: magic, length, version, algorithms, costs within bounds,
+// checksum. DamagedBook (with what is wrong) otherwise. path names the book in messages.
+StoreResult<ProtectedHeader> readProtectedHeader(QByteArrayView book, const QString& path);
+
+// Derives the key of the book from its master password and keeps it in key: WrongPassword when the key check says
+// it is not this book's password, DamagedBook for a damaged header. The password's bytes are wiped once the key is
+// derived (the text's own buffer too, when this holds its last copy: hand it over with std::move).
+StoreStatus deriveBookKey(QString password, QByteArrayView book, const QString& path, BookKey& key);
+
+// Makes a new key for a book: a fresh salt, the cost given (by default calibratedCost()), the key derived from the
+// password, wiped as above. EmptyPassword for an empty password.
+StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& key);
+
+// Decrypts the protected book held in bytes[0, size) in place with the key: the text, inside bytes. BookLocked
+// when there is no key, it is not unlocked or it belongs to another header (the book was protected anew since),
+// DamagedBook when the text is not exactly what was encrypted under that key.
+StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
+                                              const QString& path);
+
+// The protected book of the text given as pieces, one after the other: the header of the key with a fresh nonce,
+// then the text encrypted, written into out (its memory is kept). The key must be unlocked.
+QByteArrayView sealProtectedBook(const std::vector<QByteArrayView>& pieces, const BookKey& key, QByteArray& out);
+
+// Wipes bytes so the compiler cannot leave it out.
+void wipeBytes(void* data, qsizetype size);
+// Wipes a text's characters where this holds their only copy (a copy shared with another is the other's), and
+// empties it.
+void wipeText(QString& text);
+void wipeRecord(Record& record);

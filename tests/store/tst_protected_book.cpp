@@ -1,0 +1,735 @@
+// The protected book against real files: setting, unlocking, changing and removing the master password, every
+// record operation on a protected book, a wrong password told apart from every kind of damage, nothing written over
+// a damaged book, no clear text on disk, every alphabet, and a second reader made from the format's document.
+
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/no_core_dumps.h"
+#include "store/protected_book.h"
+#include "store/record_file.h"
+#include "store/record_rewriter.h"
+#include "store/text_codec.h"
+#include "store_fixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sodium.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(StoreError::Kind)
+
+namespace {
+using Kind = StoreError::Kind;
+
+const QString kPassword = QStringLiteral("Ünïcode horse 7 Ω");
+const QString kOtherPassword = QStringLiteral("battery staple");
+
+// Field texts that must never reach the disk in the clear.
+Record secretRecord(const QString& name) {
+    Record r = makeRecord(name);
+    r[RecordField::Password] = name + QStringLiteral("-SecretPw4711");
+    r[RecordField::Answer1] = name + QStringLiteral("-maiden-Ærø");
+    return r;
+}
+
+// A book with its key owner shared by its three faces, as the frame holds it.
+struct Book {
+    StoreFixture fixture;
+    std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
+    RecordFile file{fixture.dir(), key};
+    RecordRewriter rewriter{fixture.dir(), key};
+    BookProtection protection{fixture.dir(), key};
+
+    StoreStatus protect(const QList<Record>& records) {
+        fixture.writeRecords(records);
+        return protection.setMasterPassword(kPassword, TEST_KDF_COST);
+    }
+    StoreResult<QList<Record>> records() const {
+        QList<Record> all;
+        const StoreStatus status = file.readRecords([&](int, const RecordLines& lines) {
+            Record r;
+            for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+                r[k] = lines.field(k);
+            all.append(r);
+        });
+        if (!status.ok())
+            return status.error();
+        return all;
+    }
+    QStringList websites() const {
+        QStringList names;
+        const StoreResult<QList<Record>> all = records();
+        for (const Record& r : all.value())
+            names.append(r[RecordField::Website]);
+        return names;
+    }
+};
+
+QByteArray encodedAs(const QString& text, const char* charset) {
+    QStringEncoder encoder(charset);
+    const QByteArray bytes = encoder(text);
+    return encoder.hasError() ? QByteArray() : bytes;
+}
+
+// The files under dir, with each text found in one of them in UTF-8, Windows-1252 or UTF-16.
+QStringList clearTextOnDisk(const QString& dir, const QStringList& texts) {
+    QStringList found;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = readFile(path);
+        for (const QString& text : texts)
+            for (const char* charset : {"UTF-8", "windows-1252", "UTF-16LE"}) {
+                const QByteArray needle = encodedAs(text, charset);
+                if (!needle.isEmpty() && bytes.contains(needle))
+                    found.append(QStringLiteral("%1 holds \"%2\" in %3").arg(path, text, QLatin1String(charset)));
+            }
+    }
+    return found;
+}
+
+// Texts long enough that random ciphertext does not hold them by chance.
+QStringList secretsOf(const QList<Record>& records) {
+    QStringList texts;
+    for (const Record& r : records)
+        texts << r[RecordField::WebLocation] << r[RecordField::Password] << r[RecordField::Answer1];
+    return texts;
+}
+
+QByteArray withChecksum(QByteArray book) {
+    crypto_generichash(reinterpret_cast<unsigned char*>(book.data()) + 96, 32,
+                       reinterpret_cast<const unsigned char*>(book.constData()), 96, nullptr, 0);
+    return book;
+}
+
+QByteArray withCost(QByteArray book, quint32 passes, quint64 memory) {
+    qToLittleEndian<quint32>(passes, book.data() + 12);
+    qToLittleEndian<quint64>(memory, book.data() + 16);
+    return withChecksum(book);
+}
+
+// How the damage is done to a protected book's bytes.
+enum class Damage { FlipAt, FlipFromEnd, CutTo, CutBy, Append, Version2, Cost };
+struct DamageSpec {
+    Damage damage;
+    qsizetype at = 0;
+    quint32 passes = 0;
+    quint64 memory = 0;
+};
+
+QByteArray damaged(const QByteArray& book, const DamageSpec& spec) {
+    QByteArray bytes = book;
+    switch (spec.damage) {
+    case Damage::FlipAt:
+        bytes[spec.at] = static_cast<char>(bytes[spec.at] ^ 0x01);
+        break;
+    case Damage::FlipFromEnd:
+        bytes[bytes.size() - spec.at] = static_cast<char>(bytes[bytes.size() - spec.at] ^ 0x80);
+        break;
+    case Damage::CutTo:
+        bytes.truncate(spec.at);
+        break;
+    case Damage::CutBy:
+        bytes.chop(spec.at);
+        break;
+    case Damage::Append:
+        bytes.append('\0');
+        break;
+    case Damage::Version2:
+        qToLittleEndian<quint16>(2, bytes.data() + 8);
+        bytes = withChecksum(bytes);
+        break;
+    case Damage::Cost:
+        bytes = withCost(bytes, spec.passes, spec.memory);
+        break;
+    }
+    return bytes;
+}
+
+// Every store operation on the book (the record operations, and the master-password ones when asked for), with
+// the kind of its result.
+QList<QPair<QString, Kind>> everyOperation(Book& book, bool masterPassword) {
+    QList<QPair<QString, Kind>> results;
+    const auto note = [&](const char* name, const StoreError& error) {
+        results.append({QString::fromLatin1(name), error.kind});
+    };
+    note("countLines", book.file.countLines().error());
+    note("readRecords", book.file.readRecords([](int, const RecordLines&) {}).error());
+    note("readRecord", book.file.readRecord(1).error());
+    note("addRecord", book.file.addRecord(makeRecord(QStringLiteral("N"))).error());
+    note("appendRecord", book.file.appendRecord(makeRecord(QStringLiteral("N"))).error());
+    note("sortRecords", book.file.sortRecords().error());
+    note("replaceRecord",
+         book.rewriter.replaceRecord(1, secretRecord(QStringLiteral("A")), makeRecord(QStringLiteral("N"))).error());
+    note("removeRecord", book.rewriter.removeRecord(1, secretRecord(QStringLiteral("A"))).error());
+    if (!masterPassword)
+        return results;
+    note("changeMasterPassword",
+         book.protection.changeMasterPassword(kPassword, kOtherPassword, TEST_KDF_COST).error());
+    note("removeMasterPassword", book.protection.removeMasterPassword(kPassword).error());
+    note("setMasterPassword", book.protection.setMasterPassword(kPassword, TEST_KDF_COST).error());
+    return results;
+}
+
+QStringList entriesOf(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DamageSpec)
+
+class TestProtectedBook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void setProtectsThePlainBook();
+    void everyOperationWorksAndNothingReachesTheDiskInTheClear();
+    void everyAlphabetRoundTripsAndSortsByCodePoint();
+    void readsAcrossPieceBoundaries();
+    void lockedBookRefusesEveryOperation();
+    void unlock_data();
+    void unlock();
+    void notARegularFile_data();
+    void notARegularFile();
+    void damagedBook_data();
+    void damagedBook();
+    void changeMasterPassword();
+    void removeMasterPasswordWritesPlainWindows1252();
+    void removeRefusedForARecordWindows1252CannotHold();
+    void masterPasswordRefusals();
+    void emptyAndMissingBooksCanBeProtected();
+    void freshNonceForEveryWrite();
+    void protectedAnewElsewhereNeedsUnlockAgain();
+    void keepsModeAndLink();
+    void defaultCostIsCalibrated();
+    void noCoreDumpsOnceAKeyIsHeld();
+    void secondReaderOpensTheProgramsBook();
+    void programOpensTheSecondWritersBook();
+};
+
+void TestProtectedBook::setProtectsThePlainBook() {
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("Bank")), secretRecord(QStringLiteral("Mail"))};
+    book.fixture.writeRecords(records);
+    QVERIFY(::chmod(QFile::encodeName(book.fixture.dataFile()).constData(), 0640) == 0);
+    const StoreStatus set = book.protection.setMasterPassword(kPassword, TEST_KDF_COST);
+    QVERIFY2(set.ok(), qPrintable(set.error().message));
+    const QByteArray bytes = book.fixture.readBytes();
+    QVERIFY(bytes.startsWith(QByteArray("\n\0PBOOK\x1a", 8)));
+    QCOMPARE(bytes.size(),
+             128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() + 16);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(1));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 12), TEST_KDF_COST.passes);
+    QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 16), TEST_KDF_COST.memoryBytes);
+    QCOMPARE(book.protection.kind().value(), BookKind::Protected);
+    QVERIFY(book.protection.isUnlocked());
+    QCOMPARE(book.records().value(), records);
+    QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(records)), QStringList());
+    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+    QCOMPARE(fileMode(book.fixture.dataFile()), 0640);
+}
+
+void TestProtectedBook::everyOperationWorksAndNothingReachesTheDiskInTheClear() {
+    Book book;
+    QList<Record> records = {secretRecord(QStringLiteral("Shop")), secretRecord(QStringLiteral("Bank")),
+                             secretRecord(QStringLiteral("Mail"))};
+    QVERIFY(book.protect(records).ok());
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return a[RecordField::Website] < b[RecordField::Website];
+    });
+    QStringList secrets = secretsOf(records);
+    const auto checkDisk = [&](const char* after) {
+        const QStringList found = clearTextOnDisk(book.fixture.dir(), secrets);
+        QVERIFY2(found.isEmpty(),
+                 qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(after), found.join(u'\n'))));
+        QCOMPARE(book.records().value(), records);
+    };
+    checkDisk("setMasterPassword");
+
+    const Record added = secretRecord(QStringLiteral("Cloud"));
+    secrets += secretsOf({added});
+    QVERIFY(book.file.addRecord(added).ok());
+    records.insert(1, added); // Bank, Cloud, Mail, Shop
+    checkDisk("addRecord");
+    QCOMPARE(book.file.countLines().value(), qint64(4 * FIELDS_PER_RECORD));
+    QCOMPARE(book.file.readRecord(2).value(), added);
+
+    const Record replacement = secretRecord(QStringLiteral("Zoo"));
+    secrets += secretsOf({replacement});
+    const StoreResult<RewriteOutcome> replaced = book.rewriter.replaceRecord(3, records.at(2), replacement);
+    QVERIFY2(replaced.ok(), qPrintable(replaced.error().message));
+    QCOMPARE(replaced.value().position, RecordPosition::Middle);
+    QCOMPARE(replaced.value().recordCount, 4);
+    records.removeAt(2);
+    records.append(replacement);
+    checkDisk("replaceRecord");
+
+    const StoreResult<RewriteOutcome> removed = book.rewriter.removeRecord(1, records.at(0));
+    QVERIFY2(removed.ok(), qPrintable(removed.error().message));
+    records.removeAt(0);
+    checkDisk("removeRecord");
+
+    const Record appended = secretRecord(QStringLiteral("Alpha"));
+    secrets += secretsOf({appended});
+    QVERIFY(book.file.appendRecord(appended).ok());
+    QCOMPARE(book.websites().last(), QStringLiteral("Alpha"));
+    QVERIFY(book.file.sortRecords().ok());
+    records.prepend(appended);
+    checkDisk("appendRecord and sortRecords");
+
+    QVERIFY(book.protection.changeMasterPassword(kPassword, kOtherPassword, TEST_KDF_COST).ok());
+    checkDisk("changeMasterPassword");
+    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+}
+
+void TestProtectedBook::everyAlphabetRoundTripsAndSortsByCodePoint() {
+    Book book;
+    QVERIFY(book.protect({}).ok());
+    // In code-point order; "ｶ" (U+FF76) comes before the emoji (U+1F600) by code point but after it in UTF-16.
+    const QStringList names = {QStringLiteral("Zoo"),     QStringLiteral("apple"),  QStringLiteral("é€"),
+                               QStringLiteral("Ωμέγα"),   QStringLiteral("Москва"), QStringLiteral("日本語"),
+                               QStringLiteral("ｶタカナ"), QStringLiteral("😀 smile")};
+    QList<Record> expected;
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        Record r;
+        for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+            r[k] = *it + QStringLiteral(" %1 Ελληνικά Кириллица 中文 🔑").arg(k);
+        r[RecordField::Website] = *it;
+        const StoreStatus added = book.file.addRecord(r);
+        QVERIFY2(added.ok(), qPrintable(added.error().message));
+        expected.prepend(r);
+    }
+    QCOMPARE(book.websites(), names);
+    QCOMPARE(book.records().value(), expected);
+    QCOMPARE(book.file.readRecord(8).value(), expected.last());
+    // The same order by the UTF-8 bytes, and a fresh sort leaves the file unwritten.
+    const QByteArray before = book.fixture.readBytes();
+    QVERIFY(book.file.sortRecords().ok());
+    QCOMPARE(book.fixture.readBytes(), before);
+    QStringList texts;
+    for (const Record& r : expected)
+        texts.append(r[RecordField::WebLocation]);
+    QCOMPARE(clearTextOnDisk(book.fixture.dir(), texts), QStringList());
+}
+
+void TestProtectedBook::readsAcrossPieceBoundaries() {
+    // About 1.5 MiB of text, read in pieces of a quarter MiB, with one record longer than two pieces in the middle.
+    Book book;
+    QList<Record> records;
+    for (int i = 0; i < 5000; ++i)
+        records.append(secretRecord(QStringLiteral("site%1").arg(i, 5, 10, QLatin1Char('0'))));
+    records[2500][RecordField::Item1] = QString(600000, QChar(u'é')); // 1.2 MB in UTF-8
+    QVERIFY(book.protect(records).ok());
+    QCOMPARE(book.records().value(), records);
+    QCOMPARE(book.file.countLines().value(), qint64(5000 * FIELDS_PER_RECORD));
+    for (int n : {1, 2500, 2501, 2502, 5000})
+        QCOMPARE(book.file.readRecord(n).value(), records.at(n - 1));
+
+    // A text that ends inside a record reads as a plain one does: the whole records, then the failure.
+    QByteArray text = storedBytes(records.mid(0, 2)) + "xcut\r\n";
+    QByteArray sealed;
+    book.fixture.writeBytes(sealProtectedBook({QByteArrayView(text)}, *book.key, sealed).toByteArray());
+    QCOMPARE(book.file.countLines().value(), qint64(2 * FIELDS_PER_RECORD + 1));
+    QCOMPARE(book.records().error().kind, Kind::ReadPastEnd);
+    QCOMPARE(book.file.readRecord(3).error().kind, Kind::ReadPastEnd);
+    QCOMPARE(book.file.readRecord(3).value()[RecordField::Website], QStringLiteral("cut"));
+    QCOMPARE(book.file.addRecord(makeRecord(QStringLiteral("N"))).error().kind, Kind::DamagedFile);
+}
+
+void TestProtectedBook::lockedBookRefusesEveryOperation() {
+    Book book;
+    QVERIFY(book.protect({secretRecord(QStringLiteral("A")), secretRecord(QStringLiteral("B"))}).ok());
+    book.protection.lock();
+    QVERIFY(!book.key->isUnlocked());
+    const QByteArray before = book.fixture.readBytes();
+    for (const auto& [name, kind] : everyOperation(book, false))
+        QVERIFY2(kind == Kind::BookLocked, qPrintable(name));
+    QCOMPARE(book.fixture.readBytes(), before);
+    // A face without a key owner at all finds the book locked as well.
+    RecordFile keyless(book.fixture.dir());
+    QCOMPARE(keyless.countLines().error().kind, Kind::BookLocked);
+    QCOMPARE(keyless.addRecord(makeRecord(QStringLiteral("C"))).error().kind, Kind::BookLocked);
+    QCOMPARE(book.fixture.readBytes(), before);
+    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+}
+
+void TestProtectedBook::unlock_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<Kind>("expected");
+    QTest::newRow("right") << kPassword << Kind::None;
+    // The same text with the accent apart: normal form C makes it the same password.
+    QTest::newRow("right, decomposed") << QStringLiteral("U\u0308ni\u0308code horse 7 Ω") << Kind::None;
+    QTest::newRow("wrong") << kOtherPassword << Kind::WrongPassword;
+    QTest::newRow("one letter off") << QStringLiteral("Ünïcode horse 7 ω") << Kind::WrongPassword;
+    QTest::newRow("empty") << QString() << Kind::EmptyPassword;
+}
+
+void TestProtectedBook::unlock() {
+    QFETCH(QString, password);
+    QFETCH(Kind, expected);
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("A"))};
+    QVERIFY(book.protect(records).ok());
+    book.protection.lock();
+    const QByteArray before = book.fixture.readBytes();
+    const StoreStatus unlocked = book.protection.unlock(password);
+    QCOMPARE(unlocked.error().kind, expected);
+    QCOMPARE(book.protection.isUnlocked(), expected == Kind::None);
+    if (expected == Kind::WrongPassword)
+        QCOMPARE(unlocked.error().message, QStringLiteral("The master password is wrong."));
+    if (expected == Kind::None)
+        QCOMPARE(book.records().value(), records);
+    else
+        QCOMPARE(book.records().error().kind, Kind::BookLocked);
+    QCOMPARE(book.fixture.readBytes(), before);
+
+    // A plain book and a missing one have no master password to unlock.
+    Book plain;
+    QCOMPARE(plain.protection.unlock(kPassword).error().kind, Kind::MissingFile);
+    QCOMPARE(plain.protection.kind().value(), BookKind::Missing);
+    plain.fixture.writeRecords(records);
+    QCOMPARE(plain.protection.unlock(kPassword).error().kind, Kind::WrongBookKind);
+    QCOMPARE(plain.protection.kind().value(), BookKind::Plain);
+}
+
+void TestProtectedBook::notARegularFile_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("directory") << false;
+    QTest::newRow("named pipe") << true;
+}
+
+void TestProtectedBook::notARegularFile() {
+    QFETCH(bool, fifo);
+    Book book;
+    const QByteArray path = QFile::encodeName(book.fixture.dataFile());
+    QVERIFY(fifo ? ::mkfifo(path.constData(), 0600) == 0 : ::mkdir(path.constData(), 0700) == 0);
+    // Opened without blocking: a pipe with no writer does not hang the unlock.
+    QCOMPARE(book.protection.unlock(kPassword).error().kind, Kind::IoFailure);
+    QCOMPARE(book.protection.kind().error().kind, Kind::IoFailure);
+    QCOMPARE(book.protection.setMasterPassword(kPassword, TEST_KDF_COST).error().kind, Kind::IoFailure);
+    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+}
+
+void TestProtectedBook::damagedBook_data() {
+    QTest::addColumn<DamageSpec>("spec");
+    QTest::addColumn<bool>("headerDamage"); // told without the password
+    QTest::newRow("magic, first byte") << DamageSpec{Damage::FlipAt, 0} << true;
+    QTest::newRow("magic, middle") << DamageSpec{Damage::FlipAt, 4} << true;
+    QTest::newRow("version") << DamageSpec{Damage::FlipAt, 8} << true;
+    QTest::newRow("unknown version 2, checksum fitting") << DamageSpec{Damage::Version2} << true;
+    QTest::newRow("key derivation") << DamageSpec{Damage::FlipAt, 10} << true;
+    QTest::newRow("cipher") << DamageSpec{Damage::FlipAt, 11} << true;
+    QTest::newRow("passes") << DamageSpec{Damage::FlipAt, 13} << true;
+    QTest::newRow("memory") << DamageSpec{Damage::FlipAt, 18} << true;
+    QTest::newRow("salt") << DamageSpec{Damage::FlipAt, 30} << true;
+    QTest::newRow("key check") << DamageSpec{Damage::FlipAt, 50} << true;
+    QTest::newRow("nonce") << DamageSpec{Damage::FlipAt, 80} << true;
+    QTest::newRow("checksum") << DamageSpec{Damage::FlipAt, 100} << true;
+    QTest::newRow("ciphertext, first byte") << DamageSpec{Damage::FlipAt, 128} << false;
+    QTest::newRow("ciphertext, middle") << DamageSpec{Damage::FlipAt, 300} << false;
+    QTest::newRow("tag") << DamageSpec{Damage::FlipFromEnd, 3} << false;
+    QTest::newRow("cut by one byte") << DamageSpec{Damage::CutBy, 1} << false;
+    QTest::newRow("cut inside the header") << DamageSpec{Damage::CutTo, 100} << true;
+    QTest::newRow("cut to the magic's start") << DamageSpec{Damage::CutTo, 5} << true;
+    QTest::newRow("a byte appended") << DamageSpec{Damage::Append} << false;
+    QTest::newRow("absurd passes") << DamageSpec{Damage::Cost, 0, 4000000000u, 1 << 20} << true;
+    QTest::newRow("absurd memory") << DamageSpec{Damage::Cost, 0, 1, quint64(64) << 30} << true;
+    QTest::newRow("absurd passes times memory") << DamageSpec{Damage::Cost, 0, 32, quint64(1) << 30} << true;
+    QTest::newRow("no passes") << DamageSpec{Damage::Cost, 0, 0, 1 << 20} << true;
+    QTest::newRow("memory not whole KiB") << DamageSpec{Damage::Cost, 0, 1, (1 << 20) + 1} << true;
+}
+
+void TestProtectedBook::damagedBook() {
+    QFETCH(DamageSpec, spec);
+    QFETCH(bool, headerDamage);
+    Book book;
+    QVERIFY(book.protect({secretRecord(QStringLiteral("A")), secretRecord(QStringLiteral("B"))}).ok());
+    const QByteArray bad = damaged(book.fixture.readBytes(), spec);
+    book.fixture.writeBytes(bad);
+
+    // Unlocked before the damage: every operation refuses, and nothing is written over it.
+    for (const auto& [name, kind] : everyOperation(book, true)) {
+        const Kind expected = name == QLatin1String("setMasterPassword") ? Kind::WrongBookKind : Kind::DamagedBook;
+        QVERIFY2(kind == expected, qPrintable(QStringLiteral("%1 gave %2").arg(name).arg(int(kind))));
+        QCOMPARE(book.fixture.readBytes(), bad);
+    }
+    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+
+    // Unlocking says it is damaged, not that the password is wrong; so does asking its kind, where the header tells.
+    book.protection.lock();
+    const StoreStatus unlocked = book.protection.unlock(kPassword);
+    QCOMPARE(unlocked.error().kind, Kind::DamagedBook);
+    QVERIFY(!unlocked.error().message.isEmpty());
+    if (spec.damage == Damage::Version2)
+        QVERIFY2(unlocked.error().message.contains(QLatin1String("version 2")), qPrintable(unlocked.error().message));
+    QVERIFY(!book.protection.isUnlocked());
+    const StoreResult<BookKind> kind = book.protection.kind();
+    QCOMPARE(kind.value(), BookKind::Protected);
+    QCOMPARE(kind.error().kind, headerDamage ? Kind::DamagedBook : Kind::None);
+    QCOMPARE(book.file.countLines().error().kind, headerDamage ? Kind::DamagedBook : Kind::BookLocked);
+    QCOMPARE(book.fixture.readBytes(), bad);
+}
+
+void TestProtectedBook::changeMasterPassword() {
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("A")), secretRecord(QStringLiteral("B"))};
+    QVERIFY(book.protect(records).ok());
+    const QByteArray before = book.fixture.readBytes();
+    QCOMPARE(book.protection.changeMasterPassword(kOtherPassword, QStringLiteral("new"), TEST_KDF_COST).error().kind,
+             Kind::WrongPassword);
+    QCOMPARE(book.fixture.readBytes(), before);
+
+    const StoreStatus changed =
+        book.protection.changeMasterPassword(kPassword, kOtherPassword, KdfCost{2, quint64(2) << 20});
+    QVERIFY2(changed.ok(), qPrintable(changed.error().message));
+    const QByteArray after = book.fixture.readBytes();
+    QVERIFY(after.mid(24, 16) != before.mid(24, 16)); // a new salt
+    QCOMPARE(qFromLittleEndian<quint32>(after.constData() + 12), 2u);
+    QCOMPARE(book.records().value(), records); // the new key is held
+    book.protection.lock();
+    QCOMPARE(book.protection.unlock(kPassword).error().kind, Kind::WrongPassword);
+    QVERIFY(book.protection.unlock(kOtherPassword).ok());
+    QCOMPARE(book.records().value(), records);
+    QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(records)), QStringList());
+}
+
+void TestProtectedBook::removeMasterPasswordWritesPlainWindows1252() {
+    Book book;
+    QList<Record> records = {secretRecord(QStringLiteral("Été")), secretRecord(QStringLiteral("Bank €"))};
+    QVERIFY(book.protect(records).ok());
+    QCOMPARE(book.protection.removeMasterPassword(kOtherPassword).error().kind, Kind::WrongPassword);
+    QCOMPARE(book.protection.kind().value(), BookKind::Protected);
+    const StoreStatus removed = book.protection.removeMasterPassword(kPassword);
+    QVERIFY2(removed.ok(), qPrintable(removed.error().message));
+    std::swap(records[0], records[1]);
+    // Byte for byte the plain book of today.
+    QCOMPARE(book.fixture.readBytes(), storedBytes(records));
+    QCOMPARE(book.protection.kind().value(), BookKind::Plain);
+    QVERIFY(!book.protection.isUnlocked());
+    QCOMPARE(book.records().value(), records);
+    QCOMPARE(book.protection.removeMasterPassword(kPassword).error().kind, Kind::WrongBookKind);
+    // The plain book refuses what Windows-1252 cannot hold again.
+    Record greek = makeRecord(QStringLiteral("Ωμέγα"));
+    QCOMPARE(book.file.addRecord(greek).error().kind, Kind::NotStorable);
+}
+
+void TestProtectedBook::removeRefusedForARecordWindows1252CannotHold() {
+    Book book;
+    QVERIFY(book.protect({secretRecord(QStringLiteral("Bank")), secretRecord(QStringLiteral("Zoo"))}).ok());
+    Record greek = secretRecord(QStringLiteral("Mail"));
+    greek[RecordField::Item1] = QStringLiteral("κλειδί");
+    QVERIFY(book.file.addRecord(greek).ok());
+    Record later = secretRecord(QStringLiteral("Shop"));
+    later[RecordField::UserName] = QStringLiteral("日本");
+    QVERIFY(book.file.addRecord(later).ok());
+    const QByteArray before = book.fixture.readBytes();
+    const StoreStatus removed = book.protection.removeMasterPassword(kPassword);
+    QCOMPARE(removed.error().kind, Kind::NotStorable);
+    QVERIFY2(removed.error().message.startsWith(QLatin1String("Record 2 (website \"Mail\")")),
+             qPrintable(removed.error().message));
+    QVERIFY2(removed.error().message.contains(QLatin1String("Item 1")), qPrintable(removed.error().message));
+    QCOMPARE(book.fixture.readBytes(), before);
+    QVERIFY(book.protection.isUnlocked());
+    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+}
+
+void TestProtectedBook::masterPasswordRefusals() {
+    Book book;
+    book.fixture.writeRecords({secretRecord(QStringLiteral("A"))});
+    const QByteArray plain = book.fixture.readBytes();
+    QCOMPARE(book.protection.setMasterPassword(QString(), TEST_KDF_COST).error().kind, Kind::EmptyPassword);
+    QCOMPARE(book.protection.changeMasterPassword(kPassword, kOtherPassword, TEST_KDF_COST).error().kind,
+             Kind::WrongBookKind);
+    QCOMPARE(book.protection.removeMasterPassword(kPassword).error().kind, Kind::WrongBookKind);
+    QCOMPARE(book.fixture.readBytes(), plain);
+    QVERIFY(book.protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const QByteArray protectedBytes = book.fixture.readBytes();
+    QCOMPARE(book.protection.setMasterPassword(kOtherPassword, TEST_KDF_COST).error().kind, Kind::WrongBookKind);
+    QCOMPARE(book.protection.changeMasterPassword(kPassword, QString(), TEST_KDF_COST).error().kind,
+             Kind::EmptyPassword);
+    QCOMPARE(book.fixture.readBytes(), protectedBytes);
+    // A password of any length.
+    const QString longPassword(100000, QChar(u'ß'));
+    QVERIFY(book.protection.changeMasterPassword(kPassword, longPassword, TEST_KDF_COST).ok());
+    book.protection.lock();
+    QVERIFY(book.protection.unlock(longPassword).ok());
+}
+
+void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
+    for (bool missing : {true, false}) {
+        Book book;
+        if (!missing)
+            book.fixture.writeBytes({});
+        const StoreStatus set = book.protection.setMasterPassword(kPassword, TEST_KDF_COST);
+        QVERIFY2(set.ok(), qPrintable(set.error().message));
+        QCOMPARE(book.fixture.readBytes().size(), 128 + 16);
+        QCOMPARE(book.file.countLines().value(), qint64(0));
+        if (missing)
+            QCOMPARE(fileMode(book.fixture.dataFile()), 0600);
+        // The first login is never written in the clear.
+        const Record first = secretRecord(QStringLiteral("First"));
+        QVERIFY(book.file.addRecord(first).ok());
+        QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf({first})), QStringList());
+        QCOMPARE(book.records().value(), QList<Record>{first});
+        // The last record removed leaves an empty protected book.
+        QVERIFY(book.rewriter.removeRecord(1, first).ok());
+        QCOMPARE(book.fixture.readBytes().size(), 128 + 16);
+        QCOMPARE(book.protection.kind().value(), BookKind::Protected);
+    }
+}
+
+void TestProtectedBook::freshNonceForEveryWrite() {
+    Book book;
+    QVERIFY(book.protect({secretRecord(QStringLiteral("A"))}).ok());
+    const QByteArray first = book.fixture.readBytes();
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("B"))).ok());
+    QVERIFY(book.rewriter.removeRecord(2, secretRecord(QStringLiteral("B"))).ok());
+    const QByteArray second = book.fixture.readBytes();
+    // The same text under the same key: the header's start is the same, the nonce and so the ciphertext are not.
+    QCOMPARE(second.size(), first.size());
+    QCOMPARE(second.left(72), first.left(72));
+    QVERIFY(second.mid(72, 24) != first.mid(72, 24));
+    QVERIFY(second.mid(128) != first.mid(128));
+}
+
+void TestProtectedBook::protectedAnewElsewhereNeedsUnlockAgain() {
+    Book book;
+    QVERIFY(book.protect({secretRecord(QStringLiteral("A"))}).ok());
+    // Another running copy changes the master password: the key held here no longer fits.
+    BookProtection other(book.fixture.dir(), std::make_shared<BookKey>());
+    QVERIFY(other.changeMasterPassword(kPassword, kOtherPassword, TEST_KDF_COST).ok());
+    const QByteArray changed = book.fixture.readBytes();
+    QCOMPARE(book.file.countLines().error().kind, Kind::BookLocked);
+    QCOMPARE(book.file.addRecord(makeRecord(QStringLiteral("N"))).error().kind, Kind::BookLocked);
+    QCOMPARE(book.fixture.readBytes(), changed);
+    QVERIFY(book.protection.unlock(kOtherPassword).ok());
+    QCOMPARE(book.file.countLines().value(), qint64(FIELDS_PER_RECORD));
+}
+
+void TestProtectedBook::keepsModeAndLink() {
+    Book book;
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("synced.dat"));
+    writeFile(target, storedBytes({secretRecord(QStringLiteral("A"))}));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+    QVERIFY(QFile::link(target, book.fixture.dataFile()));
+    QVERIFY(book.protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("B"))).ok());
+    QVERIFY(QFileInfo(book.fixture.dataFile()).isSymLink());
+    QCOMPARE(fileMode(target), 0640);
+    QVERIFY(isProtectedBook(readFile(target)));
+    QCOMPARE(book.websites(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(clearTextOnDisk(elsewhere.path(), secretsOf({secretRecord(QStringLiteral("B"))})), QStringList());
+    QVERIFY(book.protection.removeMasterPassword(kPassword).ok());
+    QVERIFY(QFileInfo(book.fixture.dataFile()).isSymLink());
+    QCOMPARE(readFile(target), storedBytes({secretRecord(QStringLiteral("A")), secretRecord(QStringLiteral("B"))}));
+}
+
+void TestProtectedBook::defaultCostIsCalibrated() {
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("A"))};
+    book.fixture.writeRecords(records);
+    const StoreStatus set = book.protection.setMasterPassword(kPassword);
+    QVERIFY2(set.ok(), qPrintable(set.error().message));
+    const QByteArray bytes = book.fixture.readBytes();
+    QVERIFY(qFromLittleEndian<quint32>(bytes.constData() + 12) >= KDF_MIN_PASSES);
+    QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 16), quint64(256) << 20);
+    book.protection.lock();
+    QVERIFY(book.protection.unlock(kPassword).ok());
+    QCOMPARE(book.records().value(), records);
+}
+
+void TestProtectedBook::noCoreDumpsOnceAKeyIsHeld() {
+    Book book;
+    QVERIFY(book.protect({}).ok());
+    QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    struct rlimit core {};
+    QCOMPARE(::getrlimit(RLIMIT_CORE, &core), 0);
+    QCOMPARE(core.rlim_cur, rlim_t(0));
+    QCOMPARE(core.rlim_max, rlim_t(0));
+    QVERIFY(preventCoreDumps());
+}
+
+namespace {
+void runSecondReader(QProcess& process, const QStringList& arguments, const QString& password) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNOLET_MASTER_PASSWORD"), password);
+    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(PROTECTED_BOOK_READER)} + arguments);
+}
+
+QJsonArray recordsAsJson(const QList<Record>& records) {
+    QJsonArray all;
+    for (const Record& r : records) {
+        QJsonArray fields;
+        for (const QString& field : r.fields)
+            fields.append(field);
+        all.append(fields);
+    }
+    return all;
+}
+} // namespace
+
+void TestProtectedBook::secondReaderOpensTheProgramsBook() {
+    Book book;
+    QList<Record> records = {secretRecord(QStringLiteral("Ωμέγα")), secretRecord(QStringLiteral("Bank"))};
+    records[1][RecordField::Item1] = QStringLiteral("日本 😀, \"quoted\"");
+    QVERIFY(book.protect({}).ok());
+    for (const Record& r : records)
+        QVERIFY(book.file.addRecord(r).ok());
+    QProcess reader;
+    runSecondReader(reader, {QStringLiteral("read"), book.fixture.dataFile()}, kPassword);
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    std::swap(records[0], records[1]);
+    QCOMPARE(QJsonDocument::fromJson(reader.readAllStandardOutput()).array(), recordsAsJson(records));
+
+    QProcess wrong;
+    runSecondReader(wrong, {QStringLiteral("read"), book.fixture.dataFile()}, kOtherPassword);
+    QVERIFY(wrong.waitForFinished(60000));
+    QCOMPARE(wrong.exitCode(), 2);
+}
+
+void TestProtectedBook::programOpensTheSecondWritersBook() {
+    Book book;
+    QList<Record> records = {secretRecord(QStringLiteral("Zoo")), secretRecord(QStringLiteral("Москва")),
+                             secretRecord(QStringLiteral("apple"))};
+    QProcess writer;
+    runSecondReader(writer,
+                    {QStringLiteral("write"), book.fixture.dataFile(), QString::number(TEST_KDF_COST.passes),
+                     QString::number(TEST_KDF_COST.memoryBytes)},
+                    kPassword);
+    QVERIFY(writer.waitForStarted());
+    writer.write(QJsonDocument(recordsAsJson(records)).toJson());
+    writer.closeWriteChannel();
+    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+
+    QCOMPARE(book.protection.kind().value(), BookKind::Protected);
+    QCOMPARE(book.protection.unlock(kOtherPassword).error().kind, Kind::WrongPassword);
+    const StoreStatus unlocked = book.protection.unlock(kPassword);
+    QVERIFY2(unlocked.ok(), qPrintable(unlocked.error().message));
+    QCOMPARE(book.records().value(), (QList<Record>{records[0], records[2], records[1]}));
+    // The program writes it on, and the second reader reads what it wrote.
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Mail"))).ok());
+    QProcess reader;
+    runSecondReader(reader, {QStringLiteral("read"), book.fixture.dataFile()}, kPassword);
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    QCOMPARE(QJsonDocument::fromJson(reader.readAllStandardOutput()).array().size(), 4);
+}
+
+QTEST_GUILESS_MAIN(TestProtectedBook)
+#include "tst_protected_book.moc"
