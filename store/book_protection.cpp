@@ -1,10 +1,13 @@
 #include "store/book_protection.h"
 
+#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
 #include "store/file_reader.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
+
+#include <unistd.h>
 
 #include <utility>
 
@@ -123,6 +126,17 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
     m_key->takeFrom(key);
+    // Nothing plain is kept once the book is protected: its plain earlier books go (the protected ones stay).
+    if (const StoreResult<QByteArray> book = realDataFile(m_directory); book.ok()) {
+        const QByteArray folder = earlierBooksFolderOf(book.value());
+        for (const GenerationFile& file : generationFiles(book.value())) {
+            const QByteArray path = folder + '/' + file.name;
+            QByteArray start;
+            FileReader reader(start);
+            if (reader.open(path).ok() && !isProtectedBook(reader.peek(PROTECTED_HEADER_BYTES)))
+                ::unlink(path.constData());
+        }
+    }
     return {};
 }
 

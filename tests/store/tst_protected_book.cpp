@@ -236,7 +236,8 @@ void TestProtectedBook::setProtectsThePlainBook() {
     QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), records);
     QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(records)), QStringList());
-    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+    QCOMPARE(entriesOf(book.fixture.dir()), (QStringList{QStringLiteral("backups"), QStringLiteral("pbook.dat")}));
+    QCOMPARE(entriesOf(book.fixture.dir() + QStringLiteral("/backups")), QStringList()); // its plain earlier book went
     QCOMPARE(fileMode(book.fixture.dataFile()), 0640);
 }
 
