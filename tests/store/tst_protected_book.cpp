@@ -5,6 +5,8 @@
 #include "store/book_key.h"
 #include "store/book_protection.h"
 #include "store/earlier_books.h"
+#include "store/login_export.h"
+#include "store/login_import.h"
 #include "store/no_core_dumps.h"
 #include "store/protected_book.h"
 #include "store/record_file.h"
@@ -221,6 +223,7 @@ private slots:
     void secondReaderOpensTheProgramsBook();
     void programOpensTheSecondWritersBook();
     void earlierBooksStayProtected();
+    void importAndExportKeepEveryAlphabet();
 };
 
 void TestProtectedBook::setProtectsThePlainBook() {
@@ -822,6 +825,41 @@ void TestProtectedBook::earlierBooksStayProtected() {
     QVERIFY(earlier.restore(names().first()).ok());
     QCOMPARE(book.fixture.readBytes(), plain);
     QVERIFY(!book.protection.isUnlocked());
+}
+
+// A protected book takes an imported row in any alphabet, compares the rows with its own records, and exports them
+// back, the round trip giving the same book.
+void TestProtectedBook::importAndExportKeepEveryAlphabet() {
+    Book book;
+    const Record greek = secretRecord(QStringLiteral("Ωμέγα"));
+    QVERIFY(book.protect({}).ok());
+    QVERIFY(book.file.addRecord(greek).ok());
+    const QString csv = book.fixture.dir() + QStringLiteral("/in.csv");
+    writeFile(csv, QStringLiteral("name,url,username,password,note\n"
+                                  "Почта,https://mail.example.ru,иван,пароль,\"две\nстроки\"\n"
+                                  "%1,%2,%3,%4,\n")
+                       .arg(greek[RecordField::Website], greek[RecordField::WebLocation],
+                            greek[RecordField::UserName], greek[RecordField::Password])
+                       .toUtf8());
+    const ImportPlanResult result = planImportFile(csv, CsvEncoding::Utf8, book.file, true);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    QCOMPARE(result.plan.records.size(), 1);
+    QCOMPARE(result.plan.records.first()[RecordField::Item1], QStringLiteral("две | строки"));
+    QCOMPARE(result.plan.skipped.size(), 1); // the login the book holds already
+    QCOMPARE(result.plan.skipped.first().reason, ImportSkip::Duplicate);
+    QVERIFY(book.file.addRecords(result.plan.records).ok());
+    const QList<Record> records = book.records().value();
+    QCOMPARE(records, QList({greek, result.plan.records.first()}));
+
+    // Exported and imported into an empty protected book: the same records.
+    const QString out = book.fixture.dir() + QStringLiteral("/out.csv");
+    QCOMPARE(exportBook(book.file, out).value(), 2);
+    Book other;
+    QVERIFY(other.protect({}).ok());
+    const ImportPlanResult back = planImportFile(out, CsvEncoding::Utf8, other.file, true);
+    QVERIFY2(back.ok(), qPrintable(back.error.message));
+    QVERIFY(other.file.addRecords(back.plan.records).ok());
+    QCOMPARE(other.records().value(), records);
 }
 
 QTEST_GUILESS_MAIN(TestProtectedBook)
