@@ -52,6 +52,22 @@ private:
     QByteArray m_buffer;
 };
 
+// Opens the protected bytes into generation with the first of keys that is theirs (nulls skipped), naming it in
+// used; BookLocked when none is.
+StoreResult<QByteArrayView> openWithFittingKey(OpenedGeneration& generation, QByteArrayView bytes,
+                                               const std::vector<const BookKey*>& keys, const QString& shown,
+                                               const BookKey*& used) {
+    StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
+    for (const BookKey* key : keys) {
+        text = generation.open(bytes, key, shown);
+        if (text.ok() || text.error().kind != StoreError::Kind::BookLocked) {
+            used = key;
+            break;
+        }
+    }
+    return text;
+}
+
 StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown) {
     FileLayout layout;
     parseLayout(text, layout, ParsePurpose::ForReading);
@@ -158,15 +174,9 @@ StoreStatus EarlierBooks::restore(const QString& fileName) {
             // Its key: the book's own when it was saved under the same one, else the one open() derived for it.
             restoresProtected = true;
             const BookKey* opened = m_openedName == fileName ? m_openedKey.get() : nullptr;
-            StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
-            for (const BookKey* key : {static_cast<const BookKey*>(m_key.get()), opened}) {
-                OpenedGeneration generation;
-                text = generation.open(bytes.value(), key, shown);
-                if (text.ok() || text.error().kind != StoreError::Kind::BookLocked) {
-                    restoredKey = key;
-                    break;
-                }
-            }
+            OpenedGeneration generation;
+            const StoreResult<QByteArrayView> text =
+                openWithFittingKey(generation, bytes.value(), {m_key.get(), opened}, shown, restoredKey);
             if (!text.ok() && text.error().kind == StoreError::Kind::BookLocked)
                 return storeError(StoreError::Kind::BookLocked,
                                   QStringLiteral("The earlier book \"%1\" is protected by the master password it "
@@ -219,12 +229,8 @@ StoreStatus resealEarlierBooks(const QString& directory, const BookKey& from, co
         for (const auto& key : derived)
             keys.push_back(key.get());
         OpenedGeneration generation;
-        StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
-        for (const BookKey* key : keys) {
-            text = generation.open(bytes.value(), key, shown);
-            if (text.ok() || text.error().kind != StoreError::Kind::BookLocked)
-                break;
-        }
+        const BookKey* used = nullptr;
+        StoreResult<QByteArrayView> text = openWithFittingKey(generation, bytes.value(), keys, shown, used);
         if (!text.ok() && text.error().kind == StoreError::Kind::BookLocked) {
             auto key = std::make_unique<BookKey>();
             // A copy of the password: the derivation wipes what it is handed.
