@@ -1,10 +1,14 @@
 #include "store/book_protection.h"
 
+#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
+#include "store/earlier_books.h"
 #include "store/file_reader.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
+
+#include <unistd.h>
 
 #include <utility>
 
@@ -123,6 +127,17 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
     m_key->takeFrom(key);
+    // Nothing plain is kept once the book is protected: its plain earlier books go (the protected ones stay).
+    if (const StoreResult<QByteArray> book = realDataFile(m_directory); book.ok()) {
+        const QByteArray folder = earlierBooksFolderOf(book.value());
+        for (const GenerationFile& file : generationFiles(book.value())) {
+            const QByteArray path = folder + '/' + file.name;
+            QByteArray start;
+            FileReader reader(start);
+            if (reader.open(path).ok() && !isProtectedBook(reader.peek(PROTECTED_HEADER_BYTES)))
+                ::unlink(path.constData());
+        }
+    }
     return {};
 }
 
@@ -132,21 +147,31 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
         wipeText(current);
         return storeError(StoreError::Kind::EmptyPassword, QStringLiteral("The master password is empty."));
     }
+    // Kept for the earlier books saved under the current password with a salt of their own; wiped below.
+    QString old(current.constData(), current.size());
     BookKey currentKey;
     if (StoreStatus verified = verify(std::move(current), currentKey); !verified.ok()) {
         wipeText(replacement);
+        wipeText(old);
         return verified;
     }
     BookKey key;
-    if (StoreStatus made = makeBookKey(std::move(replacement), cost, key); !made.ok())
+    if (StoreStatus made = makeBookKey(std::move(replacement), cost, key); !made.ok()) {
+        wipeText(old);
         return made;
+    }
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
-    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
+    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok()) {
+        wipeText(old);
         return written;
+    }
+    // The book is rewritten: the change is done (an earlier book that could not be rewritten is gone instead).
+    resealEarlierBooks(m_directory, currentKey, old, key);
+    wipeText(old);
     m_key->takeFrom(key);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "store/data_file_rewrite.h"
 
 #include "store/atomic_write.h"
+#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_lock.h"
 #include "store/file_layout.h"
@@ -275,6 +276,21 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             return read.error();
         bytes = read.value();
     }
+    // The last step of every change: the book as it was is kept among the earlier books, then replaced.
+    const auto replaceKeeping = [&] {
+        return keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&] {
+            return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+        });
+    };
+    if (rewrite.replacement) {
+        const StoreResult<QByteArrayView> replacement = rewrite.replacement();
+        if (!replacement.ok())
+            return replacement.error();
+        if (exists && replacement.value() == bytes)
+            return {};
+        memory.pieces.assign(1, replacement.value());
+        return replaceKeeping();
+    }
 
     const bool wasProtected = exists && isProtectedBook(bytes);
     const bool writesProtected = rewrite.bookChange == BookChange::Protect ||
@@ -324,5 +340,12 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         const QByteArrayView sealed = sealProtectedBook(memory.pieces, *key, memory.sealed);
         memory.pieces.assign(1, sealed);
     }
-    return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+    return replaceKeeping();
+}
+
+StoreResult<QByteArray> realDataFile(const QString& directory) {
+    const StoreResult<ReplaceTarget> target = resolveTarget(directory, SORT_COPY_NAME);
+    if (!target.ok())
+        return target.error();
+    return target.value().file;
 }

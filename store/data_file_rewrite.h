@@ -69,13 +69,21 @@ struct Rewrite {
     // Gets the records of the file in file order, stored in text (the character set of the book being written),
     // and makes the change; a refusal leaves the file as it was.
     std::function<StoreStatus(RecordSpans& records, BookText text)> change;
+    // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
+    // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
+    std::function<StoreResult<QByteArrayView>()> replacement;
 };
 
 // The one way the data file changes: lock, read, decrypt a protected book, parse, check, apply the change, sort,
-// encrypt a protected book, write a complete copy, flush it, rename it over the data file, flush the directory.
+// encrypt a protected book, write a complete copy, flush it, keep the file as it was among the earlier books
+// (keepEarlierBook), rename the copy over the data file, flush the directory.
 // The decrypted text of a protected book stays in memory, wiped when the rewrite ends; only its sealed form is
 // written. An error means the file is as it was; once the copy
 // has taken the file's place, the change is done and reported so. A data file that is a symbolic link is written
 // through it: the lock is taken and the copy written beside the link's final target, which the copy replaces, and the
 // link stays; so every program directory that links to one book shares its lock.
 StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, StoreMemory& memory);
+
+// The book's real file: "pbook.dat" in directory, or the final target of the link it is (which need not exist), as
+// the bytes the system names it by.
+StoreResult<QByteArray> realDataFile(const QString& directory);

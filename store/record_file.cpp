@@ -9,6 +9,7 @@
 #include "store/text_codec.h"
 
 #include <cstring>
+#include <span>
 
 namespace {
 // Goes through the data file piece by piece, each piece starting where a record starts, and parses each. A
@@ -156,20 +157,38 @@ StoreError endsInside(qint64 record, const QString& path) {
                       QStringLiteral("The data file \"%1\" ends before the end of record %2.").arg(path).arg(record));
 }
 
-// Adds the record at the end of the file, then sorts or not.
-StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& memory, const Record& record,
-                     bool sort) {
+// Adds the records at the end of the file, then sorts or not. Each is checked and encoded in the character set of
+// the book being written, all into memory.added with the room for all set aside first (no copy of the text is left
+// behind unwiped); a record that cannot be stored refuses the whole change.
+StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& memory,
+                     std::span<const Record> records, bool sort) {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
     rewrite.sort = sort;
     rewrite.key = key;
-    rewrite.change = [&](RecordSpans& records, BookText text) {
-        if (StoreStatus storable = checkStorable(record, appFilePath(directory, DATA_FILE_NAME), text); !storable.ok())
-            return storable;
-        memory.added.resize(0);
-        appendEncodedRecord(record, text, memory.added);
-        records.push_back(encodedSpan(memory.added));
+    rewrite.change = [&](RecordSpans& spans, BookText text) {
+        const QString path = appFilePath(directory, DATA_FILE_NAME);
+        QByteArray& out = memory.added;
+        out.resize(0);
+        qsizetype most = 0;
+        for (const Record& record : records)
+            for (const QString& field : record.fields)
+                most += 3 * field.size() + 3;
+        out.reserve(most);
+        std::vector<qsizetype> ends;
+        ends.reserve(records.size());
+        for (const Record& record : records) {
+            if (StoreStatus storable = checkStorable(record, path, text); !storable.ok())
+                return storable;
+            appendEncodedRecord(record, text, out);
+            ends.push_back(out.size());
+        }
+        qsizetype begin = 0;
+        for (const qsizetype end : ends) {
+            spans.push_back(encodedSpan(QByteArrayView(out.constData() + begin, end - begin)));
+            begin = end;
+        }
         return StoreStatus();
     };
     return rewriteDataFile(directory, rewrite, memory);
@@ -274,11 +293,16 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
 }
 
 StoreStatus RecordFile::addRecord(const Record& record) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), record, true);
+    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, true);
+}
+
+StoreStatus RecordFile::addRecords(const QList<Record>& records) {
+    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory),
+                    {records.constData(), static_cast<std::size_t>(records.size())}, true);
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), record, false);
+    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, false);
 }
 
 StoreStatus RecordFile::sortRecords() {

@@ -6,6 +6,7 @@
 #include "store/text_codec.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -70,6 +71,10 @@ public:
     // Adds the record and writes the file sorted, in one replacement, creating the file when missing: the result
     // is what appendRecord followed by sortRecords gives (equal names keep their order, the new one last).
     StoreStatus addRecord(const Record& record);
+
+    // Adds every record and writes the file sorted, in one replacement (one lock, one sort, one write), creating the
+    // file when missing: the result is what adding them one by one gives. Refused whole when one cannot be stored.
+    StoreStatus addRecords(const QList<Record>& records);
 
     // Adds the record at the end, creating the file when missing. Does not sort.
     StoreStatus appendRecord(const Record& record);

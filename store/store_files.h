@@ -29,3 +29,8 @@ inline QByteArray nativeDirectoryOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
+
+// The folder beside the book's real file (a link's final target) that keeps the book as it was before each of its
+// last EARLIER_BOOKS_KEPT changes, each file named after the book and the time of the change.
+inline const QByteArray EARLIER_BOOKS_FOLDER = QByteArrayLiteral("backups");
+inline constexpr int EARLIER_BOOKS_KEPT = 10;

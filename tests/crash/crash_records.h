@@ -34,3 +34,9 @@ inline Record crashRecord(int site, int serial) {
     r[RecordField::Item1] = QStringLiteral("note %1, \"quoted\", commas").arg(serial);
     return r;
 }
+
+// An import's rows: CRASH_IMPORT_ROWS records from one site and serial on.
+inline constexpr int CRASH_IMPORT_ROWS = 4;
+inline Record crashImportRecord(int site, int serial, int row) {
+    return crashRecord((site + row) % CRASH_SITE_POOL, serial + row);
+}

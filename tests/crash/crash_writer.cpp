@@ -78,6 +78,18 @@ int main(int argc, char** argv) {
         else if (count > CRASH_RECORD_COUNT + 50)
             op = 2;
         const int site = static_cast<int>(rng() % CRASH_SITE_POOL);
+        // Now and then several records in one change, as an import files them.
+        if (op == 0 && rng() % 4 == 0) {
+            QList<Record> rows;
+            for (int i = 0; i < CRASH_IMPORT_ROWS; ++i)
+                rows.append(crashImportRecord(site, serial, i));
+            logLine("import " + QByteArray::number(site) + ' ' + QByteArray::number(serial));
+            if (const StoreStatus s = file.addRecords(rows); !s.ok())
+                fail("addRecords", s.error());
+            logLine("done");
+            serial += CRASH_IMPORT_ROWS;
+            continue;
+        }
         if (op == 0) {
             logLine("add " + QByteArray::number(site) + ' ' + QByteArray::number(serial));
             if (const StoreStatus s = file.addRecord(crashRecord(site, serial)); !s.ok())

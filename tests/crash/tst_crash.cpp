@@ -1,5 +1,6 @@
-// Kills a writer process with SIGKILL at random moments while it rewrites a 10,000-record "pbook.dat", and checks
-// after every kill that the file is well-formed and holds exactly the content before or after the interrupted call.
+// Kills a writer process with SIGKILL at random moments while it rewrites a 10,000-record "pbook.dat" (adding,
+// replacing, removing, and importing several records in one change), and checks after every kill that the file is
+// well-formed and holds exactly the content before or after the interrupted call.
 // Once on a plain book, and once on a protected one, which after every kill must still open with its master
 // password and hold, decrypted, the content before or after the call.
 //
@@ -12,8 +13,10 @@
 #include "store/protected_book.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
+#include "store/store_files.h"
 #include "store_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -88,6 +91,12 @@ bool applyCall(QList<Record>& records, const QByteArray& text) {
     const QByteArray& op = words.at(0);
     if (op == "add" && words.size() == 3) {
         records.append(crashRecord(words.at(1).toInt(), words.at(2).toInt()));
+        sortModel(records);
+        return true;
+    }
+    if (op == "import" && words.size() == 3) {
+        for (int row = 0; row < CRASH_IMPORT_ROWS; ++row)
+            records.append(crashImportRecord(words.at(1).toInt(), words.at(2).toInt(), row));
         sortModel(records);
         return true;
     }
@@ -199,6 +208,7 @@ void TestCrash::killedWriterLeavesWholeFile() {
     int interruptedAfter = 0;
     int betweenCalls = 0;
     int completedCalls = 0;
+    int interruptedImports = 0;
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(logPath);
         QProcess writer;
@@ -244,6 +254,8 @@ void TestCrash::killedWriterLeavesWholeFile() {
         }
         QList<Record> after = records;
         QVERIFY2(applyCall(after, interrupted), interrupted.constData());
+        if (interrupted.startsWith("import "))
+            ++interruptedImports;
         if (actual == before) {
             ++interruptedBefore;
         } else {
@@ -256,11 +268,12 @@ void TestCrash::killedWriterLeavesWholeFile() {
             records = after;
         }
     }
-    qInfo("crash test: %d calls completed; %d kills inside a call left the old content, %d the new one, %d fell "
-          "between calls (%d ms per call)",
-          completedCalls, interruptedBefore, interruptedAfter, betweenCalls, callMs);
+    qInfo("crash test: %d calls completed; %d kills inside a call left the old content, %d the new one, %d of those "
+          "kills fell inside an import; %d fell between calls (%d ms per call)",
+          completedCalls, interruptedBefore, interruptedAfter, interruptedImports, betweenCalls, callMs);
     // Proves the kills hit the writer while it worked: had none landed inside a call, the test would show nothing.
     QVERIFY(interruptedBefore + interruptedAfter > rounds / 4);
+    QVERIFY(interruptedImports > 0);
 
     // Whatever a kill left behind, the next call works on the file and cleans up after itself.
     RecordRewriter rewriter(fixture.dir(), key);
@@ -270,6 +283,8 @@ void TestCrash::killedWriterLeavesWholeFile() {
     records.removeAt(middle - 1);
     QCOMPARE(content(), storedBytes(records));
     QVERIFY(!QFile::exists(fixture.dir() + QStringLiteral("/address.txt")));
+    // An earlier book kept by a call killed before its rename is one too many until the next change prunes them.
+    QCOMPARE(QDir(fixture.dir() + QStringLiteral("/backups")).entryList(QDir::Files).size(), EARLIER_BOOKS_KEPT);
 }
 
 QTEST_GUILESS_MAIN(TestCrash)

@@ -3,6 +3,7 @@
 // leave "pbook.dat" byte for byte as it was, and leave no copy behind. The tests run as root, where mode bits stop
 // no write, so every fault is made real (a read-only mount, the immutable flag, a small tmpfs) and probed first.
 
+#include "store/login_export.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
@@ -25,7 +26,7 @@ Q_DECLARE_METATYPE(StoreError::Kind)
 namespace {
 using Kind = StoreError::Kind;
 
-enum class Op { Add, Append, Sort, Replace, Remove };
+enum class Op { Add, Append, Sort, Replace, Remove, AddMany };
 
 // Replace and remove write their copy as "address.txt"; add, append and sort as "pbook.dat.new".
 QString copyName(Op op) {
@@ -39,6 +40,7 @@ void addOpRows() {
     QTest::newRow("sort") << int(Op::Sort);
     QTest::newRow("replace") << int(Op::Replace);
     QTest::newRow("remove") << int(Op::Remove);
+    QTest::newRow("add many") << int(Op::AddMany);
 }
 
 // About 37 KB in reverse order, so that every operation, the sort included, has to write a complete copy.
@@ -66,6 +68,8 @@ StoreError runOp(Op op, const QString& dir) {
         return RecordRewriter(dir).replaceRecord(2, asRead, makeRecord("New")).error();
     case Op::Remove:
         return RecordRewriter(dir).removeRecord(2, asRead).error();
+    case Op::AddMany:
+        return RecordFile(dir).addRecords({makeRecord("New"), makeRecord("Other")}).error();
     }
     return {};
 }
@@ -187,6 +191,7 @@ private slots:
     void copyBlockedByDirectory();
     void fullDisk_data() { addOpRows(); }
     void fullDisk();
+    void exportToFullDisk();
 };
 
 void TestStoreFaults::unwritableDirectory() {
@@ -286,6 +291,26 @@ void TestStoreFaults::fullDisk() {
     }
     const QString problem = aftermathProblem(dir, before);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// An export that does not fit leaves the file it was to replace as it was, and no part of itself.
+void TestStoreFaults::exportToFullDisk() {
+    StoreFixture fx;
+    QList<Record> records = faultRecords();
+    records.append(faultRecords());
+    fx.writeRecords(records);
+    const QString dir = fx.dir() + QStringLiteral("/small");
+    QVERIFY(QDir().mkdir(dir));
+    FaultGuard guard;
+    if (!guard.mountTmpfs(dir, "size=64k"))
+        QSKIP("a small tmpfs cannot be mounted here (needs root): a full disk cannot be made real");
+    const QString path = dir + QStringLiteral("/logins.csv");
+    QVERIFY(tryWriteFile(path, "old"));
+    const StoreResult<qsizetype> exported = exportBook(RecordFile(fx.dir()), path);
+    QCOMPARE(exported.error().kind, Kind::IoFailure);
+    QVERIFY2(exported.error().message.contains(path), qPrintable(exported.error().message));
+    QCOMPARE(fileBytes(path), QByteArray("old"));
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"logins.csv"});
 }
 
 QTEST_GUILESS_MAIN(TestStoreFaults)

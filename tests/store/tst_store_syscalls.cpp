@@ -545,7 +545,7 @@ void TestStoreSyscalls::writesInOrder() {
         QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray expected = place == Place::DanglingLink ? storedBytes({makeRecord("N")}) : bookBytesAfter(op);
+        const QByteArray expected = bookBytesAfter(op, place == Place::DanglingLink);
         QCOMPARE(file.readAll(), expected);
         const QString problem = orderProblem(events, copy, target);
         QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(": ") + describe(events)));
@@ -603,11 +603,17 @@ void TestStoreSyscalls::faultAtEachCall() {
                                 .arg(QString::fromLatin1(callName(fault.call)), describe(watch.events()))));
     }
     QCOMPARE(copyLeftIn(fx.dir()), QString());
+    // A change done keeps the book as it was among the earlier books; one refused keeps nothing.
+    const QDir backups(fx.dir() + QStringLiteral("/backups"));
+    const QStringList kept = backups.entryList(QDir::Files);
     if (done) {
         QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
         QCOMPARE(fx.readBytes(), bookBytesAfter(op));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(readFile(backups.filePath(kept.first())), before);
         return;
     }
+    QCOMPARE(kept, QStringList());
     QCOMPARE(error.kind, Kind::IoFailure);
     const QString reason = QString::fromLocal8Bit(std::strerror(fault.error));
     QVERIFY2(error.message.contains(reason), qPrintable(error.message + QStringLiteral(" lacks ") + reason));

@@ -11,6 +11,7 @@
 namespace {
 const QStringList kBookNames = {"E", "D", "C", "B", "A"};
 const QString kNewName = QStringLiteral("N");
+const QString kOtherNewName = QStringLiteral("F");
 
 QList<Record> recordsNamed(QStringList names, bool sorted) {
     if (sorted)
@@ -34,6 +35,8 @@ const char* storeOpName(StoreOp op) {
         return "replace";
     case StoreOp::Remove:
         return "remove";
+    case StoreOp::AddMany:
+        return "add many";
     }
     return "?";
 }
@@ -55,12 +58,14 @@ StoreError runStoreOp(StoreOp op, const QString& directory) {
         return RecordRewriter(directory).replaceRecord(2, second, makeRecord(kNewName)).error();
     case StoreOp::Remove:
         return RecordRewriter(directory).removeRecord(2, second).error();
+    case StoreOp::AddMany:
+        return RecordFile(directory).addRecords({makeRecord(kNewName), makeRecord(kOtherNewName)}).error();
     }
     return {};
 }
 
-QByteArray bookBytesAfter(StoreOp op) {
-    QStringList names = kBookNames;
+QByteArray bookBytesAfter(StoreOp op, bool fromNothing) {
+    QStringList names = fromNothing ? QStringList() : kBookNames;
     switch (op) {
     case StoreOp::Add:
     case StoreOp::Append:
@@ -74,6 +79,9 @@ QByteArray bookBytesAfter(StoreOp op) {
     case StoreOp::Remove:
         names.removeAt(1);
         break;
+    case StoreOp::AddMany:
+        names.append({kNewName, kOtherNewName});
+        break;
     }
     return storedBytes(recordsNamed(names, op != StoreOp::Append));
 }
@@ -84,7 +92,7 @@ QString storeOpCopyName(StoreOp op) {
 }
 
 bool storeOpCreatesBook(StoreOp op) {
-    return op == StoreOp::Add || op == StoreOp::Append;
+    return op == StoreOp::Add || op == StoreOp::Append || op == StoreOp::AddMany;
 }
 
 QString copyLeftIn(const QString& directory) {

@@ -1,0 +1,102 @@
+// Times an import of a CSV export: the file read and parsed, the preview's plan made against the book, and every
+// row filed in one change. One line per size of the book imported into:
+//   import_bench rows=<N> book=<M> plan_ms=<x> file_ms=<y> total_ms=<x+y>
+// the median of several runs, each into a fresh copy of the book. The target: 10,000 rows within 1 s.
+//
+// Usage: import_bench [ROWS]   (default: 10000). Files live under TMPDIR.
+
+#include "bench/record_maker.h"
+#include "store/csv.h"
+#include "store/login_import.h"
+#include "store/record_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void die(const char* what, const QString& detail) {
+    std::fprintf(stderr, "import_bench: %s: %s\n", what, qPrintable(detail));
+    std::exit(1);
+}
+
+double medianOf(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples[samples.size() / 2];
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        die("write", path);
+}
+
+// An export of rows logins in the layout "name,url,username,password,note"; every tenth note on two lines.
+QByteArray exportOf(int rows, RecordMaker& maker) {
+    QByteArray csv;
+    appendCsvRow(csv, {"name", "url", "username", "password", "note"});
+    for (int i = 0; i < rows; ++i) {
+        const Record r = maker.next();
+        QString note = r[RecordField::Item1];
+        if (i % 10 == 0)
+            note += QStringLiteral("\nsecond line, \"quoted\"");
+        appendCsvRow(csv, {r[RecordField::Website], r[RecordField::WebLocation], r[RecordField::UserName],
+                           r[RecordField::Password], note});
+    }
+    return csv;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 10000;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        die("temporary directory", dir.errorString());
+    RecordMaker maker(20261216);
+    const QString csvPath = dir.filePath(QStringLiteral("export.csv"));
+    writeAll(csvPath, exportOf(rows, maker));
+
+    for (const int bookSize : {0, 10000}) {
+        QList<Record> book;
+        for (int i = 0; i < bookSize; ++i)
+            book.append(maker.next());
+        std::vector<double> planMs;
+        std::vector<double> fileMs;
+        for (int run = 0; run < 5; ++run) {
+            const QString bookDir = dir.filePath(QStringLiteral("book%1-%2").arg(bookSize).arg(run));
+            if (!QDir().mkdir(bookDir))
+                die("mkdir", bookDir);
+            RecordFile file(bookDir);
+            if (!book.isEmpty() && !file.addRecords(book).ok())
+                die("book", bookDir);
+            QElapsedTimer timer;
+            timer.start();
+            const ImportPlanResult planned = planImportFile(csvPath, CsvEncoding::Utf8, file, false);
+            if (!planned.ok())
+                die("plan", planned.error.message);
+            planMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            timer.restart();
+            const StoreStatus filed = file.addRecords(planned.plan.records);
+            if (!filed.ok())
+                die("file", filed.error().message);
+            fileMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            if (planned.plan.records.size() + planned.plan.skipped.size() != rows)
+                die("plan", QStringLiteral("rows went missing"));
+        }
+        const double plan = medianOf(planMs);
+        const double filed = medianOf(fileMs);
+        std::printf("import_bench rows=%d book=%d plan_ms=%.1f file_ms=%.1f total_ms=%.1f\n", rows, bookSize, plan,
+                    filed, plan + filed);
+    }
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "store/book_generations.h"
+
+#include "store/atomic_write.h"
+#include "store/store_errors.h"
+#include "store/store_files.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr char kStampFormat[] = "yyyyMMdd'T'HHmmss.zzz'Z'";
+constexpr qsizetype kStampLength = 20; // "20261216T021530.123Z"
+constexpr char kSuffix[] = ".dat";
+constexpr int kMostClashes = 1000;
+
+QByteArray baseNameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The book's name without its last extension: "pbook" for "pbook.dat".
+QByteArray stemOf(const QByteArray& bookFile) {
+    const QByteArray base = baseNameOf(bookFile);
+    const qsizetype dot = base.lastIndexOf('.');
+    return dot > 0 ? base.left(dot) : base;
+}
+
+QByteArray generationName(const QByteArray& stem, const QByteArray& stamp, int clash) {
+    QByteArray name = stem + '-' + stamp;
+    if (clash > 1)
+        name += '-' + QByteArray::number(clash);
+    return name + kSuffix;
+}
+
+std::optional<GenerationFile> parseName(const QByteArray& stem, const QByteArray& name) {
+    const QByteArray prefix = stem + '-';
+    if (!name.startsWith(prefix) || !name.endsWith(kSuffix))
+        return std::nullopt;
+    const QByteArray middle = name.sliced(prefix.size(), name.size() - prefix.size() - qsizetype(sizeof kSuffix - 1));
+    GenerationFile file{name, middle.left(kStampLength), 1};
+    if (middle.size() > kStampLength) {
+        const QByteArray rest = middle.sliced(kStampLength);
+        bool ok = false;
+        file.clash = rest.startsWith('-') ? rest.sliced(1).toInt(&ok) : 0;
+        if (!ok || file.clash < 2 || generationName(stem, file.stamp, file.clash) != name)
+            return std::nullopt;
+    }
+    if (file.stamp.size() != kStampLength || !file.time().isValid())
+        return std::nullopt;
+    return file;
+}
+
+QString shown(const QByteArray& path) {
+    return QFile::decodeName(path);
+}
+
+StoreError notKept(const QByteArray& folder, const QString& why) {
+    return storeError(StoreError::Kind::IoFailure,
+                      QStringLiteral("Could not keep the book as it was in the folder \"%1\": %2 The book was not "
+                                     "changed.")
+                          .arg(shown(folder), why));
+}
+
+StoreStatus makeFolder(const QByteArray& folder) {
+    if (::mkdir(folder.constData(), 0700) == 0) {
+        // The mode asked for, whatever the process's mask took away.
+        ::chmod(folder.constData(), 0700);
+        return {};
+    }
+    const int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return {};
+    if (err == EEXIST)
+        return notKept(folder, QStringLiteral("something that is no folder is in its place."));
+    return notKept(folder, systemErrorText(err) + QLatin1Char('.'));
+}
+
+// A copy of the open book at path, for a file system without hard links: written whole or not at all.
+StoreStatus copyBook(int bookFd, const QByteArray& path, const QByteArray& folder) {
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype filled = bytes.size();
+        bytes.resize(filled + 1024 * 1024);
+        const ssize_t got = ::pread(bookFd, bytes.data() + filled, 1024 * 1024, filled);
+        if (got < 0 && errno == EINTR) {
+            bytes.truncate(filled);
+            continue;
+        }
+        if (got < 0)
+            return storeError(StoreError::Kind::IoFailure, systemErrorText(errno) + QLatin1Char('.'));
+        bytes.truncate(filled + got);
+        if (got == 0)
+            break;
+    }
+    return replaceFileAtomically(ReplaceTarget{path, path, folder, true}, {QByteArrayView(bytes)}, nullptr);
+}
+
+// Keeps bookFile in folder under a name of its own; the name, or an error.
+StoreResult<QByteArray> keepGeneration(const QByteArray& bookFile, int bookFd, const QByteArray& folder) {
+    const QByteArray stem = stemOf(bookFile);
+    const QByteArray stamp = QDateTime::currentDateTimeUtc().toString(QLatin1String(kStampFormat)).toLatin1();
+    for (int clash = 1; clash <= kMostClashes; ++clash) {
+        const QByteArray path = folder + '/' + generationName(stem, stamp, clash);
+        if (::link(bookFile.constData(), path.constData()) == 0)
+            return path;
+        if (errno == EEXIST)
+            continue;
+        // No hard link here (a file system without them, a folder on another one): a copy, costing a write.
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0)
+            continue;
+        if (StoreStatus copied = copyBook(bookFd, path, folder); !copied.ok())
+            return notKept(folder, copied.error().message);
+        return path;
+    }
+    return notKept(folder, QStringLiteral("%1 earlier books already bear the time of this change.").arg(kMostClashes));
+}
+
+// Removes the oldest earlier books beyond the number kept, never the one just kept.
+void prune(const QByteArray& bookFile, const QByteArray& keptName) {
+    std::vector<GenerationFile> files = generationFiles(bookFile);
+    files.erase(std::remove_if(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == keptName; }),
+                files.end());
+    const QByteArray folder = earlierBooksFolderOf(bookFile);
+    const auto surplus = static_cast<std::ptrdiff_t>(files.size()) - (EARLIER_BOOKS_KEPT - 1);
+    for (std::ptrdiff_t i = 0; i < surplus; ++i)
+        ::unlink((folder + '/' + files[static_cast<std::size_t>(i)].name).constData());
+}
+
+} // namespace
+
+QDateTime GenerationFile::time() const {
+    QDateTime t = QDateTime::fromString(QString::fromLatin1(stamp), QLatin1String(kStampFormat));
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+QByteArray earlierBooksFolderOf(const QByteArray& bookFile) {
+    return nativeDirectoryOf(bookFile) + '/' + EARLIER_BOOKS_FOLDER;
+}
+
+std::vector<GenerationFile> generationFiles(const QByteArray& bookFile) {
+    std::vector<GenerationFile> files;
+    const QByteArray stem = stemOf(bookFile);
+    DIR* dir = ::opendir(earlierBooksFolderOf(bookFile).constData());
+    if (!dir)
+        return files;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::optional<GenerationFile> file = parseName(stem, QByteArray(entry->d_name)))
+            files.push_back(std::move(*file));
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), [](const GenerationFile& a, const GenerationFile& b) {
+        return a.stamp != b.stamp ? a.stamp < b.stamp : a.clash < b.clash;
+    });
+    return files;
+}
+
+StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace) {
+    if (bookFd < 0)
+        return replace();
+    const QByteArray folder = earlierBooksFolderOf(bookFile);
+    if (StoreStatus made = makeFolder(folder); !made.ok())
+        return made;
+    const StoreResult<QByteArray> kept = keepGeneration(bookFile, bookFd, folder);
+    if (!kept.ok())
+        return kept.error();
+    const StoreStatus replaced = replace();
+    if (!replaced.ok()) {
+        ::unlink(kept.value().constData());
+        return replaced;
+    }
+    // The old file is the generation's alone now: private, like the folder.
+    ::chmod(kept.value().constData(), 0600);
+    prune(bookFile, baseNameOf(kept.value()));
+    return replaced;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/store_result.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <functional>
+#include <vector>
+
+// Earlier books: before each change replaces the book, the file as it was is kept in the folder
+// EARLIER_BOOKS_FOLDER beside the book's real file, named after the book and the UTC time of the change to the
+// millisecond ("pbook-20261216T021530.123Z.dat"; "-2", "-3" before ".dat" when two changes share a millisecond).
+// The last EARLIER_BOOKS_KEPT are kept. Paths are the bytes the system names the files by.
+
+// The folder of the earlier books of the book whose real file is bookFile.
+QByteArray earlierBooksFolderOf(const QByteArray& bookFile);
+
+// One kept file, as its name tells.
+struct GenerationFile {
+    QByteArray name;  // the file's name in the folder
+    QByteArray stamp; // "20261216T021530.123Z"
+    int clash = 1;    // 1, or the number after the stamp
+    QDateTime time() const;
+};
+
+// The earlier books of bookFile in its folder, oldest first; files named otherwise are no earlier books.
+std::vector<GenerationFile> generationFiles(const QByteArray& bookFile);
+
+// The step of the one transaction that keeps the book as it was: with bookFd the open book (-1 when there is no
+// book yet, so nothing to keep), links bookFile into the folder (creating it with mode 0700), or copies it where
+// the file system has no hard links, then runs replace, which renames the new book over bookFile. A generation
+// that cannot be kept refuses the change with a message, and replace is not run; a failed replace takes the
+// generation back. After the rename the generation gets mode 0600 (before it, the link would have changed the
+// book's own mode) and the oldest beyond EARLIER_BOOKS_KEPT go. replace's result is returned.
+StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace);

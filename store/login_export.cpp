@@ -1,0 +1,48 @@
+#include "store/login_export.h"
+
+#include "store/atomic_write.h"
+#include "store/book_records.h"
+#include "store/csv.h"
+#include "store/data_file_rewrite.h"
+#include "store/login_import.h"
+#include "store/record_file.h"
+#include "store/store_errors.h"
+#include "store/store_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QByteArray exportCsv(const QList<Record>& records) {
+    QByteArray out;
+    appendCsvRow(out, ownExportColumns());
+    QStringList fields;
+    for (const Record& record : records) {
+        fields.clear();
+        for (const QString& field : record.fields)
+            fields.append(field);
+        appendCsvRow(out, fields);
+    }
+    return out;
+}
+
+StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path) {
+    // The export replaces the file at path: never the book itself.
+    const StoreResult<QByteArray> bookFile = realDataFile(book.directory());
+    if (!bookFile.ok())
+        return bookFile.error();
+    const QString chosen = QFileInfo(path).canonicalFilePath();
+    if (!chosen.isEmpty() && chosen == QFileInfo(QFile::decodeName(bookFile.value())).canonicalFilePath())
+        return storeError(
+            StoreError::Kind::IoFailure,
+            QStringLiteral("\"%1\" is the login book itself; the export needs a file of its own.").arg(path));
+    const StoreResult<QList<Record>> records = readAllRecords(book);
+    if (!records.ok())
+        return records.error();
+    const QByteArray bytes = exportCsv(records.value());
+    const QByteArray file = QFile::encodeName(path);
+    // A fresh name for the copy: the file chosen is no file of the book's, and no lock covers it.
+    const ReplaceTarget target{file, file, nativeDirectoryOf(file), true};
+    if (StoreStatus written = replaceFileAtomically(target, {QByteArrayView(bytes)}, nullptr); !written.ok())
+        return written.error();
+    return records.value().size();
+}

@@ -1,0 +1,309 @@
+// Logins brought in from the CSV layouts people export, and taken out in this program's own: each layout recognised
+// by its header and mapped to the record's fields, every row that is not added listed with its line and reason, and
+// an export imported into an empty book gives back the same records.
+
+#include "store/book_records.h"
+#include "store/login_export.h"
+#include "store/login_import.h"
+#include "store/record_file.h"
+#include "store_fixture.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ImportSkip)
+
+namespace {
+using Skips = QList<std::pair<qint64, ImportSkip>>;
+
+Record login(const QString& website, const QString& url, const QString& user, const QString& password,
+             const QString& notes = QString()) {
+    Record r;
+    r[RecordField::Website] = website;
+    r[RecordField::WebLocation] = url;
+    r[RecordField::UserName] = user;
+    r[RecordField::Password] = password;
+    r[RecordField::Item1] = notes;
+    return r;
+}
+
+const QString kBank = QStringLiteral("Bank, \"Main\"");
+const QString kBankUrl = QStringLiteral("https://bank.example.com/login");
+const QString kPassword = QStringLiteral("p\"w,1");
+const QString kNotes = QStringLiteral("first line | second line");
+
+Record bankWithNotes() {
+    return login(kBank, kBankUrl, QStringLiteral("alice"), kPassword, kNotes);
+}
+// Layouts without notes carry the line break in the name.
+Record bankBranch() {
+    return login(kBank + QStringLiteral(" | Branch"), kBankUrl, QStringLiteral("alice"), kPassword);
+}
+Record mail(const QString& website = QStringLiteral("Mail")) {
+    return login(website, QStringLiteral("https://mail.example.org/"), QStringLiteral("bob"), QStringLiteral("secret"));
+}
+
+Skips skipsOf(const ImportPlan& plan) {
+    Skips skips;
+    for (const SkippedRow& row : plan.skipped)
+        skips.append({row.line, row.reason});
+    return skips;
+}
+
+ImportPlan planned(const QByteArray& csv, const QList<Record>& book = {}, bool anyCharacter = false) {
+    const ImportPlanResult result = planImport(parseCsv(csv, CsvEncoding::Utf8), book, anyCharacter);
+    [&] { QVERIFY2(result.ok(), qPrintable(result.error.message)); }();
+    return result.plan;
+}
+} // namespace
+
+class TestLoginImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layouts_data();
+    void layouts();
+    void unknownHeader_data();
+    void unknownHeader();
+    void rowsNotAdded_data();
+    void rowsNotAdded();
+    void exportImportRoundTrip();
+    void exportLayout();
+    void exportFailureLeavesFile();
+    void importIsOneWrite();
+};
+
+void TestLoginImport::layouts_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QList<Record>>("records");
+    QTest::addColumn<QList<qint64>>("lines");
+    QTest::addColumn<Skips>("skipped");
+    QTest::addColumn<qint64>("joinedLine");
+
+    const auto row = [](const char* file, QList<Record> records, QList<qint64> lines, Skips skipped = {}) {
+        QTest::newRow(file) << QString::fromLatin1(file) << records << lines << skipped << lines.first();
+    };
+    row("layout-name-url-note.csv", {bankWithNotes(), mail()}, {2, 4});
+    row("layout-name-url.csv", {bankBranch(), mail()}, {2, 4});
+    // No name column: the website is the web location's host.
+    Record realm = login(QStringLiteral("bank.example.com"), kBankUrl, QStringLiteral("alice"),
+                         kPassword + QStringLiteral(" | x"));
+    row("layout-url-realm.csv", {realm, mail(QStringLiteral("mail.example.org"))}, {2, 4});
+    row("layout-folder-type.csv", {bankWithNotes(), mail()}, {2, 5}, {{4, ImportSkip::NotLogin}});
+    row("layout-group-title.csv", {bankWithNotes(), mail()}, {2, 4});
+    row("layout-title-tags.csv", {bankWithNotes(), mail()}, {2, 4});
+    row("layout-url-totp-extra.csv", {bankWithNotes(), mail()}, {2, 5}, {{4, ImportSkip::NotLogin}});
+    row("layout-url-extra.csv", {bankWithNotes(), mail()}, {2, 4});
+    row("layout-title-notes-otpauth.csv", {bankWithNotes(), mail()}, {2, 4});
+    row("layout-title-url.csv", {bankBranch(), mail()}, {2, 4});
+    Record own = bankWithNotes();
+    own[RecordField::SecurityQuestion1] = QStringLiteral("First pet?");
+    own[RecordField::Answer1] = QStringLiteral("Rex, the \"dog\"");
+    row("layout-own.csv", {own, mail()}, {2, 4});
+}
+
+void TestLoginImport::layouts() {
+    QFETCH(QString, file);
+    QFETCH(QList<Record>, records);
+    QFETCH(QList<qint64>, lines);
+    QFETCH(Skips, skipped);
+    QFETCH(qint64, joinedLine);
+    const QString path = QFINDTESTDATA(QStringLiteral("store/csv/") + file);
+    QVERIFY2(!path.isEmpty(), qPrintable(file));
+    StoreFixture fx;
+    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir()), false);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    const ImportPlan& plan = result.plan;
+    QVERIFY(!plan.layout.isEmpty());
+    QCOMPARE(plan.rowsTotal, qint64(records.size() + skipped.size()));
+    QCOMPARE(plan.records, records);
+    QCOMPARE(plan.recordLines, lines);
+    QCOMPARE(skipsOf(plan), skipped);
+    QCOMPARE(plan.joinedLines, QList<qint64>{joinedLine});
+}
+
+void TestLoginImport::unknownHeader_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("other columns") << QByteArray("a,b,c\n1,2,3\n") << QStringLiteral("\"a,b,c\"");
+    QTest::newRow("a known header with a column less")
+        << QByteArray("name,url,username\n") << QStringLiteral("\"name,url,username\"");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("empty");
+    QTest::newRow("plain text") << QByteArray("Dear reader,\nthis is a letter.\n")
+                                << QStringLiteral("\"Dear reader,\"");
+}
+
+void TestLoginImport::unknownHeader() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, named);
+    const ImportPlanResult result = planImport(parseCsv(csv, CsvEncoding::Utf8), {}, false);
+    QCOMPARE(result.error.kind, CsvError::Kind::UnknownHeader);
+    QCOMPARE(result.error.line, qint64(1));
+    const QString& message = result.error.message;
+    QVERIFY2(message.startsWith(QStringLiteral("Line 1:")) && message.contains(named), qPrintable(message));
+    // What was expected: the known headers, this program's own among them.
+    QVERIFY2(message.contains(QStringLiteral("name,url,username,password,note")) &&
+                 message.contains(QStringLiteral("Website,Web Location,User Name,Password")),
+             qPrintable(message));
+    QVERIFY(result.plan.records.isEmpty());
+}
+
+void TestLoginImport::rowsNotAdded_data() {
+    QTest::addColumn<bool>("anyCharacter");
+    QTest::newRow("plain book") << false;
+    QTest::newRow("book that stores any character") << true;
+}
+
+void TestLoginImport::rowsNotAdded() {
+    QFETCH(bool, anyCharacter);
+    const QByteArray csv = "name,url,username,password,note\r\n"
+                           "Shop,https://shop.example.com,carol,pw3,again\r\n" // 2: in the book already
+                           "Mail,https://mail.example.org,bob,secret,\r\n"     // 3
+                           "Mail,https://mail.example.org/x,bob,secret,x\r\n"  // 4: as line 3
+                           "Wiki,https://wiki.example.org,dave\r\n"            // 5: a field count of its own
+                           "\r\n"                                              // 6
+                           ",,,,\r\n"                                          // 7
+                           "\xD0\x9F\xD0\xBE\xD1\x87\xD1\x82\xD0\xB0,https://mail.example.ru,ivan,pw,\r\n" // 8
+                           ",https://news.example.net/login,erin,pw5,\"a\r\nb\"\r\n";                      // 9: no name
+    const QList<Record> book = {login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"),
+                                      QStringLiteral("carol"), QStringLiteral("pw3"))};
+    const ImportPlan plan = planned(csv, book, anyCharacter);
+
+    QCOMPARE(plan.rowsTotal, qint64(8));
+    QList<Record> added = {login(QStringLiteral("Mail"), QStringLiteral("https://mail.example.org"),
+                                 QStringLiteral("bob"), QStringLiteral("secret"))};
+    Skips skipped = {{2, ImportSkip::Duplicate},
+                     {4, ImportSkip::Duplicate},
+                     {5, ImportSkip::FieldCount},
+                     {6, ImportSkip::Empty},
+                     {7, ImportSkip::Empty}};
+    const Record cyrillic = login(QString::fromUtf8("Почта"), QStringLiteral("https://mail.example.ru"),
+                                  QStringLiteral("ivan"), QStringLiteral("pw"));
+    if (anyCharacter)
+        added.append(cyrillic);
+    else
+        skipped.append({8, ImportSkip::NotStorable});
+    added.append(login(QStringLiteral("news.example.net"), QStringLiteral("https://news.example.net/login"),
+                       QStringLiteral("erin"), QStringLiteral("pw5"), QStringLiteral("a | b")));
+    QCOMPARE(plan.records, added);
+    QCOMPARE(skipsOf(plan), skipped);
+    QCOMPARE(plan.joinedLines, QList<qint64>{9});
+    QCOMPARE(plan.hasSkipped(ImportSkip::NotStorable), !anyCharacter);
+
+    // The texts the preview shows.
+    QCOMPARE(plan.skipped.at(0).text,
+             QStringLiteral("Line 2: the same website, user name and password as a record already in the book."));
+    QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4: the same website, user name and password as line 3."));
+    QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 5: 3 fields, where the header has 5."));
+    if (!anyCharacter)
+        QCOMPARE(plan.skipped.last().text,
+                 QString::fromUtf8("Line 8: the Website holds \"П\", a character a plain book cannot store; "
+                                   "protecting the book first would keep this row."));
+}
+
+void TestLoginImport::exportImportRoundTrip() {
+    // Everything a plain book holds that CSV has to take care of; the book in its sorted order.
+    QList<Record> records;
+    records.append(Record()); // every field empty
+    Record tricky = login(QStringLiteral(" Bank, \"Main\" "), QStringLiteral("https://bank.example.com/?a=1,b=2"),
+                          QStringLiteral("alice"), QStringLiteral("p\"w,\"\"1"), QStringLiteral("x | y"));
+    tricky[RecordField::SecurityQuestion1] = QStringLiteral("Pet?");
+    tricky[RecordField::Answer3] = QString::fromUtf8("Été €, ÿ");
+    records.append(tricky);
+    // The same login twice, told apart by the other fields only.
+    Record first = mail();
+    first[RecordField::Item1] = QStringLiteral("home");
+    Record second = mail();
+    second[RecordField::Item1] = QStringLiteral("work");
+    records.append({first, second, makeRecord(QStringLiteral("Zoo"))});
+    StoreFixture source;
+    source.writeRecords(records);
+
+    StoreFixture target;
+    const QString path = target.dir() + QStringLiteral("/logins.csv");
+    const StoreResult<qsizetype> exported = exportBook(RecordFile(source.dir()), path);
+    QVERIFY2(exported.ok(), qPrintable(exported.error().message));
+    QCOMPARE(exported.value(), records.size());
+    QCOMPARE(fileMode(path), 0600);
+
+    RecordFile book(target.dir());
+    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, book, false);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    QCOMPARE(result.plan.skipped.size(), 0);
+    QCOMPARE(result.plan.records, records);
+    const StoreStatus added = book.addRecords(result.plan.records);
+    QVERIFY2(added.ok(), qPrintable(added.error().message));
+    QCOMPARE(target.readBytes(), source.readBytes());
+
+    // Imported again, every row is already there.
+    const ImportPlanResult again = planImportFile(path, CsvEncoding::Utf8, book, false);
+    QVERIFY(again.ok());
+    QCOMPARE(again.plan.records.size(), 0);
+    QCOMPARE(again.plan.skipped.size(), records.size());
+}
+
+void TestLoginImport::exportLayout() {
+    Record r = makeRecord(QStringLiteral("Shop, \"best\""));
+    QCOMPARE(exportCsv({r}),
+             QByteArray("Website,Web Location,User Name,Password,Security Question 1,Answer 1,Security Question 2,"
+                        "Answer 2,Security Question 3,Answer 3,Item 1\r\n"
+                        "\"Shop, \"\"best\"\"\",\"Shop, \"\"best\"\"-url\",\"Shop, \"\"best\"\"-user\","
+                        "\"Shop, \"\"best\"\"-pw\",\"Shop, \"\"best\"\"-f4\",\"Shop, \"\"best\"\"-f5\","
+                        "\"Shop, \"\"best\"\"-f6\",\"Shop, \"\"best\"\"-f7\",\"Shop, \"\"best\"\"-f8\","
+                        "\"Shop, \"\"best\"\"-f9\",\"Shop, \"\"best\"\"-f10\"\r\n"));
+    // A book that does not exist yet exports the header alone.
+    StoreFixture fx;
+    const QString path = fx.dir() + QStringLiteral("/out.csv");
+    const StoreResult<qsizetype> exported = exportBook(RecordFile(fx.dir()), path);
+    QVERIFY2(exported.ok(), qPrintable(exported.error().message));
+    QCOMPARE(exported.value(), 0);
+    QCOMPARE(readFile(path), exportCsv({}));
+}
+
+void TestLoginImport::exportFailureLeavesFile() {
+    StoreFixture fx;
+    fx.writeRecords({makeRecord(QStringLiteral("A"))});
+    // A book that cannot be read is not exported: the file there stays as it was.
+    StoreFixture damaged;
+    damaged.writeBytes("xA\r\nxB\r\n");
+    const QString path = fx.dir() + QStringLiteral("/out.csv");
+    writeFile(path, "old");
+    const StoreResult<qsizetype> refused = exportBook(RecordFile(damaged.dir()), path);
+    QVERIFY(!refused.ok());
+    QCOMPARE(readFile(path), QByteArray("old"));
+    // A folder that does not exist: an error naming the file, and nothing made.
+    const QString nowhere = fx.dir() + QStringLiteral("/missing/out.csv");
+    const StoreResult<qsizetype> failed = exportBook(RecordFile(fx.dir()), nowhere);
+    QCOMPARE(failed.error().kind, StoreError::Kind::IoFailure);
+    QVERIFY2(failed.error().message.contains(nowhere), qPrintable(failed.error().message));
+    QVERIFY(!QFileInfo::exists(fx.dir() + QStringLiteral("/missing")));
+    // Never over the book, also when named through a link.
+    const QByteArray book = fx.readBytes();
+    QVERIFY(QFile::link(fx.dataFile(), fx.dir() + QStringLiteral("/book-link.csv")));
+    for (const QString& over : {fx.dataFile(), fx.dir() + QStringLiteral("/book-link.csv")}) {
+        const StoreResult<qsizetype> refusedOver = exportBook(RecordFile(fx.dir()), over);
+        QVERIFY2(refusedOver.error().message.contains(QStringLiteral("login book itself")),
+                 qPrintable(refusedOver.error().message));
+        QCOMPARE(fx.readBytes(), book);
+    }
+    QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), (QStringList{"book-link.csv", "out.csv", "pbook.dat"}));
+}
+
+// Every row filed in one change: one write of the book, so one earlier book kept for all of them.
+void TestLoginImport::importIsOneWrite() {
+    StoreFixture fx;
+    fx.writeRecords({makeRecord(QStringLiteral("M"))});
+    QList<Record> rows;
+    for (const char* name : {"Z", "A", "M", "B"})
+        rows.append(makeRecord(QString::fromLatin1(name)));
+    QVERIFY(RecordFile(fx.dir()).addRecords(rows).ok());
+    QCOMPARE(fx.websites(), (QStringList{"A", "B", "M", "M", "Z"}));
+    QCOMPARE(QDir(fx.dir() + QStringLiteral("/backups")).entryList(QDir::Files).size(), 1);
+    // A row the book cannot store refuses them all.
+    rows.append(login(QString::fromUtf8("Почта"), {}, {}, {}));
+    const QByteArray before = fx.readBytes();
+    QCOMPARE(RecordFile(fx.dir()).addRecords(rows).error().kind, StoreError::Kind::NotStorable);
+    QCOMPARE(fx.readBytes(), before);
+}
+
+QTEST_GUILESS_MAIN(TestLoginImport)
+#include "tst_login_import.moc"
