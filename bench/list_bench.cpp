@@ -85,7 +85,8 @@ double benchSize(int records, int runs, bool quiet = false) {
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
-    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
+    RecordingSecretClipboard clipboard;
+    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher, clipboard});
     frame.resize(1280, 1024);
     frame.show();
     QApplication::processEvents();

@@ -25,6 +25,7 @@ ListWindowPlaces editListPlaces() {
         .button = QRect(7320, 3120, 1455, 615),
         .buttonText = QStringLiteral("Continue"),
         .note = QRect(6720, 5880, 7935, 495),
+        .find = QRect(7080, 7080, 6000, 420),
     };
 }
 

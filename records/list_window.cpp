@@ -10,10 +10,14 @@
 #include "records/selection_state.h"
 #include "records/store_messages.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent)
@@ -59,6 +63,29 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
     // Sized for a narrower font: the note wraps onto a second line, which the label makes room for.
     noteLabel->resize(noteLabel->width(), std::max(noteLabel->height(), noteLabel->heightForWidth(noteLabel->width())));
 
+    // Label and box share the place's row: the label takes 900 twips, the box the rest.
+    findLabel = new QLabel(QStringLiteral("Find"), this);
+    findLabel->setObjectName(QStringLiteral("findLabel"));
+    findLabel->setFont(windowFont(12, true));
+    placeTwips(findLabel, places.find.x(), places.find.y(), 900, places.find.height());
+    findBox = new QLineEdit(this);
+    findBox->setObjectName(QStringLiteral("findBox"));
+    findBox->setMaxLength(std::numeric_limits<int>::max());
+    findBox->setAccessibleName(QStringLiteral("Find"));
+    findBox->setAccessibleDescription(
+        QStringLiteral("Lists only the records whose website, web location or user name holds the text."));
+    placeTwips(findBox, places.find.x() + 960, places.find.y(), places.find.width() - 960, places.find.height());
+    findLabel->setBuddy(findBox);
+    auto* toFind = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(toFind, &QShortcut::activated, findBox, [this] { findBox->setFocus(Qt::ShortcutFocusReason); });
+    auto* emptyFind = new QAction(findBox);
+    emptyFind->setShortcut(Qt::Key_Escape);
+    emptyFind->setShortcutContext(Qt::WidgetShortcut);
+    findBox->addAction(emptyFind);
+    connect(emptyFind, &QAction::triggered, findBox, &QLineEdit::clear);
+    connect(findBox, &QLineEdit::textChanged, this, &ListWindow::showFound);
+    connect(findBox, &QLineEdit::returnPressed, this, &ListWindow::takeOnlyMatch);
+
     connect(recordList, &RecordListPanel::recordChosen, this, &ListWindow::showChosenNumber);
     connect(recordList, &RecordListPanel::recordActivated, this, &ListWindow::actOnRecord);
     connect(numberBox, &QLineEdit::returnPressed, this, &ListWindow::pressNumberButton);
@@ -79,6 +106,38 @@ void ListWindow::pressNumberButton() {
         m_numberButton->click();
 }
 
+// The find box goes last in the tab order once the window has set its own.
+void ListWindow::showEvent(QShowEvent* event) {
+    ChildWindow::showEvent(event);
+    if (m_findBoxPlaced)
+        return;
+    m_findBoxPlaced = true;
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+        if (w != findBox && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (last)
+        setTabOrder(last, findBox);
+}
+
+void ListWindow::showFound() {
+    if (!m_listShown)
+        return; // the list keeps what it shows while the file could not be opened
+    RecordFinder::Found found = m_finder.find(findBox->text());
+    m_onlyMatch = found.onlyRecord;
+    recordList->setListText(std::move(found.text));
+}
+
+// With exactly one record listed, Enter puts its number in the box and the focus on the button that acts on it, so
+// that a second Enter acts; nothing is pressed here.
+void ListWindow::takeOnlyMatch() {
+    if (m_onlyMatch < 1 || findBox->text().isEmpty())
+        return;
+    showChosenNumber(m_onlyMatch);
+    if (m_numberButton)
+        m_numberButton->setFocus(Qt::OtherFocusReason);
+}
+
 bool ListWindow::fillList() {
     const QString headerText = m_header + QStringLiteral("\r\n\r\n");
     if (m_headerTiming == ListHeaderTiming::BeforeOpen)
@@ -87,8 +146,15 @@ bool ListWindow::fillList() {
     // The lines are gathered after the header and shown once: the text is the same as growing the box line by
     // line, without redrawing it for every record of a long file or copying a long text again.
     RecordListFill fill = listRecords(m_context.recordFile, headerText);
-    if (fill.opened || m_headerTiming == ListHeaderTiming::BeforeOpen)
-        recordList->setListText(std::move(fill.lines));
+    // The finder shares the list's text; a find text already typed narrows the new list at once.
+    m_finder = RecordFinder(fill, headerText);
+    m_listShown = fill.opened || m_headerTiming == ListHeaderTiming::BeforeOpen;
+    if (m_listShown) {
+        if (findBox->text().isEmpty())
+            recordList->setListText(std::move(fill.lines));
+        else
+            showFound();
+    }
 
     if (!fill.status.ok()) {
         m_context.platform.messages.info(LIST_FAILURE_TEXT);

@@ -35,6 +35,7 @@ ListWindowPlaces printPlaces() {
         .button = QRect(),
         .buttonText = QString(),
         .note = QRect(6960, 6720, 7935, 495),
+        .find = QRect(7080, 7920, 6000, 420),
     };
 }
 

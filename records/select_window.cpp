@@ -31,6 +31,7 @@ ListWindowPlaces selectPlaces() {
         .button = QRect(7680, 2760, 1455, 615),
         .buttonText = QStringLiteral("Continue"),
         .note = QRect(7440, 5400, 7935, 495),
+        .find = QRect(7560, 6600, 6000, 420),
     };
 }
 

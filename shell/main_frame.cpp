@@ -4,10 +4,12 @@
 #include "platform/app_info.h"
 #include "platform/child_window.h"
 #include "platform/message_boxes.h"
+#include "platform/secret_clipboard.h"
 #include "platform/twips.h"
 #include "shell/child_factory.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -81,6 +83,12 @@ void MainFrame::showEvent(QShowEvent* event) {
         m_opened = true;
         onOpened();
     }
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        m_context.platform.clipboard.clearNow();
 }
 
 void MainFrame::onOpened() {

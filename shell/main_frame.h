@@ -44,6 +44,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A secret copied to the clipboard goes with the frame.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void onOpened();

@@ -15,7 +15,7 @@ GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse) {
     installAccessibility();
     m_frame = std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
                                                                         progressInUse ? *progressInUse : progress,
-                                                                        clock, desktop, keyValues, launcher});
+                                                                        clock, desktop, keyValues, launcher, clipboard});
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();

@@ -42,6 +42,7 @@ public:
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
+    RecordingSecretClipboard clipboard;
 
 private:
     std::unique_ptr<MainFrame> m_frame;
