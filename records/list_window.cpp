@@ -76,7 +76,8 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
         QStringLiteral("Lists only the records whose website, web location or user name holds the text."));
     placeTwips(findBox, places.find.x() + 960, places.find.y(), places.find.width() - 960, places.find.height());
     findLabel->setBuddy(findBox);
-    auto* toFind = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    auto* toFind = new QShortcut(QKeySequence(QKeySequence::Find), this);
+    toFind->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toFind, &QShortcut::activated, findBox, [this] { findBox->setFocus(Qt::ShortcutFocusReason); });
     auto* emptyFind = new QAction(findBox);
     emptyFind->setShortcut(Qt::Key_Escape);

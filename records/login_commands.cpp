@@ -15,6 +15,7 @@
 #include <QMenu>
 
 #include <chrono>
+#include <utility>
 
 LoginCommands::LoginCommands(QWidget* window, AppContext& context, FieldSource fields, bool withOpen)
     : QObject(window)

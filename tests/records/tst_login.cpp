@@ -261,7 +261,7 @@ void TestLogin::findBox() {
     const QString header = list->recordList->lineText(0).toString();
     const QString numberBefore = list->numberBox->text();
 
-    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(list->findBox->hasFocus());
     QTest::keyClicks(list->findBox, typed);
     QCOMPARE(listedNumbers(list->recordList), listed);

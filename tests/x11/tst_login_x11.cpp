@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTextStream>
+#include <QTimer>
 #include <QtTest>
 
 #include <chrono>
