@@ -7,12 +7,7 @@
 //
 // Usage: find_bench [RECORDS]
 
-#include "bench/bench_support.h"
-#include "bench/record_maker.h"
-#include "gui_message_boxes.h"
-#include "gui_platform.h"
-#include "gui_printer.h"
-#include "platform/platform_services.h"
+#include "bench/bench_frame.h"
 #include "records/list_window.h"
 #include "records/record_list_fill.h"
 #include "records/record_list_panel.h"
@@ -35,16 +30,6 @@
 
 namespace {
 
-void writeBook(const QString& path, int records) {
-    RecordMaker maker(static_cast<std::uint32_t>(records));
-    QByteArray bytes;
-    for (int i = 0; i < records; ++i)
-        bytes += encodeRecord(maker.next());
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        die("setup", out.errorString());
-}
-
 double textMb(const QString& text) {
     return static_cast<double>(text.size()) * 2 / (1024.0 * 1024.0);
 }
@@ -63,15 +48,8 @@ int main(int argc, char** argv) {
     if (!file.sortRecords().ok())
         die("setup", QStringLiteral("sort"));
 
-    RecordingMessageBoxes boxes;
-    RecordingPrinter printer;
-    RecordingPrintProgress progress;
-    FixedClock clock;
-    RecordingDesktopOpener desktop;
-    FakeKeyValues keyValues;
-    RecordingLauncher launcher;
-    RecordingSecretClipboard clipboard;
-    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher, clipboard});
+    BenchFrame bench(dir.path());
+    MainFrame& frame = bench.frame;
     frame.resize(1280, 1024);
     frame.show();
     QApplication::processEvents();

@@ -7,13 +7,7 @@
 // Usage: list_bench [RECORDS...]   (default: 1000 100000). Three runs per size, each in a window opened afresh; the
 // memory of the first run is the one that counts, later runs reuse what the closed window gave back.
 
-#include "bench/bench_support.h"
-#include "bench/record_maker.h"
-#include "gui_message_boxes.h"
-#include "gui_platform.h"
-#include "gui_printer.h"
-#include "platform/platform_services.h"
-#include "shell/main_frame.h"
+#include "bench/bench_frame.h"
 #include "store/record_file.h"
 #include "store/text_codec.h"
 
@@ -58,16 +52,6 @@ protected:
     }
 };
 
-void writeBook(const QString& path, int records) {
-    RecordMaker maker(static_cast<std::uint32_t>(records));
-    QByteArray bytes;
-    for (int i = 0; i < records; ++i)
-        bytes += encodeRecord(maker.next());
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        die("setup", out.errorString());
-}
-
 double benchSize(int records, int runs, bool quiet = false) {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -78,15 +62,9 @@ double benchSize(int records, int runs, bool quiet = false) {
         die("setup", QStringLiteral("sort"));
     const double bookMb = static_cast<double>(QFile(file.dataFilePath()).size()) / (1024.0 * 1024.0);
 
-    RecordingMessageBoxes boxes;
-    RecordingPrinter printer;
-    RecordingPrintProgress progress;
-    FixedClock clock;
-    RecordingDesktopOpener desktop;
-    FakeKeyValues keyValues;
-    RecordingLauncher launcher;
-    RecordingSecretClipboard clipboard;
-    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher, clipboard});
+    BenchFrame bench(dir.path());
+    MainFrame& frame = bench.frame;
+    const RecordingMessageBoxes& boxes = bench.boxes;
     frame.resize(1280, 1024);
     frame.show();
     QApplication::processEvents();

@@ -36,6 +36,7 @@ EditListWindow::EditListWindow(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
 
     addExitCommand("xform2");
+    addLoginCommands();
 
     setTabOrder(numberBox, continueButton);
     setTabOrder(continueButton, recordList);

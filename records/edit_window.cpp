@@ -46,8 +46,8 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     deleteButton = makeButton(this, "Command4", QStringLiteral("Delete Record"), QRect(10680, 7680, 2655, 615));
 
     addExitCommand("xform4");
-    login = new LoginCommands(this, context, [this](int field) { return m_panel->record()[field]; },
-                              false);
+    login = new LoginCommands(
+        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, false);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);

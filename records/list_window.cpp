@@ -4,9 +4,11 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "records/login_commands.h"
 #include "records/record_list_fill.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
+#include "records/selected_record.h"
 #include "records/selection_state.h"
 #include "records/store_messages.h"
 
@@ -24,7 +26,8 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
     : ChildWindow(parent)
     , m_context(context)
     , m_header(places.header)
-    , m_headerTiming(places.headerTiming) {
+    , m_headerTiming(places.headerTiming)
+    , m_findPlace(places.find) {
     setBackgroundColour(this, places.background);
 
     recordList = new RecordListPanel(this);
@@ -105,6 +108,26 @@ void ListWindow::actOnRecord(int number) {
 void ListWindow::pressNumberButton() {
     if (m_numberButton)
         m_numberButton->click();
+}
+
+void ListWindow::addLoginCommands() {
+    const QRect notePlace(m_findPlace.x(), m_findPlace.bottom() + 120, m_findPlace.width(), 375);
+    login = new LoginCommands(
+        this, m_context,
+        [this]() -> std::optional<Record> {
+            const int number = recordList->chosenRecord();
+            if (number < 1)
+                return std::nullopt;
+            SelectedRecord chosen = readSelectedRecord(m_context.recordFile, number);
+            if (!chosen.read)
+                return std::nullopt;
+            return chosen.fields;
+        },
+        notePlace, false);
+    addMenuCommand(login->menuAction());
+    recordList->addAction(login->copyUserName);
+    recordList->addAction(login->copyPassword);
+    recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 // The find box goes last in the tab order once the window has set its own.

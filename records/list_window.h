@@ -9,6 +9,7 @@
 
 struct AppContext;
 class QLabel;
+class LoginCommands;
 class QLineEdit;
 class QPushButton;
 class RecordListPanel;
@@ -63,6 +64,7 @@ public:
     QLabel* noteLabel = nullptr;
     QLabel* findLabel = nullptr;
     QLineEdit* findBox = nullptr; // narrows the list as the user types; last in the tab order
+    LoginCommands* login = nullptr; // the "Login" menu, in the windows that add it
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +72,10 @@ protected:
     ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent);
 
     AppContext& context() const { return m_context; }
+
+    // Gives the window the "Login" menu after its own, acting on the record of the chosen line; its note shows
+    // below the find box.
+    void addLoginCommands();
 
     // The button that acts on the number in the box: continueButton unless the window names another.
     void setNumberButton(QPushButton* button) { m_numberButton = button; }
@@ -90,6 +96,7 @@ private:
     QPushButton* m_numberButton = nullptr;
     QString m_header;
     ListHeaderTiming m_headerTiming;
+    QRect m_findPlace;
     RecordFinder m_finder;
     int m_onlyMatch = 0;
     bool m_findBoxPlaced = false;

@@ -6,7 +6,6 @@
 #include "platform/secret_clipboard.h"
 #include "platform/twips.h"
 #include "records/web_location.h"
-#include "store/record.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -17,10 +16,11 @@
 #include <chrono>
 #include <utility>
 
-LoginCommands::LoginCommands(QWidget* window, AppContext& context, FieldSource fields, bool withOpen)
+LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource source, const QRect& notePlace,
+                             bool withOpen)
     : QObject(window)
     , m_context(context)
-    , m_fields(std::move(fields)) {
+    , m_source(std::move(source)) {
     menu = new QMenu(QStringLiteral("Login"), window);
     menu->setObjectName(QStringLiteral("loginMenu"));
     menuAction()->setObjectName(QStringLiteral("xlogin"));
@@ -48,11 +48,10 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, FieldSource f
             command->setEnabled(menuAction()->isVisible());
     });
 
-    // Above the window's own controls, where no control of the window lies.
     note = new QLabel(window);
     note->setObjectName(QStringLiteral("loginNote"));
     note->setAccessibleName(QStringLiteral("Login note"));
-    placeTwips(note, 120, 120, 6600, 375);
+    placeTwips(note, notePlace);
 }
 
 QAction* LoginCommands::menuAction() const {
@@ -74,9 +73,21 @@ void LoginCommands::addToContextMenu(QWidget* widget) {
     });
 }
 
-void LoginCommands::copyField(int field, const QString& what) {
+std::optional<QString> LoginCommands::field(int position) {
+    const std::optional<Record> record = m_source();
+    if (!record) {
+        m_context.platform.messages.info(QStringLiteral("Choose a record in the list first."));
+        return std::nullopt;
+    }
+    return (*record)[position];
+}
+
+void LoginCommands::copyField(int position, const QString& what) {
+    const std::optional<QString> text = field(position);
+    if (!text)
+        return;
     SecretClipboard& clipboard = m_context.platform.clipboard;
-    if (!clipboard.copy(m_fields(field))) {
+    if (!clipboard.copy(*text)) {
         m_context.platform.messages.info(
             QStringLiteral("%1 not copied: the clipboard is not available.").arg(what));
         return;
@@ -86,7 +97,10 @@ void LoginCommands::copyField(int field, const QString& what) {
 }
 
 void LoginCommands::openLocation() {
-    const WebLocationCheck check = checkWebLocation(m_fields(static_cast<int>(RecordField::WebLocation)));
+    const std::optional<QString> location = field(static_cast<int>(RecordField::WebLocation));
+    if (!location)
+        return;
+    const WebLocationCheck check = checkWebLocation(*location);
     if (!check.refusal.isEmpty()) {
         m_context.platform.messages.info(check.refusal);
         return;

@@ -4,7 +4,12 @@
 #include <QObject>
 #include <QString>
 
+#include "store/record.h"
+
+#include <QRect>
+
 #include <functional>
+#include <optional>
 
 struct AppContext;
 class QAction;
@@ -15,6 +20,8 @@ class QWidget;
 inline const QKeySequence COPY_USER_NAME_SHORTCUT(Qt::CTRL | Qt::Key_B);
 inline const QKeySequence COPY_PASSWORD_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 inline const QKeySequence OPEN_WEB_LOCATION_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_U);
+// Where the view and edit windows show the note: above their controls, where none lies.
+inline const QRect LOGIN_NOTE_PLACE(120, 120, 6600, 375);
 
 // The "Login" menu of a record window: copy the user name or the password to the clipboard for secrets, and, where
 // the window asks for it, open the web location. What was copied is said in a note the window shows and a screen
@@ -22,11 +29,12 @@ inline const QKeySequence OPEN_WEB_LOCATION_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::
 class LoginCommands : public QObject {
     Q_OBJECT
 public:
-    using FieldSource = std::function<QString(int field)>;
+    // The record the commands act on; none when the window has none chosen.
+    using RecordSource = std::function<std::optional<Record>()>;
 
-    // `note` is placed in twips from the window's client corner. With `withOpen`, the menu also opens the web
-    // location.
-    LoginCommands(QWidget* window, AppContext& context, FieldSource fields, bool withOpen);
+    // The note is placed at `notePlace`, in twips from the window's client corner. With `withOpen`, the menu also
+    // opens the web location.
+    LoginCommands(QWidget* window, AppContext& context, RecordSource source, const QRect& notePlace, bool withOpen);
 
     QAction* menuAction() const; // the "Login" menu, for the window's menu bar
     QMenu* menu = nullptr;
@@ -44,5 +52,7 @@ private:
     void say(const QString& text);
 
     AppContext& m_context;
-    FieldSource m_fields;
+    std::optional<QString> field(int position);
+
+    RecordSource m_source;
 };

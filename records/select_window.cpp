@@ -50,6 +50,7 @@ SelectWindow::SelectWindow(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Form5"));
 
     addExitCommand("xform5");
+    addLoginCommands();
 
     setTabOrder(recordList, continueButton);
     setTabOrder(continueButton, numberBox);

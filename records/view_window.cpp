@@ -27,8 +27,8 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     placeTwips(titleLabel, 7560, 600, 2535, 375);
 
     addExitCommand("xexit1");
-    login = new LoginCommands(this, context, [this](int field) { return m_panel->record()[field]; },
-                              true);
+    login = new LoginCommands(
+        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, true);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);

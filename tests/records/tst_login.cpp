@@ -89,6 +89,7 @@ private slots:
     void findBox_data();
     void findBox();
     void findBoxKeepsNumbersForContinue();
+    void copyFromTheChosenLine();
 };
 
 void TestLogin::generatedPasswords() {
@@ -300,6 +301,28 @@ void TestLogin::findBoxKeepsNumbersForContinue() {
     auto* view = gui.child<ViewWindow>(ChildKind::View);
     QVERIFY(view);
     QCOMPARE(view->panel()->record()[0], QStringLiteral("Gamma"));
+}
+
+void TestLogin::copyFromTheChosenLine() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(findRecords());
+    gui.clickMenu(QStringLiteral("xedit"));
+    auto* list = qobject_cast<ListWindow*>(gui.frame().mdiArea()->currentSubWindow()->widget());
+    QVERIFY(list && list->login);
+    QCOMPARE(gui.menuNames().indexOf(QStringLiteral("xlogin")), gui.menuNames().indexOf(QStringLiteral("xform2")) + 1);
+
+    list->login->copyPassword->trigger();
+    QCOMPARE(gui.boxes.shown, QStringList{QStringLiteral("Choose a record in the list first.")});
+    QCOMPARE(gui.clipboard.copies, QStringList{});
+
+    QTest::keyClicks(list->findBox, QStringLiteral("gamma"));
+    QVERIFY(list->recordList->chooseRecord(3));
+    list->login->copyPassword->trigger();
+    QCOMPARE(gui.clipboard.held, QStringLiteral("betabank"));
+    list->login->copyUserName->trigger();
+    QCOMPARE(gui.clipboard.held, QStringLiteral("carl"));
+    QCOMPARE(list->login->note->text(), QStringLiteral("User name copied; the clipboard clears in 15 s"));
 }
 
 QTEST_MAIN(TestLogin)
