@@ -85,7 +85,7 @@ void TestPrintWindow::printWindowAsItOpens() {
     QCOMPARE(form->noteLabel->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
     QCOMPARE(form->noteLabel->pos(), twipsPoint(6960, 6720));
     verifyOnlyExitCommand(gui, QStringLiteral("xform6"));
-    QCOMPARE(tabWalk(4), (QStringList{"Command3", "Command4", "Text2", "Text1", "Command3"}));
+    QCOMPARE(tabWalk(5), (QStringList{"Command3", "Command4", "Text2", "Text1", "findBox", "Command3"}));
     QCOMPARE(gui.boxes.shown, QStringList{});
 
     gui.clickMenu(QStringLiteral("xform6"));
