@@ -4,6 +4,7 @@
 #include "records/add_window.h"
 #include "records/login_commands.h"
 #include "records/record_field_panel.h"
+#include "records/record_number_entry.h"
 #include "records/select_window.h"
 #include "records/view_window.h"
 
