@@ -18,6 +18,7 @@ public:
     explicit EditWindow(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
+    bool hasUnfiledChanges() const override; // a box differs from the record as read
 
     RecordFieldPanel* panel() const { return m_panel; }
     LoginCommands* login = nullptr; // the "Login" menu after "Exit"
