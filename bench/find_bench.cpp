@@ -7,7 +7,8 @@
 //
 // Usage: find_bench [RECORDS]
 
-#include "bench/bench_frame.h"
+#include "bench/book_writer.h"
+#include "gui_frame.h"
 #include "records/list_window.h"
 #include "records/record_list_fill.h"
 #include "records/record_list_panel.h"
@@ -23,7 +24,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -42,19 +42,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
 
-    QTemporaryDir dir;
-    RecordFile file(dir.path());
+    GuiFrame gui;
+    RecordFile file(gui.dir());
     writeBook(file.dataFilePath(), records);
     if (!file.sortRecords().ok())
         die("setup", QStringLiteral("sort"));
 
-    BenchFrame bench(dir.path());
-    MainFrame& frame = bench.frame;
+    MainFrame& frame = gui.frame();
     frame.resize(1280, 1024);
-    frame.show();
+    gui.closeAllChildren();
     QApplication::processEvents();
-    frame.mdiArea()->closeAllSubWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     frame.menuBar()->findChild<QAction*>(QStringLiteral("xselect"))->trigger();
     QApplication::processEvents();
     auto* list = qobject_cast<ListWindow*>(frame.mdiArea()->currentSubWindow()->widget());

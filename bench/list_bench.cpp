@@ -1,13 +1,17 @@
 // Times the opening of the select window over books of 1,000 and 100,000 records with realistic field lengths, from
 // the menu command to the first paint of its list, and the program's resident memory grown by it. The real frame
-// runs offscreen with the recording stand-ins of the GUI tests for the outside world. One line per run:
-//   list_bench records=<N> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z> growth_per_book=<y/z>
-// and per size the median open time with its ratio to the smallest size's.
+// runs offscreen as the GUI tests run it (GuiFrame, with their recording stand-ins for the outside world). One line
+// per run:
+//   list_bench records=<N> long_mb=<L> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z> growth_per_book=<y/z>
+// and per book the median open time with its ratio to the first book's.
 //
-// Usage: list_bench [RECORDS...]   (default: 1000 100000). Three runs per size, each in a window opened afresh; the
-// memory of the first run is the one that counts, later runs reuse what the closed window gave back.
+// Usage: list_bench [RECORDS[:LONG_MB]...]   (default: 1000 100000). RECORDS:LONG_MB gives the first record a
+// website name of LONG_MB megabytes (e.g. 1000 1000:20 compares a book with such a name with one without).
+// Three runs per book, each in a window opened afresh; the memory of the first run is the one that counts, later
+// runs reuse what the closed window gave back.
 
-#include "bench/bench_frame.h"
+#include "bench/book_writer.h"
+#include "gui_frame.h"
 #include "store/record_file.h"
 #include "store/text_codec.h"
 
@@ -17,7 +21,6 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,24 +55,17 @@ protected:
     }
 };
 
-double benchSize(int records, int runs, bool quiet = false) {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        die("temporary directory", dir.errorString());
-    RecordFile file(dir.path());
-    writeBook(file.dataFilePath(), records);
+double benchSize(int records, int longMb, int runs, bool quiet = false) {
+    GuiFrame gui;
+    RecordFile file(gui.dir());
+    writeBook(file.dataFilePath(), records, longMb);
     if (!file.sortRecords().ok())
         die("setup", QStringLiteral("sort"));
     const double bookMb = static_cast<double>(QFile(file.dataFilePath()).size()) / (1024.0 * 1024.0);
 
-    BenchFrame bench(dir.path());
-    MainFrame& frame = bench.frame;
-    const RecordingMessageBoxes& boxes = bench.boxes;
+    MainFrame& frame = gui.frame();
     frame.resize(1280, 1024);
-    frame.show();
-    QApplication::processEvents();
-    frame.mdiArea()->closeAllSubWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gui.closeAllChildren();
     QApplication::processEvents();
 
     auto* command = frame.menuBar()->findChild<QAction*>(QStringLiteral("xselect"));
@@ -95,11 +91,12 @@ double benchSize(int records, int runs, bool quiet = false) {
         times.push_back(ms);
         if (!quiet)
             std::printf(
-                "list_bench records=%d run=%d open_ms=%.1f rss_growth_mb=%.1f book_mb=%.1f growth_per_book=%.2f\n",
-                records, run, ms, growth, bookMb, growth / bookMb);
+                "list_bench records=%d long_mb=%d run=%d open_ms=%.1f rss_growth_mb=%.1f book_mb=%.1f "
+                "growth_per_book=%.2f\n",
+                records, longMb, run, ms, growth, bookMb, growth / bookMb);
         std::fflush(stdout);
-        if (!boxes.shown.isEmpty())
-            die("open", boxes.shown.join(QLatin1Char('|')));
+        if (!gui.boxes.shown.isEmpty())
+            die("open", gui.boxes.shown.join(QLatin1Char('|')));
         frame.mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
@@ -115,21 +112,24 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty())
-        sizes = {1000, 100000};
+    std::vector<std::pair<int, int>> books; // records, megabytes of the first website name
+    for (int i = 1; i < argc; ++i) {
+        const QList<QByteArray> parts = QByteArray(argv[i]).split(':');
+        books.emplace_back(parts[0].toInt(), parts.value(1).toInt());
+    }
+    if (books.empty())
+        books = {{1000, 0}, {100000, 0}};
     // The first window the program opens also loads fonts and styles: that is paid before anything is timed.
-    benchSize(10, 1, true);
+    benchSize(10, 0, 1, true);
     double first = 0;
-    for (int records : sizes) {
-        const double median = benchSize(records, qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0
-                                                     ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS")
-                                                     : 3);
+    const int runs = qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS")
+                                                                        : 3;
+    for (const auto& [records, longMb] : books) {
+        const double median = benchSize(records, longMb, runs);
         if (first == 0)
             first = median;
-        std::printf("list_bench records=%d median_open_ms=%.1f ratio_to_first=%.2f\n", records, median, median / first);
+        std::printf("list_bench records=%d long_mb=%d median_open_ms=%.1f ratio_to_first=%.2f\n", records, longMb,
+                    median, median / first);
     }
     return 0;
 }

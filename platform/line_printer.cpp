@@ -67,13 +67,11 @@ int memberOf(ipp_t* collection, const char* name, int fallback) {
     return attribute ? ippGetInteger(attribute, 0) : fallback;
 }
 
-// The queue's default paper, with its printable area, as the queue itself describes it ("media-col-default"); else
-// the size of its default paper by name ("media-default"). None when the queue says neither.
-std::optional<cups_size_t> defaultMedia(cups_dest_t* dest) {
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-    if (!info)
-        return std::nullopt;
-    std::optional<cups_size_t> media;
+// The destination's default paper with its printable area as the queue itself describes it ("media-col-default");
+// else the size of its default paper by name ("media-default"). None when it says neither. The queue's own
+// collection is read rather than cupsGetDestMediaDefault, whose margins come from the driver's media list and can
+// differ from the printable area the queue states for its default paper.
+std::optional<cups_size_t> defaultMedia(cups_dest_t* dest, cups_dinfo_t* info) {
     ipp_attribute_t* collection = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-col");
     ipp_t* col = collection ? ippGetCollection(collection, 0) : nullptr;
     ipp_attribute_t* sizeAttribute = col ? ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
@@ -85,18 +83,33 @@ std::optional<cups_size_t> defaultMedia(cups_dest_t* dest) {
         found.right = memberOf(col, "media-right-margin", 0);
         found.top = memberOf(col, "media-top-margin", 0);
         found.bottom = memberOf(col, "media-bottom-margin", 0);
-        media = found;
-    } else if (ipp_attribute_t* name = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
+        return found;
+    }
+    if (ipp_attribute_t* name = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media")) {
         if (pwg_media_t* known = pwgMediaForPWG(ippGetString(name, 0, nullptr))) {
             cups_size_t found{};
             found.width = known->width;
             found.length = known->length;
-            media = found;
+            return found;
         }
     }
-    cupsFreeDestInfo(info);
-    return media;
+    return std::nullopt;
 }
+
+// The default destination and what the print system knows of it, freed with it.
+struct Destination {
+    Destination() = default;
+    Destination(const Destination&) = delete;
+    Destination& operator=(const Destination&) = delete;
+    ~Destination() {
+        if (info)
+            cupsFreeDestInfo(info);
+        if (dest)
+            cupsFreeDests(1, dest);
+    }
+    cups_dest_t* dest = nullptr;
+    cups_dinfo_t* info = nullptr;
+};
 
 // While it lives, a write to a connection the print system has closed does not end the program with SIGPIPE: the
 // signal is held back and dropped, and the write's own error tells what happened.
@@ -141,25 +154,27 @@ public:
     CupsJob& operator=(const CupsJob&) = delete;
     ~CupsJob() { cancel(); }
 
-    // Creates the job on `queue` and opens its document for writing; false with error() when the print system
-    // refused or could not be reached, and then no job exists.
-    bool start(const QByteArray& queue) {
+    // Creates the job at the destination and opens its document for writing; false with error() when the print
+    // system refused or could not be reached, and then no job exists.
+    bool start(const Destination& destination) {
         const PipeSignalHeld held;
-        m_queue = queue;
-        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        m_queue = QByteArray(destination.dest->name);
+        m_http = cupsConnectDest(destination.dest, CUPS_DEST_FLAGS_NONE, 30000, nullptr, nullptr, 0, nullptr, nullptr);
         if (!m_http) {
             m_error = lastCupsError();
             return false;
         }
-        m_id = cupsCreateJob(m_http, m_queue.constData(), "Varnolet", 0, nullptr);
-        if (m_id <= 0) {
+        if (cupsCreateDestJob(m_http, destination.dest, destination.info, &m_id, "Varnolet", 0, nullptr) >
+                IPP_STATUS_OK_EVENTS_COMPLETE ||
+            m_id <= 0) {
             m_error = lastCupsError();
             m_id = 0;
             close();
             return false;
         }
-        if (cupsStartDocument(m_http, m_queue.constData(), m_id, "Varnolet", CUPS_FORMAT_PDF, 1) !=
-            HTTP_STATUS_CONTINUE) {
+        m_destination = &destination;
+        if (cupsStartDestDocument(m_http, destination.dest, destination.info, m_id, "Varnolet", CUPS_FORMAT_PDF, 0,
+                                  nullptr, 1) != HTTP_STATUS_CONTINUE) {
             m_error = lastCupsError();
             cancel();
             return false;
@@ -189,7 +204,7 @@ public:
             cancel();
             return false;
         }
-        const ipp_status_t status = cupsFinishDocument(m_http, m_queue.constData());
+        const ipp_status_t status = cupsFinishDestDocument(m_http, m_destination->dest, m_destination->info);
         if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
             m_error = lastCupsError();
             cancel();
@@ -243,6 +258,7 @@ private:
     }
 
     QByteArray m_queue;
+    const Destination* m_destination = nullptr;
     http_t* m_http = nullptr;
     int m_id = 0;
     bool m_failed = false;
@@ -279,6 +295,7 @@ public:
     ~SystemPrinter() override { abortJob(); }
 
     bool setFont(const QString& name, int size) override;
+    bool beginJob() override;
     int columns() const override { return m_columns; }
     int linesPerPage() const override { return m_lines; }
     void printLine(int position, const QStringList& items) override;
@@ -289,16 +306,19 @@ public:
     QString problem() const override { return m_problem; }
 
 private:
-    bool startJob();
+    // Finds the default destination and its paper and readies the document for it; no job exists yet.
+    bool findPrinter();
     void refused(const QString& reason);
-    // Ends the drawing and forgets the document, sending nothing more.
+    // Ends the drawing and forgets the document and the destination, sending nothing more.
     void dropDocument();
 
     QByteArray m_queue;
+    std::unique_ptr<Destination> m_destination;
     std::unique_ptr<CupsJob> m_job;
     std::unique_ptr<JobStream> m_stream;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
+    QFont m_font;
     qreal m_charWidth = 0;
     qreal m_ascent = 0;
     qreal m_lineHeight = 0;
@@ -316,50 +336,63 @@ void SystemPrinter::refused(const QString& reason) {
     m_problem = text + QStringLiteral("\r\n\r\nCheck that the printer is set up and ready, then print again.");
 }
 
-bool SystemPrinter::startJob() {
+bool SystemPrinter::findPrinter() {
     const PipeSignalHeld held;
     mapTypewriterNames();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest) {
+    auto destination = std::make_unique<Destination>();
+    destination->dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!destination->dest) {
         m_problem = QStringLiteral("No printer is set up.\r\n\r\nSet up a printer as the system's default printer, "
                                    "then print again.");
         return false;
     }
-    m_queue = QByteArray(dest->name);
-    const std::optional<cups_size_t> media = defaultMedia(dest);
-    cupsFreeDests(1, dest);
-
-    auto job = std::make_unique<CupsJob>();
-    if (!job->start(m_queue)) {
-        refused(job->error());
+    m_queue = QByteArray(destination->dest->name);
+    destination->info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, destination->dest);
+    if (!destination->info) {
+        refused(lastCupsError());
         return false;
     }
-    m_job = std::move(job);
+    const std::optional<cups_size_t> media = defaultMedia(destination->dest, destination->info);
+    m_destination = std::move(destination);
+    m_job = std::make_unique<CupsJob>();
     m_stream = std::make_unique<JobStream>(*m_job);
     m_stream->open(QIODevice::WriteOnly);
     m_writer = std::make_unique<QPdfWriter>(m_stream.get());
     m_writer->setCreator(QStringLiteral("Varnolet"));
     m_writer->setTitle(QStringLiteral("Varnolet"));
     m_writer->setPageLayout(pageLayoutOf(media));
+    return true;
+}
+
+bool SystemPrinter::beginJob() {
+    if (!m_writer || m_painter.isActive())
+        return false;
+    if (!m_job->start(*m_destination)) {
+        refused(m_job->error());
+        abortJob();
+        return false;
+    }
     if (!m_painter.begin(m_writer.get())) {
         refused(QString());
         abortJob();
         return false;
     }
+    m_painter.setFont(m_font);
     m_y = 0;
     return true;
 }
 
 bool SystemPrinter::setFont(const QString& name, int size) {
-    if (!m_painter.isActive() && !startJob())
+    if (!m_writer && !findPrinter())
         return false;
-    QFont font(name);
-    font.setPointSize(size);
+    m_font = QFont(name);
+    m_font.setPointSize(size);
     // The positions count character widths, so the face must be fixed-pitch whatever the name resolves to.
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    m_painter.setFont(font);
-    const QFontMetricsF metrics(m_painter.font(), m_writer.get());
+    m_font.setStyleHint(QFont::TypeWriter);
+    m_font.setFixedPitch(true);
+    if (m_painter.isActive())
+        m_painter.setFont(m_font);
+    const QFontMetricsF metrics(m_font, m_writer.get());
     // Every character of a fixed-pitch face is as wide as the blank. The font's own average-width figure is
     // taken over all its glyphs and, for some monospaced families, is wider than the characters really are.
     m_charWidth = metrics.horizontalAdvance(QLatin1Char(' '));
@@ -411,6 +444,7 @@ bool SystemPrinter::endDoc() {
     if (!taken)
         refused(m_job->error());
     m_job.reset();
+    m_destination.reset();
     return taken;
 }
 
@@ -424,11 +458,11 @@ void SystemPrinter::dropDocument() {
 }
 
 void SystemPrinter::abortJob() {
-    if (!m_job)
-        return;
     dropDocument();
-    m_job->cancel();
+    if (m_job)
+        m_job->cancel();
     m_job.reset();
+    m_destination.reset();
 }
 
 } // namespace

@@ -17,8 +17,9 @@ QtPrintProgress::~QtPrintProgress() = default;
 
 void QtPrintProgress::start(int pages) {
     m_pages = std::max(pages, 1);
-    m_box = std::make_unique<QProgressDialog>(printProgressText(0, m_pages), QStringLiteral("Cancel"), 0, m_pages,
-                                              QApplication::activeWindow());
+    // No parent: the box has one owner, this object, and outlives any window that closes during the print. Being
+    // application-modal it still blocks every window of the program.
+    m_box = std::make_unique<QProgressDialog>(printProgressText(0, m_pages), QStringLiteral("Cancel"), 0, m_pages);
     m_box->setWindowTitle(QStringLiteral("Print"));
     m_box->setWindowModality(Qt::ApplicationModal);
     m_box->setAutoReset(false);

@@ -77,10 +77,13 @@ public:
     virtual void line(const ListingLine& line) = 0;
 };
 
-// Lays a listing out on pages (see listingPageCount) and hands its lines to the sink. False when the sink
-// stopped it; `pages` is the number of pages begun.
-bool layOut(const PageRoom& room, const QString& heading, const QString& date, const QList<Record>& records,
-            PageSink& sink, int& pages) {
+// How a layout ended.
+enum class LayoutEnd { Done, Stopped, Unreadable };
+
+// Lays a listing out on pages (see listingPageCount) and hands its lines to the sink. `pages` is the number of
+// pages begun.
+LayoutEnd layOut(const PageRoom& room, const QString& heading, const QString& date, const RecordSource& records,
+                 PageSink& sink, int& pages) {
     pages = 1;
     int used = 0;     // lines on the page under way
     int bodyUsed = 0; // of them, lines below the header
@@ -102,18 +105,23 @@ bool layOut(const PageRoom& room, const QString& heading, const QString& date, c
 
     header();
     int onPage = 0; // blocks begun or ended on the page under way
-    for (const Record& record : records) {
+    bool stopped = false;
+    const auto stop = [&] {
+        stopped = true;
+        return false;
+    };
+    const bool read = records([&](const Record& record) {
         const QList<ListingLine> block = RecordBlock(record, room.columns);
         if (onPage == RECORDS_PER_PAGE || (onPage > 0 && used + block.size() > room.lines)) {
             if (!newPage())
-                return false;
+                return stop();
             onPage = 0;
         }
         for (const ListingLine& line : block) {
             // A page always takes one line below its header, however short the page.
             if (used >= room.lines && bodyUsed > 0) {
                 if (!newPage())
-                    return false;
+                    return stop();
                 onPage = 0;
             }
             sink.line(line);
@@ -121,8 +129,11 @@ bool layOut(const PageRoom& room, const QString& heading, const QString& date, c
             ++bodyUsed;
         }
         ++onPage;
-    }
-    return true;
+        return true;
+    });
+    if (stopped)
+        return LayoutEnd::Stopped;
+    return read ? LayoutEnd::Done : LayoutEnd::Unreadable;
 }
 
 class PageCounter : public PageSink {
@@ -209,19 +220,37 @@ QList<ListingLine> RecordBlock(const Record& r, int columns) {
     return lines;
 }
 
-int listingPageCount(const PageRoom& room, const QString& heading, const QString& date, const QList<Record>& records) {
+RecordSource recordsOf(const QList<Record>& records) {
+    return [&records](const std::function<bool(const Record&)>& take) {
+        for (const Record& record : records)
+            if (!take(record))
+                break;
+        return true;
+    };
+}
+
+std::optional<int> listingPageCount(const PageRoom& room, const QString& heading, const QString& date,
+                                    const RecordSource& records) {
     PageCounter counter;
     int pages = 0;
-    layOut(room, heading, date, records, counter, pages);
+    if (layOut(room, heading, date, records, counter, pages) != LayoutEnd::Done)
+        return std::nullopt;
     return pages;
 }
 
 ListingResult printListing(LinePrinter& printer, const QString& heading, const QString& date,
-                           const QList<Record>& records, const std::function<bool(int)>& pagePrinted) {
+                           const RecordSource& records, const std::function<bool(int)>& pagePrinted) {
     PrinterSink sink(printer, pagePrinted);
     int pages = 0;
-    if (!layOut({printer.columns(), printer.linesPerPage()}, heading, date, records, sink, pages))
+    switch (layOut({printer.columns(), printer.linesPerPage()}, heading, date, records, sink, pages)) {
+    case LayoutEnd::Stopped:
         return sink.result();
+    case LayoutEnd::Unreadable:
+        printer.abortJob();
+        return ListingResult::Unreadable;
+    case LayoutEnd::Done:
+        break;
+    }
     if (!pagePrinted(pages)) {
         printer.abortJob();
         return ListingResult::Cancelled;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class LinePrinter;
 
@@ -48,21 +49,31 @@ QList<ListingLine> ListingHeader(const QString& heading, const QString& date, in
 // character is printed. A label that does not fit whole in what is left of a line goes to the next.
 QList<ListingLine> RecordBlock(const Record& record, int columns);
 
+// The records of a listing, read anew each time it is called: each is handed in order to `take`, which answers
+// false once it wants no more. False when the records could not all be read. Nothing holds more than one record.
+using RecordSource = std::function<bool(const std::function<bool(const Record&)>& take)>;
+
+// A source over records already in memory.
+RecordSource recordsOf(const QList<Record>& records);
+
 // How a listing ended.
 enum class ListingResult {
     Printed,       // every page went to the printer; the document is still to be ended
     PrinterFailed, // the printer failed to start a page and has dropped the job
     Cancelled,     // the page count said stop; the job has been dropped
+    Unreadable,    // the records could not all be read; the job has been dropped
 };
 
 // The pages of a listing: the header of page 1, then each record's block, at most five blocks to a page, each new
 // page with its header. A block that no longer fits in the lines left on its page (it has continuation lines)
 // starts the next page; a block longer than a whole page starts on a new page and goes on over as many pages as
-// it needs, each with its header, and counts as one of the five on the page where it ends.
-int listingPageCount(const PageRoom& room, const QString& heading, const QString& date, const QList<Record>& records);
+// it needs, each with its header, and counts as one of the five on the page where it ends. None when the records
+// could not all be read.
+std::optional<int> listingPageCount(const PageRoom& room, const QString& heading, const QString& date,
+                                    const RecordSource& records);
 
 // Prints a listing on a printer whose job has begun, fitted to the room it reports. After each page
 // `pagePrinted(pagesDone)` is called, the last time with every page done; when it answers false the job is
-// dropped and nothing more is printed.
+// dropped and nothing more is printed. The records are read as they are printed.
 ListingResult printListing(LinePrinter& printer, const QString& heading, const QString& date,
-                           const QList<Record>& records, const std::function<bool(int)>& pagePrinted);
+                           const RecordSource& records, const std::function<bool(int)>& pagePrinted);

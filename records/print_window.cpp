@@ -87,8 +87,8 @@ ChildWindowTraits PrintWindow::traits() const {
     return t;
 }
 
-// Every record, five to a page. The records are read whole before the job starts, so a file that turns out short
-// or damaged part-way prints nothing at all.
+// Every record, five to a page. The book is read twice, one record at a time: once to check it and count the
+// pages, once to print; so a book that turns out short or damaged part-way prints nothing at all.
 void PrintWindow::printAll() {
     if (!context().platform.messages.confirmContinue())
         return;
@@ -101,21 +101,23 @@ void PrintWindow::printAll() {
     SelectionState& selection = context().selection;
     selection.recordCount = static_cast<double>(lines.value()) / FIELDS_PER_RECORD;
 
-    // Only whole records are printed: lines after the last complete record are never read.
+    // Only whole records are printed: lines after the last complete record are never read. A failure after the
+    // records wanted (a last record cut short) does not matter; one before them does, and so does a file that
+    // shrank since it was counted.
     const qint64 wanted = static_cast<qint64>(std::floor(selection.recordCount));
-    QList<Record> records;
-    records.reserve(wanted);
-    context().recordFile.readRecords([&](int, const RecordLines& recordLines) {
-        if (records.size() < wanted)
-            records.append(fieldsOf(recordLines));
-    });
-    // A failure after the records wanted (a last record cut short) does not matter; one before them does, and so
-    // does a file that shrank since it was counted.
-    if (records.size() < wanted) {
-        context().platform.messages.info(PRINT_ALL_FAILURE_TEXT);
-        return;
-    }
-    printRecords(ALL_RECORDS_HEADING, records);
+    const RecordFile& file = context().recordFile;
+    const RecordSource book = [&file, wanted](const std::function<bool(const Record&)>& take) {
+        qint64 handed = 0;
+        bool taking = true;
+        file.readRecords([&](int, const RecordLines& recordLines) {
+            if (taking && handed < wanted) {
+                ++handed;
+                taking = take(fieldsOf(recordLines));
+            }
+        });
+        return handed == wanted;
+    };
+    printRecords(ALL_RECORDS_HEADING, book, PRINT_ALL_FAILURE_TEXT);
 }
 
 // The record whose number is typed in; a number with a fractional part prints the record of its whole part.
@@ -135,26 +137,41 @@ void PrintWindow::printSingle() {
         context().platform.messages.info(PRINT_SINGLE_FAILURE_TEXT);
         return;
     }
-    printRecords(SINGLE_RECORD_HEADING, {*record});
+    const QList<Record> one{*record};
+    printRecords(SINGLE_RECORD_HEADING, recordsOf(one), PRINT_SINGLE_FAILURE_TEXT);
 }
 
-void PrintWindow::printRecords(const QString& heading, const QList<Record>& records) {
+void PrintWindow::printRecords(const QString& heading, const RecordSource& records, const QString& unreadable) {
     LinePrinter& printer = context().platform.printer;
     MessageBoxes& messages = context().platform.messages;
     if (!printer.setFont(LISTING_FONT_NAME, LISTING_FONT_SIZE)) {
         messages.info(printer.problem());
         return;
     }
-    messages.info(TURN_ON_PRINTER_TEXT);
     const QString date = listingDate(context().platform.clock.today());
+    const std::optional<int> pages =
+        listingPageCount({printer.columns(), printer.linesPerPage()}, heading, date, records);
+    if (!pages) {
+        printer.abortJob();
+        messages.info(unreadable);
+        return;
+    }
+    // The job is created only once the user has answered: while the box is open nothing waits at the printer.
+    messages.info(TURN_ON_PRINTER_TEXT);
+    if (!printer.beginJob()) {
+        messages.info(printer.problem());
+        return;
+    }
     PrintProgress& progress = context().platform.progress;
-    progress.start(listingPageCount({printer.columns(), printer.linesPerPage()}, heading, date, records));
+    progress.start(*pages);
     const ListingResult result =
         printListing(printer, heading, date, records, [&](int pagesDone) { return progress.advance(pagesDone); });
     progress.finish();
     // A cancelled print has been dropped at the printer: nothing of it is printed, and the user knows why.
     if (result == ListingResult::Cancelled)
         return;
-    if (result == ListingResult::PrinterFailed || !printer.endDoc())
+    if (result == ListingResult::Unreadable)
+        messages.info(unreadable);
+    else if (result == ListingResult::PrinterFailed || !printer.endDoc())
         messages.info(printer.problem());
 }

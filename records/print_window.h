@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/list_window.h"
+#include "records/listing.h"
 #include "store/record.h"
 
 #include <QList>
@@ -23,10 +24,12 @@ public:
 private:
     void printAll();
     void printSingle();
-    // One print job: the font, "Turn on the printer", the listing with its progress, the end of the document.
-    // Tells the user when the printer is missing, fails or does not take the job; then nothing is printed. A
-    // print the user cancels is dropped without a word.
-    void printRecords(const QString& heading, const QList<Record>& records);
+    // One print job: the font and the printer, a first pass over the records that counts the pages, "Turn on the
+    // printer", then the job itself with its progress, the records read again as they print, and the end of the
+    // document. Tells the user when the printer is missing, fails or does not take the job, or (with `unreadable`)
+    // when the records cannot all be read; then nothing is printed. A print the user cancels is dropped without a
+    // word.
+    void printRecords(const QString& heading, const RecordSource& records, const QString& unreadable);
 };
 
 // The all-records print's message for a file that cannot be read.

@@ -11,12 +11,16 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 namespace {
 
 // The blank border around the text inside the box, in pixels.
 constexpr int kMargin = 4;
+// Lines up to this many characters are measured and drawn whole. Longer ones (a field may hold megabytes) are
+// measured as so many character cells of the fixed-pitch font, and only the part in view is drawn.
+constexpr int kWholeLineChars = 4096;
 // Letters typed within this many milliseconds of the previous one add to the text looked for.
 constexpr qint64 kTypeAheadMs = 1000;
 // The line of a record: a blank, the number, seven blanks, then the website.
@@ -214,7 +218,8 @@ void RecordListPanel::updateScrollBars() {
     vertical->setPageStep(shown);
     vertical->setSingleStep(1);
 
-    const int contentWidth = 2 * kMargin + metrics.horizontalAdvance(lineText(m_widestLine).toString());
+    const qint64 textWidth = lineWidth(m_widestLine);
+    const int contentWidth = static_cast<int>(std::min<qint64>(2 * kMargin + textWidth, INT_MAX / 2));
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, std::max(0, contentWidth - viewport()->width()));
     horizontal->setPageStep(viewport()->width());
@@ -266,8 +271,38 @@ void RecordListPanel::paintEvent(QPaintEvent* event) {
         } else {
             painter.setPen(palette().color(QPalette::Text));
         }
-        painter.drawText(QPoint(textX(), place.top() + metrics.ascent()), lineText(line).toString());
+        drawLine(painter, line, place.top() + metrics.ascent());
     }
+}
+
+qint64 RecordListPanel::lineWidth(int line) const {
+    const QStringView text = lineText(line);
+    if (text.size() <= kWholeLineChars) {
+        m_charactersMeasured += text.size();
+        return fontMetrics().horizontalAdvance(text.toString());
+    }
+    return text.size() * cellWidth();
+}
+
+int RecordListPanel::cellWidth() const {
+    return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+}
+
+void RecordListPanel::drawLine(QPainter& painter, int line, int baseline) const {
+    const QStringView text = lineText(line);
+    qsizetype from = 0;
+    qsizetype count = text.size();
+    if (count > kWholeLineChars) {
+        // The characters under the viewport, with one cell to spare on each side, at their cells' places.
+        const int cell = cellWidth();
+        from = std::min<qsizetype>(text.size(), std::max(0, horizontalScrollBar()->value() / cell - 1));
+        if (from > 0 && from < text.size() && text[from].isLowSurrogate())
+            --from;
+        count = std::min<qsizetype>(text.size() - from, viewport()->width() / cell + 3);
+    }
+    m_charactersDrawn += count;
+    painter.drawText(QPoint(textX() + static_cast<int>(from * cellWidth()), baseline),
+                     text.mid(from, count).toString());
 }
 
 void RecordListPanel::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QString>
 
+class QPainter;
+
 #include <vector>
 
 // The numbered record list: a read-only multi-line text with both scroll bars in 12-point "Courier", listing every
@@ -51,6 +53,11 @@ public:
     int textX() const;
     void scrollToLine(int line);
 
+    // The characters measured for the list's width and drawn, since the panel was made: a long line costs what
+    // shows of it, not its whole length.
+    qint64 charactersMeasured() const { return m_charactersMeasured; }
+    qint64 charactersDrawn() const { return m_charactersDrawn; }
+
 signals:
     void recordChosen(int number);
     void recordActivated(int number);
@@ -70,6 +77,9 @@ private:
     void indexFrom(int line);
     int lineLength(int line) const;
     void updateScrollBars();
+    qint64 lineWidth(int line) const;
+    int cellWidth() const;
+    void drawLine(QPainter& painter, int line, int baseline) const;
     int visibleLines() const;
     void chooseLine(int line);
     // The record line nearest to a line (the first or the last record's line outside them); -1 when none.
@@ -84,6 +94,8 @@ private:
     int m_plainLength = 0;
     int m_widestLine = 0; // the line with the most characters, for the horizontal scroll range
     int m_chosen = -1;
+    mutable qint64 m_charactersMeasured = 0;
+    mutable qint64 m_charactersDrawn = 0;
     QString m_typed; // the letters typed within the last second
     QElapsedTimer m_typedTimer;
 };

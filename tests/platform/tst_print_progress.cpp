@@ -13,6 +13,7 @@ class TestPrintProgress : public QObject {
 private slots:
     void aShortPrintShowsNothing();
     void aLongPrintShowsItsProgressAndCanBeCancelled();
+    void theBoxOutlivesTheWindowThatWasActive();
 };
 
 // 600 records print on 120 pages, each in well under a millisecond: no box comes up, not even for a moment.
@@ -55,6 +56,22 @@ void TestPrintProgress::aLongPrintShowsItsProgressAndCanBeCancelled() {
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
     QTest::mouseClick(cancel, Qt::LeftButton);
     QVERIFY(!progress.advance(++done));
+    progress.finish();
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// The window that was active when the print began goes first (the frame closes it), then the print ends: the box
+// is deleted once, by its one owner.
+void TestPrintProgress::theBoxOutlivesTheWindowThatWasActive() {
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QCOMPARE(QApplication::activeWindow(), window.get());
+    QtPrintProgress progress;
+    progress.start(20000);
+    QVERIFY(progress.advance(1));
+    window.reset();
+    QVERIFY(progress.advance(2));
     progress.finish();
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cups/cups.h>
+
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -26,6 +28,44 @@ const QString kQueue = QStringLiteral("VarnoletPDF");
 // Set when the test skips for want of the queue: the run then ends with SKIPPED_EXIT_CODE, which ctest counts as a
 // skip, not a pass.
 bool queueMissing = false;
+const QString kTurnOn = QStringLiteral("Turn on the printer");
+
+// The jobs of the queue as the print system knows them, finished ones included: their states by job number.
+QMap<int, int> jobStates() {
+    QMap<int, int> states;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, kQueue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    for (int i = 0; i < count; ++i)
+        states.insert(jobs[i].id, jobs[i].state);
+    cupsFreeJobs(count, jobs);
+    return states;
+}
+
+// The number of the queue's latest job; 0 when it has had none.
+int lastJob() {
+    const QMap<int, int> states = jobStates();
+    return states.isEmpty() ? 0 : states.lastKey();
+}
+
+// The final states of the jobs after job `after`, once every one of them has ended (completed, cancelled or
+// aborted); "unfinished" after a minute. (Prints to the same queue from elsewhere on the machine show too.)
+QList<int> finalStatesAfter(int after) {
+    QDeadlineTimer deadline(60000);
+    for (;;) {
+        QList<int> states;
+        bool ended = true;
+        const QMap<int, int> all = jobStates();
+        for (auto it = all.upperBound(after); it != all.end(); ++it) {
+            states.append(it.value());
+            ended = ended && it.value() >= IPP_JSTATE_CANCELED;
+        }
+        if (ended)
+            return states;
+        if (deadline.hasExpired())
+            return {-1};
+        QTest::qWait(200);
+    }
+}
 
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -219,6 +259,7 @@ private slots:
     void everythingPrintedLiesOnThePrintableArea();
     void aQueueThatRejectsJobsPrintsNothingAndSaysSo();
     void aCancelledPrintPrintsNothing();
+    void noJobWhileTheBoxIsOpen();
 };
 
 void TestSystemPrinter::initTestCase() {
@@ -251,8 +292,10 @@ void TestSystemPrinter::printsAllRecordsToACupsQueue() {
     GuiFrame& gui = setup.gui;
 
     const QStringList before = pdfs();
+    const int jobBefore = lastJob();
     setup.printAll();
-    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kTurnOn}));
+    QCOMPARE(finalStatesAfter(jobBefore), QList<int>{IPP_JSTATE_COMPLETED});
     // The listing was drawn for the queue's paper, A4, as the recording printer plays it in the other tests.
     QCOMPARE(setup.printer->columns(), A4_COLUMNS);
     QCOMPARE(setup.printer->linesPerPage(), A4_LINES);
@@ -325,7 +368,7 @@ void TestSystemPrinter::everythingPrintedLiesOnThePrintableArea() {
 
     const QStringList before = pdfs();
     setup.printAll();
-    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kTurnOn}));
     QCOMPARE(setup.progress.started, QList<int>{10});
     const QString pdf = awaitPdf(before, 10);
     QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("no PDF appeared in %1").arg(pdfDirectory())));
@@ -378,6 +421,7 @@ void TestSystemPrinter::aQueueThatRejectsJobsPrintsNothingAndSaysSo() {
     PrintSetup setup(namedRecords(QStringLiteral("Refused"), 3));
     QVERIFY(setup.form);
     const QStringList before = pdfs();
+    const int jobBefore = lastJob();
     {
         const RejectingQueue rejecting;
         QVERIFY(!queueAccepts());
@@ -385,21 +429,42 @@ void TestSystemPrinter::aQueueThatRejectsJobsPrintsNothingAndSaysSo() {
     }
     QVERIFY(queueAccepts());
     const QStringList& shown = setup.gui.boxes.shown;
-    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[0], ASKED_TO_CONTINUE);
-    QVERIFY2(shown[1].startsWith(QStringLiteral("The printer \"VarnoletPDF\" did not take the job; nothing was "
+    QCOMPARE(shown[1], kTurnOn);
+    QVERIFY2(shown[2].startsWith(QStringLiteral("The printer \"VarnoletPDF\" did not take the job; nothing was "
                                                 "printed.")),
-             qPrintable(shown[1]));
+             qPrintable(shown[2]));
     QCOMPARE(setup.progress.started, QList<int>{});
-    QVERIFY(awaitEmptyQueue());
-    QTest::qWait(1000);
-    QCOMPARE(pdfsHolding(before, QStringLiteral("Refused01")), QStringList{});
+    // The queue holds no job of it, not even a finished one.
+    QCOMPARE(finalStatesAfter(jobBefore), QList<int>{});
 
     setup.gui.boxes.shown.clear();
     setup.printAll();
-    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kTurnOn}));
+    QCOMPARE(finalStatesAfter(jobBefore), QList<int>{IPP_JSTATE_COMPLETED});
     QVERIFY(!awaitPdf(before, 1).isEmpty());
     QCOMPARE(pdfsHolding(before, QStringLiteral("Refused01")).size(), 1);
+}
+
+// While "Turn on the printer" is open the queue holds no job of the print; the job comes after OK.
+void TestSystemPrinter::noJobWhileTheBoxIsOpen() {
+    PrintSetup setup(namedRecords(QStringLiteral("Waiting"), 2));
+    QVERIFY(setup.form);
+    const int jobBefore = lastJob();
+    QList<int> jobsWhileOpen{-1};
+    setup.gui.boxes.whileShown = [&](const QString& text) {
+        if (text != kTurnOn)
+            return;
+        const QMap<int, int> states = jobStates();
+        jobsWhileOpen.clear();
+        for (auto it = states.upperBound(jobBefore); it != states.end(); ++it)
+            jobsWhileOpen.append(it.key());
+    };
+    setup.printAll();
+    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kTurnOn}));
+    QCOMPARE(jobsWhileOpen, QList<int>{});
+    QCOMPARE(finalStatesAfter(jobBefore), QList<int>{IPP_JSTATE_COMPLETED});
 }
 
 // Cancelled at its second page, a six-page print leaves nothing at the queue and prints nothing.
@@ -408,13 +473,18 @@ void TestSystemPrinter::aCancelledPrintPrintsNothing() {
     QVERIFY(setup.form);
     setup.progress.cancelAtPage = 2;
     const QStringList before = pdfs();
+    const int jobBefore = lastJob();
     setup.printAll();
-    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, TURN_ON_PRINTER_TEXT}));
+    QCOMPARE(setup.gui.boxes.shown, (QStringList{ASKED_TO_CONTINUE, kTurnOn}));
     QCOMPARE(setup.progress.started, QList<int>{6});
     QCOMPARE(setup.progress.advanced, (QList<int>{1, 2}));
     QVERIFY(!setup.progress.running);
+    // The job ended cancelled (or was purged from the queue's history), so nothing of it can print later, and
+    // nothing waits in the queue.
+    const QList<int> states = finalStatesAfter(jobBefore);
+    QVERIFY2(states.isEmpty() || states == QList<int>{IPP_JSTATE_CANCELED},
+             qPrintable(QStringLiteral("job states after the cancel: %1").arg(states.size())));
     QVERIFY(awaitEmptyQueue());
-    QTest::qWait(2000);
     QCOMPARE(pdfsHolding(before, QStringLiteral("Cancelled")), QStringList{});
 }
 

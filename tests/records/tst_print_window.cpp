@@ -49,6 +49,9 @@ private slots:
     void blockLongerThanAPageRunsOver();
     void progress_data();
     void progress();
+    void noJobWhileTheBoxIsOpen_data();
+    void noJobWhileTheBoxIsOpen();
+    void theBookIsReadAgainAsItPrints();
 };
 
 void TestPrintWindow::printWindowAsItOpens() {
@@ -222,7 +225,8 @@ void TestPrintWindow::nothingIsPrinted() {
     enterNumberAndPress(form->numberBox, typed, pressed);
     QCOMPARE(gui.boxes.shown, shown);
     QVERIFY(gui.printer.documents.isEmpty());
-    QVERIFY(gui.printer.fonts.isEmpty()); // no job was begun
+    QVERIFY(!gui.printer.jobUnderWay()); // no job was begun, and the printer found was let go
+    QVERIFY(!gui.printer.printerFound());
     QCOMPARE(gui.printer.linesPrintedOutsideAJob, 0);
     QVERIFY(gui.frame().isOpen(ChildKind::Print));
 }
@@ -232,6 +236,7 @@ void TestPrintWindow::printerProblems_data() {
     QTest::addColumn<bool>("turnedOn"); // "Turn on the printer" was shown before the problem
     QTest::addColumn<int>("aborted");
     QTest::newRow("no printer") << "noPrinter" << false << 0;
+    QTest::newRow("job refused") << "refuseJob" << true << 0;
     QTest::newRow("new page fails") << "failNewPage" << true << 1;
     QTest::newRow("end of document fails") << "failEnd" << true << 0;
 }
@@ -246,6 +251,7 @@ void TestPrintWindow::printerProblems() {
     gui.printer.noPrinter = fault == "noPrinter";
     gui.printer.failNewPage = fault == "failNewPage";
     gui.printer.failEnd = fault == "failEnd";
+    gui.printer.refuseJob = fault == "refuseJob";
     QTest::mouseClick(openPrint(gui)->printAllButton, Qt::LeftButton);
 
     QStringList expected{QStringLiteral("Do you want to continue ? ")};
@@ -489,6 +495,65 @@ void TestPrintWindow::progress() {
     QCOMPARE(gui.printer.documents.size(), printed ? 1 : 0);
     QCOMPARE(gui.printer.aborted, printed ? 0 : 1);
     QVERIFY(!gui.printer.jobUnderWay());
+}
+
+// While "Turn on the printer" is open the printer has been found but no job exists; the job begins after OK.
+void TestPrintWindow::noJobWhileTheBoxIsOpen_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("all") << "Command3";
+    QTest::newRow("single") << "Command4";
+}
+
+void TestPrintWindow::noJobWhileTheBoxIsOpen() {
+    QFETCH(QString, button);
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(numberedRecords(3));
+    PrintWindow* form = openPrint(gui);
+    QList<bool> jobWhileOpen;
+    gui.boxes.whileShown = [&](const QString& text) {
+        if (text == QStringLiteral("Turn on the printer"))
+            jobWhileOpen.append(gui.printer.jobUnderWay());
+    };
+    enterNumberAndPress(form->numberBox, QStringLiteral("1"), form->findChild<QPushButton*>(button));
+    QCOMPARE(jobWhileOpen, QList<bool>{false});
+    QCOMPARE(gui.printer.documents.size(), 1);
+}
+
+// The records are not held between the pass that counts the pages and the one that prints: a book rewritten while
+// "Turn on the printer" is open prints as it is then; one cut short meanwhile prints nothing and says so.
+void TestPrintWindow::theBookIsReadAgainAsItPrints() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(numberedRecords(7));
+    PrintWindow* form = openPrint(gui);
+    QList<Record> renamed = numberedRecords(7);
+    for (Record& record : renamed)
+        record = makeRecord(record[RecordField::Website].replace(QStringLiteral("Site"), QStringLiteral("Page")));
+    gui.boxes.whileShown = [&](const QString& text) {
+        if (text == QStringLiteral("Turn on the printer"))
+            gui.store.writeRecords(renamed);
+    };
+    QTest::mouseClick(form->printAllButton, Qt::LeftButton);
+    QCOMPARE(gui.printer.documents.size(), 1);
+    QCOMPARE(gui.progress.started, QList<int>{2});
+    const PrintedDocument& printed = gui.printer.documents[0];
+    QCOMPARE(printed.size(), 2);
+    QCOMPARE(printed[0].mid(3, 10), expectedBlock(QStringLiteral("Page01")));
+    QCOMPARE(printed[1].mid(3, 10), expectedBlock(QStringLiteral("Page06")));
+
+    gui.boxes.shown.clear();
+    gui.boxes.whileShown = [&](const QString& text) {
+        if (text == QStringLiteral("Turn on the printer"))
+            gui.store.writeRecords(numberedRecords(6));
+    };
+    QTest::mouseClick(form->printAllButton, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown, (QStringList{QStringLiteral("Do you want to continue ? "),
+                                           QStringLiteral("Turn on the printer"),
+                                           QStringLiteral("The file is empty.\r\n\r\nUse ADD NAME option now.")}));
+    QCOMPARE(gui.printer.documents.size(), 1);
+    QVERIFY(!gui.printer.jobUnderWay());
+    QCOMPARE(gui.printer.aborted, 1);
 }
 
 QTEST_MAIN(TestPrintWindow)

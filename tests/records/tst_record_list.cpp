@@ -106,6 +106,7 @@ private slots:
     void typedLettersStartAgainAfterAPause();
     void tabLeavesTheList();
     void longListPaintsOnlyWhatShows();
+    void aLongFieldCostsWhatShowsOfIt();
     void accessibleText();
     void caretFollowsTheChosenLine();
 };
@@ -329,6 +330,41 @@ void TestRecordList::longListPaintsOnlyWhatShows() {
     QCOMPARE(f.list->lineAtPoint(f.list->lineRect(3001).center()), 3001);
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, f.list->lineRect(2990).center());
     QCOMPARE(f.window->numberBox->text(), QStringLiteral("2989"));
+
+    // A paint draws the lines in view and no others.
+    const int top = f.list->verticalScrollBar()->value();
+    qint64 inView = 0;
+    for (int line = top; line < std::min(f.list->lineCount(), top + f.list->verticalScrollBar()->pageStep() + 1);
+         ++line)
+        inView += f.list->lineText(line).size();
+    const qint64 drawnBefore = f.list->charactersDrawn();
+    f.list->viewport()->grab();
+    const qint64 drawn = f.list->charactersDrawn() - drawnBefore;
+    QVERIFY(drawn > 0);
+    QVERIFY2(drawn <= inView, qPrintable(QStringLiteral("%1 drawn, %2 in view").arg(drawn).arg(inView)));
+}
+
+// A website name of two million characters: the list measures and draws only what can show of it, wherever it is
+// scrolled, and can still be scrolled to its end.
+void TestRecordList::aLongFieldCostsWhatShowsOfIt() {
+    constexpr qint64 length = 2'000'000;
+    const QString longName = QString(length, QLatin1Char('W'));
+    ListFixture f(0, {longName, QStringLiteral("short")});
+    QVERIFY(f.list);
+    QVERIFY(f.list->lineText(2).size() > length);
+    const qint64 bound = 20'000; // a few screens' worth
+    QVERIFY2(f.list->charactersMeasured() < bound, qPrintable(QString::number(f.list->charactersMeasured())));
+    QScrollBar* horizontal = f.list->horizontalScrollBar();
+    const int cell = f.list->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    QVERIFY(horizontal->maximum() >= length * cell - f.list->viewport()->width());
+    for (const int value : {0, horizontal->maximum() / 2, horizontal->maximum()}) {
+        horizontal->setValue(value);
+        const qint64 drawnBefore = f.list->charactersDrawn();
+        f.list->viewport()->grab();
+        const qint64 drawn = f.list->charactersDrawn() - drawnBefore;
+        QVERIFY2(drawn > 0 && drawn < bound, qPrintable(QStringLiteral("%1 drawn at %2").arg(drawn).arg(value)));
+    }
+    QVERIFY2(f.list->charactersMeasured() < bound, qPrintable(QString::number(f.list->charactersMeasured())));
 }
 
 void TestRecordList::accessibleText() {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // The question's text as a person reads it, written out here so that a wrong text in the program fails the tests.
 inline const QString ASKED_TO_CONTINUE = QStringLiteral("Do you want to continue ? ");
 
@@ -12,7 +14,11 @@ inline const QString ASKED_TO_CONTINUE = QStringLiteral("Do you want to continue
 // from a queue of answers (Yes when the queue is empty); keeps the caption the frame set.
 class RecordingMessageBoxes : public MessageBoxes {
 public:
-    void info(const QString& text) override { shown.append(text); }
+    void info(const QString& text) override {
+        shown.append(text);
+        if (whileShown)
+            whileShown(text);
+    }
     bool confirmContinue() override {
         shown.append(CONFIRM_CONTINUE_TEXT);
         return answers.isEmpty() ? true : answers.takeFirst();
@@ -23,4 +29,6 @@ public:
     QStringList shown;
     QString caption;
     QList<bool> answers;
+    // Called while each message box is open (before it is answered), with its text.
+    std::function<void(const QString&)> whileShown;
 };

@@ -3,14 +3,26 @@
 #include "store_fixture.h"
 
 bool RecordingPrinter::setFont(const QString& name, int size) {
-    if (!m_job) {
+    if (!m_found && !m_job) {
         if (noPrinter) {
             m_problem = QStringLiteral("no printer");
             return false;
         }
-        m_job = PrintedDocument{PrintedPage{}};
+        m_found = true;
     }
     fonts.append(QStringLiteral("%1 %2").arg(name).arg(size));
+    return true;
+}
+
+bool RecordingPrinter::beginJob() {
+    if (!m_found || m_job)
+        return false;
+    m_found = false;
+    if (refuseJob) {
+        m_problem = QStringLiteral("job refused");
+        return false;
+    }
+    m_job = PrintedDocument{PrintedPage{}};
     return true;
 }
 
@@ -61,6 +73,7 @@ bool RecordingPrinter::endDoc() {
 }
 
 void RecordingPrinter::abortJob() {
+    m_found = false;
     if (!m_job)
         return;
     m_job.reset();

@@ -24,11 +24,13 @@ inline constexpr int A4_COLUMNS = 79;
 inline constexpr int A4_LINES = 60;
 
 // Stands in for the system printer: keeps every page of every ended job as lines; an aborted job leaves nothing.
-// Its pages are A4 unless a test gives it another room. It can play a missing printer, or a printer that fails a
-// new page or the end of the document.
+// Like the real one, setFont() finds the printer and beginJob() creates the job.
+// Its pages are A4 unless a test gives it another room. It can play a missing printer, or a printer that refuses a
+// job, or fails a new page or the end of the document.
 class RecordingPrinter : public LinePrinter {
 public:
     bool setFont(const QString& name, int size) override;
+    bool beginJob() override;
     int columns() const override { return pageColumns; }
     int linesPerPage() const override { return pageLines; }
     void printLine(int position, const QStringList& items) override;
@@ -39,6 +41,7 @@ public:
     QString problem() const override { return m_problem; }
 
     bool jobUnderWay() const { return m_job.has_value(); }
+    bool printerFound() const { return m_found; }
 
     QList<PrintedDocument> documents; // every ended job, in order
     QStringList fonts;                // every font chosen, as "name size"
@@ -50,11 +53,13 @@ public:
     int linesPastTheRoom = 0; // lines that ran past the right edge or the foot of a page: a fault of the caller
 
     bool noPrinter = false; // setFont fails: no printer is set up
+    bool refuseJob = false; // beginJob fails: the printer did not take the job
     bool failNewPage = false;
     bool failEnd = false;
 
 private:
     std::optional<PrintedDocument> m_job;
+    bool m_found = false; // setFont found the printer; the job is still to begin
     QString m_problem;
 };
 
