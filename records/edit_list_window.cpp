@@ -40,6 +40,7 @@ EditListWindow::EditListWindow(AppContext& context, QWidget* parent)
 
     setTabOrder(numberBox, continueButton);
     setTabOrder(continueButton, recordList);
+    setTabOrder(recordList, findBox); // the find box comes last
     numberBox->setFocus();
 
     connect(continueButton, &QPushButton::clicked, this, &EditListWindow::editRecord);

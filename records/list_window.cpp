@@ -15,8 +15,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <limits>
@@ -128,20 +128,6 @@ void ListWindow::addLoginCommands() {
     recordList->addAction(login->copyUserName);
     recordList->addAction(login->copyPassword);
     recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
-}
-
-// The find box goes last in the tab order once the window has set its own.
-void ListWindow::showEvent(QShowEvent* event) {
-    ChildWindow::showEvent(event);
-    if (m_findBoxPlaced)
-        return;
-    m_findBoxPlaced = true;
-    QWidget* last = nullptr;
-    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
-        if (w != findBox && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
-            last = w;
-    if (last)
-        setTabOrder(last, findBox);
 }
 
 void ListWindow::showFound() {

@@ -67,8 +67,6 @@ public:
     LoginCommands* login = nullptr; // the "Login" menu, in the windows that add it
 
 protected:
-    void showEvent(QShowEvent* event) override;
-
     ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent);
 
     AppContext& context() const { return m_context; }
@@ -99,6 +97,5 @@ private:
     QRect m_findPlace;
     RecordFinder m_finder;
     int m_onlyMatch = 0;
-    bool m_findBoxPlaced = false;
     bool m_listShown = false; // the list shows the records read, not what it held before
 };

@@ -69,6 +69,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     setTabOrder(printAllButton, printSingleButton);
     setTabOrder(printSingleButton, numberBox);
     setTabOrder(numberBox, recordList);
+    setTabOrder(recordList, findBox); // the find box comes last
     printAllButton->setFocus();
 
     connect(printAllButton, &QPushButton::clicked, this, &PrintWindow::printAll);

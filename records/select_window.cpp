@@ -54,6 +54,7 @@ SelectWindow::SelectWindow(AppContext& context, QWidget* parent)
 
     setTabOrder(recordList, continueButton);
     setTabOrder(continueButton, numberBox);
+    setTabOrder(numberBox, findBox); // the find box comes last
     recordList->setFocus();
 
     connect(continueButton, &QPushButton::clicked, this, &SelectWindow::viewRecord);

@@ -17,15 +17,16 @@ bool isControl(QChar c) {
 } // namespace
 
 WebLocationCheck checkWebLocation(const QString& location) {
-    const QString text = location.trimmed();
-    if (text.isEmpty())
-        return {{}, refused(QStringLiteral("the Web Location (URL) box is empty."))};
-    if (text.size() > WEB_LOCATION_MAX_LENGTH)
+    if (location.size() > WEB_LOCATION_MAX_LENGTH)
         return {{}, refused(QStringLiteral("it is longer than %1 characters.").arg(WEB_LOCATION_MAX_LENGTH))};
-    for (QChar c : text)
+    // Looked for before the blanks are trimmed: a line feed or tab at either end is refused as well.
+    for (QChar c : location)
         if (isControl(c))
             return {{}, refused(QStringLiteral("it holds a control character (U+%1).")
                                     .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))))};
+    const QString text = location.trimmed();
+    if (text.isEmpty())
+        return {{}, refused(QStringLiteral("the Web Location (URL) box is empty."))};
 
     // A scheme is letters, digits, "+", "-", "." before a colon; "host:8080" is a host with its port.
     static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):(?![0-9])"));

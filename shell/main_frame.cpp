@@ -93,6 +93,8 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     m_commands.append(exit);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenus);
+    // A copied user name or password goes with the key; the clipboard keeps what someone else put there since.
+    connect(this, &MainFrame::locked, this, [this] { m_context.platform.clipboard.clearNow(); });
 
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(IDLE_LIMIT);

@@ -64,6 +64,12 @@ QList<Record> findRecords() {
     return records;
 }
 
+// Types the text into the box one character at a time, as a keyboard would, any character included.
+void typeInto(QWidget* box, const QString& text) {
+    for (const char32_t c : text.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString::fromUcs4(&c, 1), Qt::NoModifier);
+}
+
 // The record numbers the list's lines show, in order.
 QList<int> listedNumbers(const RecordListPanel* list) {
     QList<int> numbers;
@@ -84,6 +90,7 @@ private slots:
     void copyFromTheViewWindow();
     void copyWithNoClipboard();
     void exitClearsTheClipboard();
+    void lockClearsTheClipboard();
     void openWebLocation();
     void generateAndUndo();
     void findBox_data();
@@ -131,6 +138,8 @@ void TestLogin::webLocations_data() {
     QTest::newRow("data") << "data:text/html,hi" << "" << "\"data:\"";
     QTest::newRow("other scheme") << "ftp://bank.example" << "" << "\"ftp:\"";
     QTest::newRow("line feed") << "https://bank.example/\nx" << "" << "U+000A";
+    QTest::newRow("line feed at the end") << "https://bank.example/\n" << "" << "U+000A";
+    QTest::newRow("tab before a bare host") << "\tbank.example" << "" << "U+0009";
     QTest::newRow("escape") << QStringLiteral("bank.example\x1b") << "" << "U+001B";
     QTest::newRow("over-long") << "https://bank.example/" + QString(70000, QLatin1Char('a')) << "" << "longer";
     QTest::newRow("no host") << "https://" << "" << "not a web address";
@@ -185,6 +194,24 @@ void TestLogin::exitClearsTheClipboard() {
     QVERIFY(gui.frame().close());
     QCOMPARE(gui.clipboard.held, QString());
     QCOMPARE(gui.clipboard.clears, 1);
+}
+
+// The book is protected while the frame is open, so that it is unlocked; Ctrl+L in the view window's box locks it.
+void TestLogin::lockClearsTheClipboard() {
+    GuiFrame gui;
+    ViewWindow* view = openView(gui, loginRecord());
+    QVERIFY(view);
+    QVERIFY(gui.frame().protection().setMasterPassword(QStringLiteral("master password"), TEST_KDF_COST).ok());
+    gui.frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&gui.frame()));
+    view->login->copyPassword->trigger();
+    QCOMPARE(gui.clipboard.held, QStringLiteral("s3cret!"));
+    QCOMPARE(gui.clipboard.clears, 0);
+
+    QTest::keyClick(view->panel()->fieldBoxes[0], Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    QCOMPARE(gui.clipboard.clears, 1);
+    QCOMPARE(gui.clipboard.held, QString());
 }
 
 void TestLogin::openWebLocation() {
@@ -264,7 +291,8 @@ void TestLogin::findBox() {
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(list->findBox->hasFocus());
-    QTest::keyClicks(list->findBox, typed);
+    typeInto(list->findBox, typed);
+    QCOMPARE(list->findBox->text(), typed);
     QCOMPARE(listedNumbers(list->recordList), listed);
     QCOMPARE(list->recordList->lineText(0).toString(), header); // the header stays
 

@@ -7,6 +7,7 @@
 #include "records/record_number_entry.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
@@ -103,6 +104,9 @@ void TestPrintWindow::allRecordsFiveToAPage() {
     const QByteArray before = gui.store.readBytes();
     PrintWindow* form = openPrint(gui);
     gui.frame().context().selection.recordCount = 0; // the print counts anew
+    // The find box narrows what the list shows, never what "Print All Records" prints.
+    QTest::keyClicks(form->findBox, QStringLiteral("site07"));
+    QCOMPARE(form->recordList->lineCount(), 4); // header, empty line, Site07, the empty last line
     QTest::mouseClick(form->printAllButton, Qt::LeftButton);
 
     QCOMPARE(gui.boxes.shown,
