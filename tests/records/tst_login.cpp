@@ -161,6 +161,7 @@ void TestLogin::copyFromTheViewWindow() {
     GuiFrame gui;
     ViewWindow* view = openView(gui, loginRecord());
     QVERIFY(view);
+    const QByteArray book = gui.store.readBytes();
     QVERIFY(gui.menuNames().contains(QStringLiteral("xlogin")));
     QCOMPARE(gui.menuNames().indexOf(QStringLiteral("xlogin")), gui.menuNames().indexOf(QStringLiteral("xexit1")) + 1);
 
@@ -172,7 +173,9 @@ void TestLogin::copyFromTheViewWindow() {
     view->login->copyUserName->trigger();
     QCOMPARE(gui.clipboard.held, QStringLiteral("jane"));
     QCOMPARE(view->login->note->text(), QStringLiteral("User name copied; the clipboard clears in 15 s"));
+    view->login->openWebLocation->trigger();
     QCOMPARE(gui.boxes.shown, QStringList{});
+    QCOMPARE(gui.store.readBytes(), book); // the commands only read the book
 }
 
 void TestLogin::copyWithNoClipboard() {
