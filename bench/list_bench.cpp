@@ -11,12 +11,11 @@
 // Three runs per book, each in a window opened afresh; the memory of the first run is the one that counts, later
 // runs reuse what the closed window gave back.
 
-#include "bench/bench_support.h"
-#include "bench/record_maker.h"
+#include "bench/book_writer.h"
 #include "gui_frame.h"
 #include "store/book_protection.h"
-#include "store_fixture.h"
 #include "store/record_file.h"
+#include "store_fixture.h"
 #include "store/text_codec.h"
 
 #include <QAction>
@@ -58,20 +57,6 @@ protected:
         return false;
     }
 };
-
-void writeBook(const QString& path, int records, int longMb) {
-    RecordMaker maker(static_cast<std::uint32_t>(records));
-    QByteArray bytes;
-    for (int i = 0; i < records; ++i) {
-        Record record = maker.next();
-        if (i == 0 && longMb > 0)
-            record[RecordField::Website] = QString(longMb * 1024 * 1024, QLatin1Char('W'));
-        bytes += encodeRecord(record);
-    }
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-        die("setup", out.errorString());
-}
 
 struct Book {
     int records = 0;

@@ -11,7 +11,10 @@ void ChildWindow::closeWindow() {
 }
 
 QList<QAction*> ChildWindow::menuActions() const {
-    return m_exit ? QList<QAction*>{m_exit} : QList<QAction*>{};
+    QList<QAction*> actions = m_more;
+    if (m_exit)
+        actions.prepend(m_exit);
+    return actions;
 }
 
 void ChildWindow::addExitCommand(const char* name) {

@@ -39,7 +39,10 @@ public:
 protected:
     // Gives the window its menu command "Exit", with the object name `name`, which closes it.
     void addExitCommand(const char* name);
+    // Adds a menu of the window's own after the ones it has.
+    void addMenuCommand(QAction* action) { m_more.append(action); }
 
 private:
     QAction* m_exit = nullptr;
+    QList<QAction*> m_more;
 };

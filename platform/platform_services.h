@@ -7,6 +7,7 @@ class LinePrinter;
 class MessageBoxes;
 class PrintProgress;
 class ProgramLauncher;
+class SecretClipboard;
 
 // The outside world as the frame hands it on to its windows: the real adapters in the program, recording stand-ins
 // in tests.
@@ -18,4 +19,5 @@ struct PlatformServices {
     DesktopOpener& desktop;
     KeyValueSource& keyValues;
     ProgramLauncher& launcher;
+    SecretClipboard& clipboard;
 };

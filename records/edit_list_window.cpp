@@ -25,6 +25,7 @@ ListWindowPlaces editListPlaces() {
         .button = QRect(7320, 3120, 1455, 615),
         .buttonText = QStringLiteral("Continue"),
         .note = QRect(6720, 5880, 7935, 495),
+        .find = QRect(7080, 7080, 6000, 420),
     };
 }
 
@@ -35,9 +36,11 @@ EditListWindow::EditListWindow(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
 
     addExitCommand("xform2");
+    addLoginCommands();
 
     setTabOrder(numberBox, continueButton);
     setTabOrder(continueButton, recordList);
+    setTabOrder(recordList, findBox); // the find box comes last
     numberBox->setFocus();
 
     connect(continueButton, &QPushButton::clicked, this, &EditListWindow::editRecord);

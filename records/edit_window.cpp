@@ -4,6 +4,7 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "records/login_commands.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
@@ -45,6 +46,11 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     deleteButton = makeButton(this, "Command4", QStringLiteral("Delete Record"), QRect(10680, 7680, 2655, 615));
 
     addExitCommand("xform4");
+    login = new LoginCommands(
+        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, false);
+    addMenuCommand(login->menuAction());
+    login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
+    login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     setTabOrder(saveButton, deleteButton);
     m_panel->chainTabOrder(deleteButton);

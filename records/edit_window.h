@@ -7,6 +7,7 @@
 struct AppContext;
 class QLabel;
 class QPushButton;
+class LoginCommands;
 class RecordFieldPanel;
 
 // The edit window: shows one record for editing; "Save Edit" writes the boxes over it and "Delete Record"
@@ -20,6 +21,7 @@ public:
     bool hasUnfiledChanges() const override; // a box differs from the record as read
 
     RecordFieldPanel* panel() const { return m_panel; }
+    LoginCommands* login = nullptr; // the "Login" menu after "Exit"
     // The number of the record shown (the whole part of the number entered; 0 when that names no record), and
     // whether the whole record could be read.
     int recordNumber() const { return m_recordNumber; }

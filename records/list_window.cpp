@@ -4,23 +4,30 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "records/login_commands.h"
 #include "records/record_list_fill.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
+#include "records/selected_record.h"
 #include "records/selection_state.h"
 #include "records/store_messages.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent)
     : ChildWindow(parent)
     , m_context(context)
     , m_header(places.header)
-    , m_headerTiming(places.headerTiming) {
+    , m_headerTiming(places.headerTiming)
+    , m_findPlace(places.find) {
     setBackgroundColour(this, places.background);
 
     recordList = new RecordListPanel(this);
@@ -59,6 +66,30 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
     // Sized for a narrower font: the note wraps onto a second line, which the label makes room for.
     noteLabel->resize(noteLabel->width(), std::max(noteLabel->height(), noteLabel->heightForWidth(noteLabel->width())));
 
+    // Label and box share the place's row: the label takes 900 twips, the box the rest.
+    findLabel = new QLabel(QStringLiteral("Find"), this);
+    findLabel->setObjectName(QStringLiteral("findLabel"));
+    findLabel->setFont(windowFont(12, true));
+    placeTwips(findLabel, places.find.x(), places.find.y(), 900, places.find.height());
+    findBox = new QLineEdit(this);
+    findBox->setObjectName(QStringLiteral("findBox"));
+    findBox->setMaxLength(std::numeric_limits<int>::max());
+    findBox->setAccessibleName(QStringLiteral("Find"));
+    findBox->setAccessibleDescription(
+        QStringLiteral("Lists only the records whose website, web location or user name holds the text."));
+    placeTwips(findBox, places.find.x() + 960, places.find.y(), places.find.width() - 960, places.find.height());
+    findLabel->setBuddy(findBox);
+    auto* toFind = new QShortcut(QKeySequence(QKeySequence::Find), this);
+    toFind->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(toFind, &QShortcut::activated, findBox, [this] { findBox->setFocus(Qt::ShortcutFocusReason); });
+    auto* emptyFind = new QAction(findBox);
+    emptyFind->setShortcut(Qt::Key_Escape);
+    emptyFind->setShortcutContext(Qt::WidgetShortcut);
+    findBox->addAction(emptyFind);
+    connect(emptyFind, &QAction::triggered, findBox, &QLineEdit::clear);
+    connect(findBox, &QLineEdit::textChanged, this, &ListWindow::showFound);
+    connect(findBox, &QLineEdit::returnPressed, this, &ListWindow::takeOnlyMatch);
+
     connect(recordList, &RecordListPanel::recordChosen, this, &ListWindow::showChosenNumber);
     connect(recordList, &RecordListPanel::recordActivated, this, &ListWindow::actOnRecord);
     connect(numberBox, &QLineEdit::returnPressed, this, &ListWindow::pressNumberButton);
@@ -79,6 +110,44 @@ void ListWindow::pressNumberButton() {
         m_numberButton->click();
 }
 
+void ListWindow::addLoginCommands() {
+    const QRect notePlace(m_findPlace.x(), m_findPlace.bottom() + 120, m_findPlace.width(), 375);
+    login = new LoginCommands(
+        this, m_context,
+        [this]() -> std::optional<Record> {
+            const int number = recordList->chosenRecord();
+            if (number < 1)
+                return std::nullopt;
+            SelectedRecord chosen = readSelectedRecord(m_context.recordFile, number);
+            if (!chosen.read)
+                return std::nullopt;
+            return chosen.fields;
+        },
+        notePlace, false);
+    addMenuCommand(login->menuAction());
+    recordList->addAction(login->copyUserName);
+    recordList->addAction(login->copyPassword);
+    recordList->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void ListWindow::showFound() {
+    if (!m_listShown)
+        return; // the list keeps what it shows while the file could not be opened
+    RecordFinder::Found found = m_finder.find(findBox->text());
+    m_onlyMatch = found.onlyRecord;
+    recordList->setListText(std::move(found.text));
+}
+
+// With exactly one record listed, Enter puts its number in the box and the focus on the button that acts on it, so
+// that a second Enter acts; nothing is pressed here.
+void ListWindow::takeOnlyMatch() {
+    if (m_onlyMatch < 1 || findBox->text().isEmpty())
+        return;
+    showChosenNumber(m_onlyMatch);
+    if (m_numberButton)
+        m_numberButton->setFocus(Qt::OtherFocusReason);
+}
+
 bool ListWindow::fillList() {
     const QString headerText = m_header + QStringLiteral("\r\n\r\n");
     if (m_headerTiming == ListHeaderTiming::BeforeOpen)
@@ -87,8 +156,15 @@ bool ListWindow::fillList() {
     // The lines are gathered after the header and shown once: the text is the same as growing the box line by
     // line, without redrawing it for every record of a long file or copying a long text again.
     RecordListFill fill = listRecords(m_context.recordFile, headerText);
-    if (fill.opened || m_headerTiming == ListHeaderTiming::BeforeOpen)
-        recordList->setListText(std::move(fill.lines));
+    // The finder shares the list's text; a find text already typed narrows the new list at once.
+    m_finder = RecordFinder(fill, headerText);
+    m_listShown = fill.opened || m_headerTiming == ListHeaderTiming::BeforeOpen;
+    if (m_listShown) {
+        if (findBox->text().isEmpty())
+            recordList->setListText(std::move(fill.lines));
+        else
+            showFound();
+    }
 
     if (!fill.status.ok()) {
         m_context.platform.messages.info(LIST_FAILURE_TEXT);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/child_window.h"
+#include "records/record_finder.h"
 
 #include <QColor>
 #include <QRect>
@@ -8,6 +9,8 @@
 
 struct AppContext;
 class QLabel;
+class LoginCommands;
+class QLineEdit;
 class QPushButton;
 class RecordListPanel;
 class RecordNumberEntry;
@@ -41,6 +44,8 @@ struct ListWindowPlaces {
     QString buttonText; // empty: no continue button, the window makes its own buttons
 
     QRect note; // the note about an empty list
+
+    QRect find; // the find box's label, then the box to its right, where none of the above lies
 };
 
 // The windows that list every record with its number and ask for one (select, edit-list, print). The base builds
@@ -57,11 +62,18 @@ public:
     RecordNumberEntry* numberBox = nullptr;
     QPushButton* continueButton = nullptr; // null when the places name no button
     QLabel* noteLabel = nullptr;
+    QLabel* findLabel = nullptr;
+    QLineEdit* findBox = nullptr; // narrows the list as the user types; last in the tab order
+    LoginCommands* login = nullptr; // the "Login" menu, in the windows that add it
 
 protected:
     ListWindow(AppContext& context, const ListWindowPlaces& places, QWidget* parent);
 
     AppContext& context() const { return m_context; }
+
+    // Gives the window the "Login" menu after its own, acting on the record of the chosen line; its note shows
+    // below the find box.
+    void addLoginCommands();
 
     // The button that acts on the number in the box: continueButton unless the window names another.
     void setNumberButton(QPushButton* button) { m_numberButton = button; }
@@ -75,9 +87,15 @@ private:
     void showChosenNumber(int number);
     void actOnRecord(int number);
     void pressNumberButton();
+    void showFound();
+    void takeOnlyMatch();
 
     AppContext& m_context;
     QPushButton* m_numberButton = nullptr;
     QString m_header;
     ListHeaderTiming m_headerTiming;
+    QRect m_findPlace;
+    RecordFinder m_finder;
+    int m_onlyMatch = 0;
+    bool m_listShown = false; // the list shows the records read, not what it held before
 };

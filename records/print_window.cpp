@@ -35,6 +35,7 @@ ListWindowPlaces printPlaces() {
         .button = QRect(),
         .buttonText = QString(),
         .note = QRect(6960, 6720, 7935, 495),
+        .find = QRect(7080, 7920, 6000, 420),
     };
 }
 
@@ -68,6 +69,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     setTabOrder(printAllButton, printSingleButton);
     setTabOrder(printSingleButton, numberBox);
     setTabOrder(numberBox, recordList);
+    setTabOrder(recordList, findBox); // the find box comes last
     printAllButton->setFocus();
 
     connect(printAllButton, &QPushButton::clicked, this, &PrintWindow::printAll);

@@ -1,6 +1,7 @@
 #include "records/record_field_panel.h"
 
 #include "platform/line_edit_accessible.h"
+#include "platform/password_generator.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
 
@@ -8,11 +9,13 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPushButton>
 
 #include <algorithm>
 #include <limits>
@@ -136,6 +139,52 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
         fieldBoxes[static_cast<std::size_t>(k)] = box;
         fieldLabels[static_cast<std::size_t>(k)] = label;
     }
+
+    if (layout != FieldPanelLayout::View) {
+        QLineEdit* box = passwordBox();
+        const QPoint offset = offsetFor(layout, static_cast<int>(RecordField::Password));
+        const FieldPlace& place = kPlaces[static_cast<std::size_t>(RecordField::Password)];
+        // Between the password box and the "Item 1" label; no tab stop, so the window's tab order stays as it
+        // was: the keyboard has GENERATE_SHORTCUT in the box, which its description names.
+        generateButton = new QPushButton(QObject::tr("Generate"), window);
+        generateButton->setObjectName(QStringLiteral("generatePassword"));
+        generateButton->setFocusPolicy(Qt::NoFocus);
+        placeTwips(generateButton, place.boxX + offset.x() + kLeftBoxWidth + 60, place.boxY + offset.y(), 1080,
+                   kBoxHeight);
+        connect(generateButton, &QPushButton::clicked, this, &RecordFieldPanel::generatePassword);
+        auto* generate = new QAction(QObject::tr("Generate"), box);
+        generate->setObjectName(QStringLiteral("generateShortcut"));
+        generate->setShortcut(GENERATE_SHORTCUT);
+        generate->setShortcutContext(Qt::WidgetShortcut);
+        box->addAction(generate);
+        connect(generate, &QAction::triggered, this, &RecordFieldPanel::generatePassword);
+        box->setAccessibleDescription(box->accessibleDescription() + QLatin1Char(' ') +
+                                      QObject::tr("%1 fills in a generated password.")
+                                          .arg(GENERATE_SHORTCUT.toString(QKeySequence::NativeText)));
+        connect(box, &QLineEdit::textEdited, this, [this] { m_beforeGenerate.reset(); });
+    }
+}
+
+void RecordFieldPanel::generatePassword() {
+    QLineEdit* box = passwordBox();
+    const QString previous = box->text();
+    box->setText(::generatePassword());
+    m_beforeGenerate = previous;
+}
+
+bool RecordFieldPanel::undoGenerate(QObject* watched, QEvent* event) {
+    if (watched != passwordBox() || !m_beforeGenerate)
+        return false;
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo))
+        return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress) {
+        passwordBox()->setText(*m_beforeGenerate);
+        m_beforeGenerate.reset();
+    }
+    return event->type() == QEvent::KeyPress;
 }
 
 Record RecordFieldPanel::record() const {
@@ -159,6 +208,8 @@ void RecordFieldPanel::setField(int position, const QString& text) {
 // Tab into a box selects its text and puts the caret at its end; the frame's hand-over of the focus as a window
 // opens passes through a box that way, and a long web address left like that would show only its end.
 bool RecordFieldPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (undoGenerate(watched, event))
+        return true;
     if (event->type() == QEvent::FocusOut)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             box->setCursorPosition(0);
@@ -175,4 +226,5 @@ void RecordFieldPanel::chainTabOrder(QWidget* before) {
 void RecordFieldPanel::clear() {
     for (QLineEdit* box : fieldBoxes)
         box->clear();
+    m_beforeGenerate.reset();
 }

@@ -6,13 +6,17 @@
 #include <QObject>
 
 #include <array>
+#include <optional>
 
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QWidget;
 
 // Shows or hides the password while its box has the focus.
 inline const QKeySequence REVEAL_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
+// Fills the password box with a generated password while the box has the focus (add and edit windows).
+inline const QKeySequence GENERATE_SHORTCUT(Qt::CTRL | Qt::Key_G);
 
 // Hides the password in the box and gives it the eye that shows it while the user wants to read it (also by
 // REVEAL_SHORTCUT while the box has the focus). Every password box of the program has it.
@@ -34,6 +38,11 @@ public:
 
     std::array<QLineEdit*, FIELDS_PER_RECORD> fieldBoxes{};
     std::array<QLabel*, FIELDS_PER_RECORD> fieldLabels{};
+    QPushButton* generateButton = nullptr; // beside the password box; none in the view window
+
+    // Puts a generated password in the password box, which stays hidden unless the eye is on. Undo right after it
+    // brings the text before it back.
+    void generatePassword();
 
     Record record() const;           // the eleven box texts, box k as field k
     void setRecord(const Record& r); // box k gets field k
@@ -46,4 +55,12 @@ public:
 protected:
     // A box the focus leaves shows its text from the first character again.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* passwordBox() const { return fieldBoxes[static_cast<std::size_t>(RecordField::Password)]; }
+    bool undoGenerate(QObject* watched, QEvent* event);
+
+    // The password box's text before the last Generate, while nothing has been typed since: a box in password
+    // mode undoes only insertions, so the old text is kept here.
+    std::optional<QString> m_beforeGenerate;
 };

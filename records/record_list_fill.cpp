@@ -25,11 +25,21 @@ RecordListFill listRecords(const RecordFile& file, QString text) {
     RecordListFill fill;
     fill.lines = std::move(text);
     // Every name is decoded straight onto the end of the list's text.
+    QString field;
     fill.status = file.readRecords([&](int number, const RecordLines& stored) {
+        fill.lineStarts.push_back(fill.lines.size());
+        for (RecordField k : {RecordField::Website, RecordField::WebLocation, RecordField::UserName}) {
+            field.clear();
+            stored.appendField(static_cast<int>(k), field);
+            fill.findKeys += field.toLower().toUtf8();
+            fill.findKeys += '\n';
+        }
+        fill.keyEnds.push_back(fill.findKeys.size());
         appendListLine(fill.lines, number,
                        [&](QString& text) { stored.appendField(static_cast<int>(RecordField::Website), text); });
         fill.count = number;
     });
+    fill.lineStarts.push_back(fill.lines.size());
     const StoreError& error = fill.status.error();
     fill.opened = fill.status.ok() || fill.count > 0 ||
                   (error.kind != StoreError::Kind::MissingFile && error.kind != StoreError::Kind::IoFailure);

@@ -2,7 +2,10 @@
 
 #include "store/store_result.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 class RecordFile;
 
@@ -13,6 +16,12 @@ struct RecordListFill {
     int count = 0;       // how many records the lines list
     bool opened = false; // the file could be opened: a failure, if any, came while reading it
     StoreStatus status;  // ok when the whole file was read
+
+    // For finding: where each record's line starts in `lines` (one more entry: the end of the last), and each
+    // record's website, web location and user name in lower case, UTF-8, each followed by LF, ending at keyEnds[i].
+    std::vector<qsizetype> lineStarts;
+    QByteArray findKeys;
+    std::vector<qsizetype> keyEnds;
 };
 
 // One line of the list: the number with a leading blank in place of a sign, seven blanks, the website, CR LF.

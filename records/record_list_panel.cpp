@@ -140,15 +140,32 @@ QString RecordListPanel::plainText(int start, int end) const {
 
 int RecordListPanel::recordOfLine(int line) const {
     // The header and the empty line come first; a text ended by a line end shows an empty line after the last.
-    if (line < 2 || line >= lineCount() || websiteOf(lineText(line)).isNull())
+    // The number is the one the line shows: a list narrowed by a find text keeps every record's own number.
+    if (line < 2 || line >= lineCount())
         return 0;
-    return line - 1;
+    const QStringView text = lineText(line);
+    if (websiteOf(text).isNull())
+        return 0;
+    qsizetype end = 1;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    bool ok = false;
+    const int number = text.sliced(1, end - 1).toInt(&ok);
+    return ok ? number : 0;
 }
 
 bool RecordListPanel::chooseRecord(int number) {
-    const int line = number + 1;
-    if (number < 1 || recordOfLine(line) != number)
+    if (number < 1)
         return false;
+    int line = number + 1; // where the whole list shows it
+    if (recordOfLine(line) != number) {
+        line = -1;
+        for (int at = 2; at < lineCount() && line < 0; ++at)
+            if (recordOfLine(at) == number)
+                line = at;
+        if (line < 0)
+            return false;
+    }
     chooseLine(line);
     return true;
 }

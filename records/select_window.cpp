@@ -31,6 +31,7 @@ ListWindowPlaces selectPlaces() {
         .button = QRect(7680, 2760, 1455, 615),
         .buttonText = QStringLiteral("Continue"),
         .note = QRect(7440, 5400, 7935, 495),
+        .find = QRect(7560, 6600, 6000, 420),
     };
 }
 
@@ -49,9 +50,11 @@ SelectWindow::SelectWindow(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("Form5"));
 
     addExitCommand("xform5");
+    addLoginCommands();
 
     setTabOrder(recordList, continueButton);
     setTabOrder(continueButton, numberBox);
+    setTabOrder(numberBox, findBox); // the find box comes last
     recordList->setFocus();
 
     connect(continueButton, &QPushButton::clicked, this, &SelectWindow::viewRecord);

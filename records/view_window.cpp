@@ -4,6 +4,7 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "records/login_commands.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
@@ -26,6 +27,11 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     placeTwips(titleLabel, 7560, 600, 2535, 375);
 
     addExitCommand("xexit1");
+    login = new LoginCommands(
+        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, true);
+    addMenuCommand(login->menuAction());
+    login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
+    login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     m_panel->chainTabOrder();
     m_panel->fieldBoxes[0]->setFocus();

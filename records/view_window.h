@@ -4,6 +4,7 @@
 
 struct AppContext;
 class QLabel;
+class LoginCommands;
 class RecordFieldPanel;
 
 // The view window: shows the eleven fields of the record chosen in the select window. Nothing typed into it
@@ -16,6 +17,7 @@ public:
     ChildWindowTraits traits() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
+    LoginCommands* login = nullptr; // the "Login" menu after "Exit"
 
     QLabel* titleLabel = nullptr;
 

@@ -4,6 +4,7 @@
 #include "platform/app_info.h"
 #include "platform/child_window.h"
 #include "platform/message_boxes.h"
+#include "platform/secret_clipboard.h"
 #include "platform/twips.h"
 #include "shell/child_factory.h"
 #include "store/book_key.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -91,6 +93,8 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     m_commands.append(exit);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenus);
+    // A copied user name or password goes with the key; the clipboard keeps what someone else put there since.
+    connect(this, &MainFrame::locked, this, [this] { m_context.platform.clipboard.clearNow(); });
 
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(IDLE_LIMIT);
@@ -123,6 +127,12 @@ void MainFrame::showEvent(QShowEvent* event) {
         m_opened = true;
         onOpened();
     }
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        m_context.platform.clipboard.clearNow();
 }
 
 void MainFrame::onOpened() {

@@ -76,6 +76,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A secret copied to the clipboard goes with the frame.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

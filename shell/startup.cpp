@@ -6,6 +6,7 @@
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
 #include "platform/print_progress.h"
+#include "platform/secret_clipboard.h"
 #include "platform/system_info.h"
 #include "shell/data_location.h"
 #include "shell/license_window.h"
@@ -33,6 +34,7 @@ int runProgram(const QString& programDirectory) {
     QtDesktopOpener desktop;
     NoKeyValues keyValues;
     SystemProgramLauncher launcher;
+    QtSecretClipboard clipboard;
 
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(DESKTOP_ENTRY_ID);
@@ -44,7 +46,7 @@ int runProgram(const QString& programDirectory) {
     messages.setParentWindow(&agree);
     QObject::connect(&agree, &LicenseWindow::accepted, &agree, [&] {
         frame = std::make_unique<MainFrame>(
-            where.dataDirectory, PlatformServices{messages, *printer, progress, clock, desktop, keyValues, launcher});
+            where.dataDirectory, PlatformServices{messages, *printer, progress, clock, desktop, keyValues, launcher, clipboard});
         messages.setParentWindow(frame.get());
         frame->showMaximized();
     });

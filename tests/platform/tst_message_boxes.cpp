@@ -60,7 +60,8 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
-    MainFrame frame(store.dir(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher});
+    RecordingSecretClipboard clipboard;
+    MainFrame frame(store.dir(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher, clipboard});
     boxes.setParentWindow(&frame);
     {
         // Built but not yet shown, the frame has not given the boxes its title.

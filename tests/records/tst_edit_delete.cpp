@@ -95,8 +95,8 @@ void TestEditDelete::editListAsItOpens() {
     QCOMPARE(form->promptLabel->text(), QStringLiteral("Select Record Number"));
     QCOMPARE(form->promptLabel->pos(), twipsPoint(7080, 1920));
     QVERIFY(form->promptLabel->width() >= form->promptLabel->sizeHint().width()); // the whole text shows
-    verifyOnlyExitCommand(gui, QStringLiteral("xform2"));
-    QCOMPARE(tabWalk(3), (QStringList{"Text2", "Command1", "Text1", "Text2"}));
+    verifyExitThenLogin(gui, QStringLiteral("xform2"));
+    QCOMPARE(tabWalk(4), (QStringList{"Text2", "Command1", "Text1", "findBox", "Text2"}));
 
     gui.clickMenu(QStringLiteral("xform2"));
     QVERIFY(!gui.frame().isOpen(ChildKind::EditList));
@@ -146,7 +146,7 @@ void TestEditDelete::editWindowAsItOpens() {
     QCOMPARE(form->deleteButton->geometry(), twipsRect(10680, 7680, 2655, 615));
     QCOMPARE(form->panel()->fieldBoxes[0]->pos(), twipsPoint(3120, 1680 - 600));
     QCOMPARE(form->panel()->fieldBoxes[10]->pos(), twipsPoint(10200, 4560 - 480));
-    verifyOnlyExitCommand(gui, QStringLiteral("xform4"));
+    verifyExitThenLogin(gui, QStringLiteral("xform4"));
 
     QStringList order{"Command1", "Command4"};
     for (int k = 0; k < FIELDS_PER_RECORD; ++k)

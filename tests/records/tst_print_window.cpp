@@ -7,6 +7,7 @@
 #include "records/record_number_entry.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QtTest>
@@ -88,7 +89,7 @@ void TestPrintWindow::printWindowAsItOpens() {
     QCOMPARE(form->noteLabel->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
     QCOMPARE(form->noteLabel->pos(), twipsPoint(6960, 6720));
     verifyOnlyExitCommand(gui, QStringLiteral("xform6"));
-    QCOMPARE(tabWalk(4), (QStringList{"Command3", "Command4", "Text2", "Text1", "Command3"}));
+    QCOMPARE(tabWalk(5), (QStringList{"Command3", "Command4", "Text2", "Text1", "findBox", "Command3"}));
     QCOMPARE(gui.boxes.shown, QStringList{});
 
     gui.clickMenu(QStringLiteral("xform6"));
@@ -103,6 +104,9 @@ void TestPrintWindow::allRecordsFiveToAPage() {
     const QByteArray before = gui.store.readBytes();
     PrintWindow* form = openPrint(gui);
     gui.frame().context().selection.recordCount = 0; // the print counts anew
+    // The find box narrows what the list shows, never what "Print All Records" prints.
+    QTest::keyClicks(form->findBox, QStringLiteral("site07"));
+    QCOMPARE(form->recordList->lineCount(), 4); // header, empty line, Site07, the empty last line
     QTest::mouseClick(form->printAllButton, Qt::LeftButton);
 
     QCOMPARE(gui.boxes.shown,

@@ -84,9 +84,9 @@ void TestSelectView::selectWindowAsItOpens() {
     QCOMPARE(form->promptLabel->text(), QStringLiteral("Select Record"));
     QCOMPARE(form->noteLabel->text(), QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."));
     QCOMPARE(form->numberBox->text(), QStringLiteral(" "));
-    verifyOnlyExitCommand(gui, QStringLiteral("xform5"));
+    verifyExitThenLogin(gui, QStringLiteral("xform5"));
 
-    QCOMPARE(tabWalk(3), (QStringList{"Text1", "Command1", "Text2", "Text1"}));
+    QCOMPARE(tabWalk(4), (QStringList{"Text1", "Command1", "Text2", "findBox", "Text1"}));
 
     gui.clickMenu(QStringLiteral("xform5"));
     QVERIFY(!gui.frame().isOpen(ChildKind::Select));
@@ -149,7 +149,7 @@ void TestSelectView::continueWithANumber() {
     QCOMPARE(view->titleLabel->geometry(), twipsRect(7560, 600, 2535, 375));
     QCOMPARE(view->panel()->fieldBoxes[0]->pos(), twipsPoint(3120 + 120, 1680 + 720));
     QCOMPARE(view->panel()->fieldBoxes[3]->echoMode(), QLineEdit::Password); // hidden behind its reveal toggle
-    verifyOnlyExitCommand(gui, QStringLiteral("xexit1"));
+    verifyExitThenLogin(gui, QStringLiteral("xexit1"));
 
     QStringList boxes;
     for (int k = 0; k < FIELDS_PER_RECORD; ++k)

@@ -47,6 +47,7 @@ public:
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
+    RecordingSecretClipboard clipboard;
     FakeStrengthMeter strength;
     FakeCapsLock capsLock;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop_opener.h"
+#include "platform/secret_clipboard.h"
 #include "platform/system_info.h"
 
 #include <QMap>
@@ -17,6 +18,27 @@ public:
 
     QStringList opened;
     bool result = true;
+};
+
+// Stands in for the clipboard for secrets: holds the last copy until it is cleared, and records every copy.
+class RecordingSecretClipboard : public SecretClipboard {
+public:
+    bool copy(const QString& text) override {
+        copies.append(text);
+        if (available)
+            held = text;
+        return available;
+    }
+    void clearNow() override {
+        held.clear();
+        ++clears;
+    }
+    std::chrono::milliseconds delay() const override { return SECRET_CLIPBOARD_DELAY; }
+
+    QStringList copies;
+    QString held;
+    int clears = 0;
+    bool available = true;
 };
 
 // Key-value source made in a test: keys by name, each with its values. Records the access every open asked for.

@@ -39,6 +39,11 @@ void verifyOnlyExitCommand(const GuiFrame& gui, const QString& name) {
     QCOMPARE(gui.menuTexts(), QStringList{QStringLiteral("Exit")});
 }
 
+void verifyExitThenLogin(const GuiFrame& gui, const QString& name) {
+    QCOMPARE(gui.menuNames(), (QStringList{name, QStringLiteral("xlogin")}));
+    QCOMPARE(gui.menuTexts(), (QStringList{QStringLiteral("Exit"), QStringLiteral("Login")}));
+}
+
 void verifyLabelPlaced(const QLabel* label, const QRect& twips) {
     QVERIFY(label);
     const QRect place = twipsRect(twips.x(), twips.y(), twips.width(), twips.height());

@@ -22,6 +22,8 @@ QStringList tabWalk(int presses);
 
 // Fails the test unless the frame's menu bar shows exactly the one command of a child: "Exit" with that name.
 void verifyOnlyExitCommand(const GuiFrame& gui, const QString& name);
+// Fails the test unless the menu bar shows a child's "Exit" with that name, then its "Login" menu.
+void verifyExitThenLogin(const GuiFrame& gui, const QString& name);
 
 class QLabel;
 // Fails the test unless the label sits at its place (twips) with at least its size there, and shows its whole text.

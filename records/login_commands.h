@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+
+#include "store/record.h"
+
+#include <QRect>
+
+#include <functional>
+#include <optional>
+
+struct AppContext;
+class QAction;
+class QLabel;
+class QMenu;
+class QWidget;
+
+inline const QKeySequence COPY_USER_NAME_SHORTCUT(Qt::CTRL | Qt::Key_B);
+inline const QKeySequence COPY_PASSWORD_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+inline const QKeySequence OPEN_WEB_LOCATION_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_U);
+// Where the view and edit windows show the note: above their controls, where none lies.
+inline const QRect LOGIN_NOTE_PLACE(120, 120, 6600, 375);
+
+// The "Login" menu of a record window: copy the user name or the password to the clipboard for secrets, and, where
+// the window asks for it, open the web location. What was copied is said in a note the window shows and a screen
+// reader reads, never with the copied text. The commands only read the record; nothing is written.
+class LoginCommands : public QObject {
+    Q_OBJECT
+public:
+    // The record the commands act on; none when the window has none chosen.
+    using RecordSource = std::function<std::optional<Record>()>;
+
+    // The note is placed at `notePlace`, in twips from the window's client corner. With `withOpen`, the menu also
+    // opens the web location.
+    LoginCommands(QWidget* window, AppContext& context, RecordSource source, const QRect& notePlace, bool withOpen);
+
+    QAction* menuAction() const; // the "Login" menu, for the window's menu bar
+    QMenu* menu = nullptr;
+    QAction* copyUserName = nullptr;
+    QAction* copyPassword = nullptr;
+    QAction* openWebLocation = nullptr; // null without it
+    QLabel* note = nullptr;
+
+    // Adds the copy commands to a box's context menu.
+    void addToContextMenu(QWidget* box);
+
+private:
+    void copyField(int field, const QString& what);
+    void openLocation();
+    void say(const QString& text);
+
+    AppContext& m_context;
+    std::optional<QString> field(int position);
+
+    RecordSource m_source;
+};

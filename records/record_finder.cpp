@@ -1,0 +1,44 @@
+#include "records/record_finder.h"
+
+#include "records/record_list_fill.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <utility>
+
+RecordFinder::RecordFinder(const RecordListFill& fill, QString header)
+    : m_header(std::move(header))
+    , m_lines(fill.lines)
+    , m_lineStarts(fill.lineStarts)
+    , m_keys(fill.findKeys)
+    , m_keyEnds(fill.keyEnds) {}
+
+RecordFinder::Found RecordFinder::find(const QString& findText) const {
+    const int records = static_cast<int>(m_keyEnds.size());
+    if (findText.isEmpty())
+        return {m_lines, records, records == 1 ? 1 : 0};
+
+    Found found;
+    found.text = m_header;
+    const QByteArray needle = findText.toLower().toUtf8();
+    // The keys hold no LF inside a field; a text holding one matches nothing.
+    if (needle.contains('\n'))
+        return found;
+    // One search through all the keys; a hit moves on to the next record's keys.
+    qsizetype from = 0;
+    int last = 0;
+    for (;;) {
+        const qsizetype at = QByteArrayView(m_keys).indexOf(needle, from);
+        if (at < 0)
+            break;
+        const auto record = static_cast<std::size_t>(std::upper_bound(m_keyEnds.begin(), m_keyEnds.end(), at) -
+                                                     m_keyEnds.begin());
+        found.text += QStringView(m_lines).sliced(m_lineStarts[record], m_lineStarts[record + 1] - m_lineStarts[record]);
+        ++found.matches;
+        last = static_cast<int>(record) + 1;
+        from = m_keyEnds[record];
+    }
+    found.onlyRecord = found.matches == 1 ? last : 0;
+    return found;
+}

@@ -1,0 +1,193 @@
+#include "gui_frame.h"
+#include "gui_windows_helpers.h"
+#include "platform/secret_clipboard.h"
+#include "records/add_window.h"
+#include "records/login_commands.h"
+#include "records/record_field_panel.h"
+#include "records/record_number_entry.h"
+#include "records/select_window.h"
+#include "records/view_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTextStream>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kShortDelay = 1500ms;
+const QString kSecret = QStringLiteral("s3cret-Pw!");
+
+struct Read {
+    bool ok = false;
+    QByteArray out;
+};
+
+// Reads a selection as another program would, with the event loop running so this program can answer.
+Read readSelection(const QString& selection, const QString& type = QStringLiteral("UTF8_STRING")) {
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
+                                          QStringLiteral("-t"), type});
+    QSignalSpy finished(&xclip, &QProcess::finished);
+    if (!finished.wait(10000)) {
+        xclip.kill();
+        xclip.waitForFinished();
+        return {};
+    }
+    return {xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0, xclip.readAllStandardOutput()};
+}
+
+} // namespace
+
+class TestLoginX11 : public QObject {
+    Q_OBJECT
+private slots:
+    void copyCarriesTheHint();
+    void clearsAfterTheDelay();
+    void leavesAnotherCopyAlone();
+    void clearsAsTheProgramEnds();
+    void keysReachTheMenuFromATextBox();
+};
+
+void TestLoginX11::copyCarriesTheHint() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QtSecretClipboard clipboard(kShortDelay);
+    QVERIFY(clipboard.copy(kSecret));
+
+    const Read targets = readSelection(QStringLiteral("clipboard"), QStringLiteral("TARGETS"));
+    QVERIFY(targets.ok);
+    QVERIFY2(targets.out.contains("x-kde-passwordManagerHint"), targets.out.constData());
+    const Read hint = readSelection(QStringLiteral("clipboard"), QStringLiteral("x-kde-passwordManagerHint"));
+    QVERIFY(hint.ok);
+    QCOMPARE(hint.out, QByteArray("secret"));
+    const Read text = readSelection(QStringLiteral("clipboard"));
+    QVERIFY(text.ok);
+    QCOMPARE(text.out, kSecret.toUtf8());
+    // Never the primary selection.
+    QVERIFY(readSelection(QStringLiteral("primary")).out != kSecret.toUtf8());
+    clipboard.clearNow();
+    QVERIFY(!readSelection(QStringLiteral("clipboard")).ok);
+}
+
+void TestLoginX11::clearsAfterTheDelay() {
+    QtSecretClipboard clipboard(kShortDelay);
+    QVERIFY(clipboard.copy(kSecret));
+    QCOMPARE(readSelection(QStringLiteral("clipboard")).out, kSecret.toUtf8());
+    QTest::qWait(static_cast<int>((kShortDelay + 500ms).count()));
+    const Read after = readSelection(QStringLiteral("clipboard"));
+    QVERIFY2(!after.ok || after.out.isEmpty(), after.out.constData());
+}
+
+void TestLoginX11::leavesAnotherCopyAlone() {
+    QtSecretClipboard clipboard(kShortDelay);
+    QVERIFY(clipboard.copy(kSecret));
+
+    // Another program copies something of its own; it serves it until someone else takes the clipboard.
+    QProcess other;
+    other.start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                          QStringLiteral("clipboard")});
+    QVERIFY(other.waitForStarted());
+    other.write("the user's own text");
+    other.closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(readSelection(QStringLiteral("clipboard")).out, QByteArray("the user's own text"), 5000);
+
+    QTest::qWait(static_cast<int>((kShortDelay + 500ms).count()));
+    clipboard.clearNow();
+    QCOMPARE(readSelection(QStringLiteral("clipboard")).out, QByteArray("the user's own text"));
+    other.kill();
+    other.waitForFinished();
+}
+
+// A child run of this program copies a secret and quits; once the event loop has ended, and before the toolkit
+// hands the clipboard on, nobody may read the secret any more.
+void TestLoginX11::clearsAsTheProgramEnds() {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-and-quit")});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("cleared"));
+    QCOMPARE(child.exitCode(), 0);
+}
+
+// Under X11 a focused text box takes some Ctrl keys for itself (Ctrl+U deletes the line) before any menu sees them.
+void TestLoginX11::keysReachTheMenuFromATextBox() {
+    GuiFrame gui;
+    gui.frame().activateWindow();
+    gui.closeAllChildren();
+    Record record = makeRecord(QStringLiteral("Bank"));
+    record[static_cast<int>(RecordField::WebLocation)] = QStringLiteral("bank.example");
+    record[static_cast<int>(RecordField::UserName)] = QStringLiteral("jane");
+    record[static_cast<int>(RecordField::Password)] = kSecret;
+    gui.store.writeRecords({record});
+    gui.clickMenu(QStringLiteral("xselect"));
+    auto* select = gui.child<SelectWindow>(ChildKind::Select);
+    QVERIFY(select);
+    enterNumberAndPress(select->numberBox, QStringLiteral("1"), select->continueButton);
+    auto* view = gui.child<ViewWindow>(ChildKind::View);
+    QVERIFY(view);
+
+    QLineEdit* box = view->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Website)];
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.clipboard.held, kSecret);
+    QTest::keyClick(box, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(gui.clipboard.held, QStringLiteral("jane"));
+    QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.desktop.opened, QStringList{QStringLiteral("https://bank.example")});
+    QCOMPARE(box->text(), QStringLiteral("Bank")); // the box kept its line
+
+    gui.clickMenu(QStringLiteral("xexit1"));
+    gui.closeAllChildren();
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(add);
+    QLineEdit* password = add->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Password)];
+    password->setFocus();
+    QTRY_VERIFY(password->hasFocus());
+    QTest::keyClick(password, Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(password->text().size(), 20);
+    QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(password->text(), QString());
+}
+
+namespace {
+
+// The child run: the real clipboard, a delay far beyond the run, and the application's own end.
+int copyAndQuit(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QtSecretClipboard clipboard(1h);
+    if (!clipboard.copy(kSecret))
+        return 2;
+    QTimer::singleShot(200, &app, &QCoreApplication::quit);
+    QApplication::exec();
+    // The application object still exists and has not handed anything on. Were the secret still ours, xclip would
+    // wait for an answer this stopped program never gives; cleared, the clipboard has no owner and xclip fails.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    const bool answered = xclip.waitForFinished(3000);
+    const bool cleared = answered && xclip.exitCode() != 0 && xclip.readAllStandardOutput().isEmpty();
+    if (!answered)
+        xclip.kill();
+    QTextStream(stdout) << (cleared ? "cleared" : "still there") << Qt::endl;
+    return cleared ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--copy-and-quit") == 0)
+        return copyAndQuit(1, argv);
+    QApplication app(argc, argv);
+    TestLoginX11 test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_login_x11.moc"
