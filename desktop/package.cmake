@@ -9,7 +9,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "its name, its web location, the user name, the password, three security"
     "questions with their answers, and one free item. It lists, views, adds,"
     "edits, deletes and prints the entries. The book is one plain text file in"
-    "each user's own data directory; it is not encrypted.")
+    "each user's own data directory; a master password can encrypt it.")
 set(CPACK_PACKAGE_CONTACT "Varnolet Project <varnolet@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -19,11 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.org/varnolet/")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The run-time libraries come from dpkg-shlibdeps, read off the program itself.
+# The Depends come from dpkg-shlibdeps alone, read off the program itself. The program uses only the toolkit's public
+# interface, so they name no exact toolkit build (package-check fails if they do).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Dependencies the libraries do not show: one comma-separated list, added to what dpkg-shlibdeps finds. None now:
-# the program reaches the toolkit's private accessibility bridge, and the exact toolkit build it then needs
-# ("qt6-base-abi (= 6.4.2)") comes from the toolkit's own symbols file through dpkg-shlibdeps (package-check checks it).
-set(VARNOLET_EXTRA_DEPENDS "")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VARNOLET_EXTRA_DEPENDS}")
+# The printed listing draws every alphabet a protected book holds through the toolkit's font fallback.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji")
 include(CPack)

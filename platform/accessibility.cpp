@@ -8,20 +8,17 @@
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <utility>
-
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 namespace {
 
 // The toolkit takes the handler as a plain function: what it remembers between events lives here.
-AccessibilityEventSink g_sink = nullptr;
+QAccessible::UpdateHandler g_next = nullptr; // the handler installed before the guard, if any
 
 // What a box says of its caret and selection while it takes the focus, before it says it has the focus: held back
-// until its focus event has gone out.
+// until its focus event has gone out, and no longer than the present turn of the event loop.
 struct HeldCaret {
     QPointer<QObject> box;
     QAccessible::Event type = QAccessible::TextCaretMoved;
@@ -32,15 +29,21 @@ struct HeldCaret {
 
 QPointer<QObject> g_lastFocus; // the object of the last focus event handed on
 QList<HeldCaret> g_held;
+// A box taking the focus says a few things of its caret before its focus: more are the oldest, not worth keeping.
+constexpr qsizetype maxHeld = 4;
 
+void guard(QAccessibleEvent* event);
+
+// Hands the event on to the handler before the guard or, with none, to the platform's bridge: the toolkit sends it
+// there only while no handler is installed.
 void toBridge(QAccessibleEvent* event) {
-    if (g_sink) {
-        g_sink(event);
+    if (g_next) {
+        g_next(event);
         return;
     }
-    if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration())
-        if (QPlatformAccessibility* bridge = integration->accessibility())
-            bridge->notifyAccessibilityUpdate(event);
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(&guard);
 }
 
 // Hands on an event of a box that hides its text with bullets in place of every text; nothing when it shows none.
@@ -111,6 +114,19 @@ void handOnHeld(QObject* focused) {
     }
 }
 
+// The focus event follows the caret's in the same call that moves the focus. When the loop turns without it, the box
+// had the focus before the guard saw any event (a reader started while the focus was there): its caret news goes on
+// now, and from then on as it comes.
+void handOnHeldWithoutFocusEvent() {
+    QObject* focused = QApplication::focusWidget();
+    if (g_held.isEmpty() || g_held.constLast().box != focused) {
+        g_held.clear();
+        return;
+    }
+    g_lastFocus = focused;
+    handOnHeld(focused);
+}
+
 void guard(QAccessibleEvent* event) {
     QObject* object = event->object();
     auto* box = qobject_cast<QLineEdit*>(object);
@@ -125,6 +141,10 @@ void guard(QAccessibleEvent* event) {
             held.selectionStart = selection->selectionStart();
             held.selectionEnd = selection->selectionEnd();
         }
+        if (g_held.isEmpty())
+            QTimer::singleShot(0, qApp, &handOnHeldWithoutFocusEvent);
+        else if (g_held.size() >= maxHeld)
+            g_held.removeFirst();
         g_held.append(held);
         return;
     }
@@ -148,10 +168,16 @@ void guard(QAccessibleEvent* event) {
 } // namespace
 
 void installAccessibility() {
-    QAccessible::installFactory(&LineEditAccessible::create);
-    QAccessible::installUpdateHandler(&guard);
-}
-
-void setAccessibilitySink(AccessibilityEventSink sink) {
-    g_sink = sink;
+    static const bool factory = [] {
+        QAccessible::installFactory(&LineEditAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(factory);
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&guard);
+    if (before == &guard)
+        return;
+    // Put in front of another handler: what the guard knew of the focus may be out of date.
+    g_next = before;
+    g_lastFocus = nullptr;
+    g_held.clear();
 }

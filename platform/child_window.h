@@ -28,6 +28,8 @@ public:
     virtual ChildWindowTraits traits() const = 0;
     // The window's own menu commands: its "Exit" when it has one, else none.
     virtual QList<QAction*> menuActions() const;
+    // Holds typed text that was not filed: the program does not lock by itself while it does.
+    virtual bool hasUnfiledChanges() const { return false; }
     // The window's "Exit", or nullptr when it has none.
     QAction* exitAction() const { return m_exit; }
 

@@ -29,6 +29,16 @@ QString bullets(const QLineEdit* box, qsizetype count) {
     return QString(count, QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box)));
 }
 
+void setTextHidden(QLineEdit* box, bool hidden) {
+    if (hidesText(box) == hidden)
+        return;
+    box->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    QAccessible::State changed;
+    changed.passwordEdit = true;
+    QAccessibleStateChangeEvent event(box, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 LineEditAccessible::LineEditAccessible(QLineEdit* box)
     : QAccessibleWidget(box, QAccessible::EditableText) {}
 
@@ -124,7 +134,7 @@ QString LineEditAccessible::text(int startOffset, int endOffset) const {
 QString LineEditAccessible::piece(int offset, QAccessible::TextBoundaryType boundary, TextSide side, int* startOffset,
                                   int* endOffset) const {
     const QString all = readableText(box());
-    const TextPiece found = textPiece(all, offset, boundary, side);
+    const TextPiece found = textPiece(all, offset, boundary, side, cursorPosition());
     *startOffset = found.start;
     *endOffset = found.end;
     return found.start < 0 ? QString() : all.mid(found.start, found.end - found.start);

@@ -12,9 +12,13 @@ QString readableText(const QLineEdit* box);
 bool hidesText(const QLineEdit* box);
 // count of the bullets the box shows in place of hidden characters.
 QString bullets(const QLineEdit* box, qsizetype count);
+// Hides the box's text behind bullets or shows it, and tells assistive technology that the state passwordEdit
+// changed. The bridge derives the role "password text" from that state when asked; a reader that keeps the role it
+// read once (Orca 43) still says "password text" after this.
+void setTextHidden(QLineEdit* box, bool hidden);
 
 // The accessible face of every one-line text box, in place of the toolkit's own: every text query answers, also at
-// the end of the text, through textPiece(); the attribute run at any offset is the whole text, so that a reader
+// the end of the text, through textPiece(), as the numbered list's do; the attribute run at any offset is the whole text, so that a reader
 // that builds what it says from the runs reads the text whole; a box that hides a password has the state
 // passwordEdit (the bridge then gives it the role "password text") and reads as bullets. Everything goes through
 // the box's public interface.

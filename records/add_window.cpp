@@ -74,3 +74,7 @@ void AddWindow::fileInformation() {
     m_context.platform.messages.info(kAdded);
     closeWindow();
 }
+
+bool AddWindow::hasUnfiledChanges() const {
+    return m_panel->record() != Record{};
+}

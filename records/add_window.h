@@ -14,6 +14,7 @@ public:
     explicit AddWindow(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
+    bool hasUnfiledChanges() const override; // any box holds text
 
     RecordFieldPanel* panel() const { return m_panel; }
 

@@ -96,3 +96,7 @@ void EditWindow::changeRecord(RefusedChange change) {
     m_context.platform.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
     closeWindow();
 }
+
+bool EditWindow::hasUnfiledChanges() const {
+    return m_panel->record() != m_asRead;
+}

@@ -17,6 +17,7 @@ public:
     explicit EditWindow(AppContext& context, QWidget* parent = nullptr);
 
     ChildWindowTraits traits() const override;
+    bool hasUnfiledChanges() const override; // a box differs from the record as read
 
     RecordFieldPanel* panel() const { return m_panel; }
     // The number of the record shown (the whole part of the number entered; 0 when that names no record), and

@@ -1,5 +1,6 @@
 #include "records/record_field_panel.h"
 
+#include "platform/line_edit_accessible.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
 
@@ -76,7 +77,8 @@ QIcon eyeIcon(bool struck) {
     return QIcon(pixmap);
 }
 
-// Hides the password and gives its box a toggle that shows it while the user wants to read it.
+} // namespace
+
 void addRevealToggle(QLineEdit* box) {
     box->setEchoMode(QLineEdit::Password);
     auto* reveal = new QAction(eyeIcon(false), QObject::tr("Show password"), box);
@@ -89,14 +91,12 @@ void addRevealToggle(QLineEdit* box) {
     box->setAccessibleDescription(
         QObject::tr("%1 shows or hides the password.").arg(REVEAL_SHORTCUT.toString(QKeySequence::NativeText)));
     QObject::connect(reveal, &QAction::toggled, box, [box, reveal](bool shown) {
-        box->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        setTextHidden(box, !shown);
         reveal->setIcon(eyeIcon(shown));
         reveal->setText(shown ? QObject::tr("Hide password") : QObject::tr("Show password"));
     });
     box->addAction(reveal, QLineEdit::TrailingPosition);
 }
-
-} // namespace
 
 RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
     : QObject(window) {

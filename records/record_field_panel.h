@@ -14,6 +14,10 @@ class QWidget;
 // Shows or hides the password while its box has the focus.
 inline const QKeySequence REVEAL_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
 
+// Hides the password in the box and gives it the eye that shows it while the user wants to read it (also by
+// REVEAL_SHORTCUT while the box has the focus). Every password box of the program has it.
+void addRevealToggle(QLineEdit* box);
+
 // Where the panel stands in its window: the add window's base positions, the view window's (120 twips right, 720
 // lower) or the edit window's (600 higher; the "Item 1" row 480 higher).
 enum class FieldPanelLayout { Add, View, Edit };

@@ -1,9 +1,9 @@
 #include "records/record_list_accessible.h"
 
+#include "platform/text_boundaries.h"
 #include "records/record_list_panel.h"
 
 #include <QFontMetrics>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -15,6 +15,23 @@ QAccessibleInterface* recordListFactory(const QString& key, QObject* object) {
             return new RecordListAccessible(panel);
     return nullptr;
 }
+
+// The panel's text as textPiece() reads it, a line at a time from the panel's line index.
+class PanelLines final : public TextLines {
+public:
+    explicit PanelLines(const RecordListPanel* panel)
+        : m_panel(panel) {}
+    int length() const override { return m_panel->plainLength(); }
+    int lineAt(int offset) const override { return m_panel->plainLineAt(offset); }
+    int lineStart(int line) const override { return m_panel->plainLineStart(line); }
+    int lineEnd(int line) const override {
+        return line + 1 < m_panel->lineCount() ? m_panel->plainLineStart(line + 1) : length();
+    }
+    QString lineText(int line) const override { return m_panel->plainText(lineStart(line), lineEnd(line)); }
+
+private:
+    const RecordListPanel* m_panel;
+};
 
 QString nothing(int* startOffset, int* endOffset) {
     *startOffset = -1;
@@ -89,75 +106,27 @@ int RecordListAccessible::characterCount() const {
     return panel()->plainLength();
 }
 
-std::pair<int, int> RecordListAccessible::pieceAt(int offset, QAccessible::TextBoundaryType boundaryType) const {
-    const RecordListPanel* list = panel();
-    const int length = list->plainLength();
-    if (boundaryType == QAccessible::NoBoundary)
-        return {0, length};
-    const int line = list->plainLineAt(offset);
-    const int lineStart = list->plainLineStart(line);
-    const int lineEnd = line + 1 < list->lineCount() ? list->plainLineStart(line + 1) : length; // with its LF
-    if (boundaryType == QAccessible::LineBoundary || boundaryType == QAccessible::ParagraphBoundary)
-        return {lineStart, lineEnd};
-    if (offset >= length)
-        return {length, length};
-    const QStringView content = list->lineText(line);
-    const int column = offset - lineStart;
-    if (boundaryType == QAccessible::CharBoundary) {
-        const bool pair =
-            column + 1 < content.size() && content[column].isHighSurrogate() && content[column + 1].isLowSurrogate();
-        return {offset, offset + (pair ? 2 : 1)};
-    }
-    // Words and sentences never run across a line end, so the line alone is searched.
-    const QString text = content.toString() + (lineEnd > lineStart + content.size() ? QStringLiteral("\n") : QString());
-    const auto kind =
-        boundaryType == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence;
-    QTextBoundaryFinder finder(kind, text);
-    finder.setPosition(column);
-    const qsizetype before = finder.isAtBoundary() ? column : finder.toPreviousBoundary();
-    finder.setPosition(column);
-    const qsizetype after = finder.toNextBoundary();
-    const int start = before < 0 ? 0 : static_cast<int>(before);
-    const int end = after <= column ? static_cast<int>(text.size()) : static_cast<int>(after);
-    return {lineStart + start, lineStart + end};
-}
-
-QString RecordListAccessible::piece(std::pair<int, int> span, int* startOffset, int* endOffset) const {
-    *startOffset = span.first;
-    *endOffset = span.second;
-    return panel()->plainText(span.first, span.second);
+QString RecordListAccessible::piece(int offset, QAccessible::TextBoundaryType boundary, TextSide side,
+                                    int* startOffset, int* endOffset) const {
+    const TextPiece found = textPiece(PanelLines(panel()), offset, boundary, side, cursorPosition());
+    *startOffset = found.start;
+    *endOffset = found.end;
+    return found.start < 0 ? QString() : panel()->plainText(found.start, found.end);
 }
 
 QString RecordListAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                            int* endOffset) const {
-    if (offset < 0 || offset > characterCount())
-        return nothing(startOffset, endOffset);
-    return piece(pieceAt(offset, boundaryType), startOffset, endOffset);
+    return piece(offset, boundaryType, TextSide::At, startOffset, endOffset);
 }
 
 QString RecordListAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                                int* endOffset) const {
-    if (offset < 0 || offset > characterCount())
-        return nothing(startOffset, endOffset);
-    if (boundaryType == QAccessible::NoBoundary)
-        return piece({0, offset}, startOffset, endOffset);
-    const int start = pieceAt(offset, boundaryType).first;
-    if (start <= 0)
-        return nothing(startOffset, endOffset);
-    return piece(pieceAt(start - 1, boundaryType), startOffset, endOffset);
+    return piece(offset, boundaryType, TextSide::Before, startOffset, endOffset);
 }
 
 QString RecordListAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                               int* endOffset) const {
-    const int length = characterCount();
-    if (offset < 0 || offset > length)
-        return nothing(startOffset, endOffset);
-    if (boundaryType == QAccessible::NoBoundary)
-        return piece({offset, length}, startOffset, endOffset);
-    const int end = pieceAt(offset, boundaryType).second;
-    if (end >= length)
-        return nothing(startOffset, endOffset);
-    return piece(pieceAt(end, boundaryType), startOffset, endOffset);
+    return piece(offset, boundaryType, TextSide::After, startOffset, endOffset);
 }
 
 QRect RecordListAccessible::characterRect(int offset) const {

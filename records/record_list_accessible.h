@@ -2,17 +2,16 @@
 
 #include <QAccessibleWidget>
 
-#include <utility>
-
 class RecordListPanel;
+enum class TextSide;
 
 // Gives every RecordListPanel the accessible interface below; installing it again does nothing.
 void installRecordListAccessibility();
 
 // The numbered list as assistive technology sees it: a read-only multi-line text named "Records", the same text the
 // panel shows (LF line ends), whose caret is at the start of the chosen line. Every text query is answered from the
-// panel's line index, at the end of the text too, and each always moves on or says there is nothing more (offsets
-// -1), so a reader walking the text cannot stall. The whole text is one run of the panel's font.
+// panel's line index through textPiece(), line by line, as the text boxes' are: each always moves on or says there
+// is nothing more (offsets -1), so a reader walking the text cannot stall. The whole text is one run of the panel's font.
 class RecordListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit RecordListAccessible(RecordListPanel* panel);
@@ -45,9 +44,6 @@ public:
 
 private:
     RecordListPanel* panel() const;
-    // The piece of text of that kind holding the offset (0 <= offset <= length): a line with its LF, a word or the
-    // blanks between words, a sentence, a character. At the length: the empty piece there, or for lines the last
-    // line.
-    std::pair<int, int> pieceAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
-    QString piece(std::pair<int, int> span, int* startOffset, int* endOffset) const;
+    QString piece(int offset, QAccessible::TextBoundaryType boundary, TextSide side, int* startOffset,
+                  int* endOffset) const;
 };

@@ -6,13 +6,20 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "shell/child_factory.h"
+#include "store/book_key.h"
+#include "store/no_core_dumps.h"
+#include "store/store_files.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -31,13 +38,37 @@ Qt::WindowFlags subWindowFlags(const ChildWindowTraits& traits) {
     return flags;
 }
 
+// The windows that show or take the book's records: closed when the book is locked, and opened only once it is
+// unlocked.
+bool isRecordWindow(ChildKind kind) {
+    switch (kind) {
+    case ChildKind::Select:
+    case ChildKind::View:
+    case ChildKind::Add:
+    case ChildKind::EditList:
+    case ChildKind::Edit:
+    case ChildKind::Print:
+        return true;
+    case ChildKind::Help:
+    case ChildKind::Welcome:
+    case ChildKind::About:
+        return false;
+    }
+    return false;
+}
+
+const QKeySequence LOCK_SHORTCUT(Qt::CTRL | Qt::Key_L);
+constexpr std::chrono::minutes IDLE_LIMIT(5);
+
 } // namespace
 
 MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& services, QWidget* parent)
     : QMainWindow(parent)
-    , m_recordFile(dataDirectory)
-    , m_rewriter(dataDirectory)
-    , m_context{m_selection, m_recordFile, m_rewriter, *this, services} {
+    , m_key(std::make_shared<BookKey>())
+    , m_recordFile(dataDirectory, m_key)
+    , m_rewriter(dataDirectory, m_key)
+    , m_context{m_selection, m_recordFile, m_rewriter, *this, services}
+    , m_protection(dataDirectory, m_key) {
     setObjectName(QStringLiteral("MDIForm1"));
     setWindowTitle(QStringLiteral("MDIForm1"));
     resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized
@@ -52,6 +83,7 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     addCommand("xadd", QStringLiteral("Add Name"), ChildKind::Add);
     addCommand("xedit", QStringLiteral("Edit/Delete Name"), ChildKind::EditList);
     addCommand("xsort", QStringLiteral("Print"), ChildKind::Print);
+    addSecurityMenu();
     addCommand("xabout", QStringLiteral("About"), ChildKind::About);
     auto* exit = menuBar()->addAction(QStringLiteral("Exit"));
     exit->setObjectName(QStringLiteral("xexit"));
@@ -59,12 +91,22 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     m_commands.append(exit);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenus);
+
+    m_idleTimer.setSingleShot(true);
+    m_idleTimer.setInterval(IDLE_LIMIT);
+    connect(&m_idleTimer, &QTimer::timeout, this, &MainFrame::idleTimeReached);
+    qApp->installEventFilter(this); // every key and mouse event of the program restarts the idle clock
 }
 
 MainFrame::~MainFrame() {
     // The area announces a change of active child while it is torn down; by then this frame is half destroyed, so
     // nothing may reach it. The children go first, while the context they refer to still exists.
     disconnect(m_mdiArea, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+    m_lockWhenFree = false;
+    // A child may outlive this body (the base class deletes what is left): it must not call back into the frame.
+    for (QMdiSubWindow* sub : m_mdiArea->findChildren<QMdiSubWindow*>())
+        disconnect(sub, &QObject::destroyed, this, nullptr);
     qDeleteAll(m_mdiArea->subWindowList());
 }
 
@@ -88,10 +130,16 @@ void MainFrame::onOpened() {
     openChild(ChildKind::Welcome);
     if (auto* welcome = qobject_cast<WelcomeWindow*>(child(ChildKind::Welcome)))
         welcome->versionLabel->setText(versionLine());
+    updateSecurityMenu();
+    // A protected book is unlocked as the frame opens, once the frame is drawn.
+    if (m_protection.kind().value() == BookKind::Protected)
+        QTimer::singleShot(0, this, &MainFrame::ensureUnlocked);
 }
 
 void MainFrame::openChild(ChildKind kind) {
     if (isOpen(kind))
+        return;
+    if (isRecordWindow(kind) && !ensureUnlocked())
         return;
     if (ChildWindow* window = createChild(kind, m_context))
         hostChild(kind, window);
@@ -126,6 +174,13 @@ bool MainFrame::hostChild(ChildKind kind, ChildWindow* window) {
         menuBar()->addAction(action);
     }
     m_children[kind] = sub;
+    // Checked once the child is gone: while it is being destroyed it is no longer a window to ask.
+    connect(sub, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_lockWhenFree && !holdsUnfiledChanges())
+                lockNow();
+        });
+    });
 
     // Shown first: a sub-window maximized before it is visible keeps its normal geometry. The area maximizes a
     // new child on its own when the current one is, so a normal child must say so.
@@ -175,6 +230,7 @@ void MainFrame::updateMenus() {
     const bool ownMenu = active && !active->menuActions().isEmpty();
     for (QAction* command : std::as_const(m_commands))
         command->setVisible(!ownMenu);
+    m_securityMenu->menuAction()->setVisible(!ownMenu);
     for (const auto& [kind, sub] : m_children) {
         if (!sub)
             continue;
@@ -183,4 +239,182 @@ void MainFrame::updateMenus() {
                 action->setVisible(window == active);
         }
     }
+}
+
+// --- The master password
+
+void MainFrame::setSecuritySeams(const StrengthMeter& strength, const CapsLockState& capsLock) {
+    m_strength = &strength;
+    m_capsLock = &capsLock;
+}
+
+QAction* MainFrame::addSecurityCommand(const char* name, const QString& text, void (MainFrame::*run)()) {
+    QAction* action = m_securityMenu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, run);
+    return action;
+}
+
+void MainFrame::addSecurityMenu() {
+    m_securityMenu = menuBar()->addMenu(QStringLiteral("Security"));
+    m_securityMenu->setObjectName(QStringLiteral("securityMenu"));
+    m_securityMenu->menuAction()->setObjectName(QStringLiteral("xsecurity"));
+    m_setPassword =
+        addSecurityCommand("xsetpassword", QStringLiteral("Set Master Password..."), &MainFrame::setMasterPassword);
+    m_changePassword = addSecurityCommand("xchangepassword", QStringLiteral("Change Master Password..."),
+                                          &MainFrame::changeMasterPassword);
+    m_removePassword = addSecurityCommand("xremovepassword", QStringLiteral("Remove Master Password..."),
+                                          &MainFrame::removeMasterPassword);
+    // The menu item only names the key: the frame's own shortcut takes it, also while a record window's menu
+    // hides the frame's (a hidden item's shortcut does not fire, and two would make the key ambiguous).
+    m_lock = addSecurityCommand("xlock", QStringLiteral("Lock\t") + LOCK_SHORTCUT.toString(QKeySequence::NativeText),
+                                &MainFrame::lockCommand);
+    m_lockShortcut = new QShortcut(LOCK_SHORTCUT, this, this, &MainFrame::lockCommand, Qt::ApplicationShortcut);
+    m_lockShortcut->setObjectName(QStringLiteral("lockShortcut"));
+    connect(m_securityMenu, &QMenu::aboutToShow, this, &MainFrame::updateSecurityMenu);
+}
+
+void MainFrame::updateSecurityMenu() {
+    const StoreResult<BookKind> kind = m_protection.kind();
+    const bool isProtected = kind.value() == BookKind::Protected;
+    m_setPassword->setEnabled(kind.ok() && !isProtected);
+    m_changePassword->setEnabled(isProtected);
+    m_removePassword->setEnabled(isProtected);
+    m_lock->setEnabled(isProtected && m_protection.isUnlocked());
+}
+
+bool MainFrame::runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply) {
+    // A master password and the key it gives are about to be in memory: no core dump may hold them.
+    preventCoreDumps();
+    MasterPasswordWindow window(task, m_recordFile.directory() + DATA_FILE_NAME, m_context.platform.messages,
+                                SecuritySeams{*m_strength, *m_capsLock}, std::move(apply), this);
+    const bool done = window.exec() == QDialog::Accepted;
+    updateSecurityMenu();
+    return done;
+}
+
+MasterPasswordOutcome MainFrame::outcomeOf(const StoreStatus& status) {
+    if (!status.ok()) {
+        const StoreError& error = status.error();
+        m_context.platform.messages.info(error.message);
+        const bool again =
+            error.kind == StoreError::Kind::WrongPassword || error.kind == StoreError::Kind::EmptyPassword;
+        return again ? MasterPasswordOutcome::TryAgain : MasterPasswordOutcome::GiveUp;
+    }
+    // A key is held now (unlock, set, change) or no longer (remove): the idle clock runs while one is.
+    m_lockWhenFree = false;
+    if (m_protection.isUnlocked())
+        m_idleTimer.start();
+    else
+        m_idleTimer.stop();
+    return MasterPasswordOutcome::Done;
+}
+
+namespace {
+
+// The key derivation takes most of a second.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+bool MainFrame::ensureUnlocked() {
+    const StoreResult<BookKind> kind = m_protection.kind();
+    if (kind.value() != BookKind::Protected || m_protection.isUnlocked())
+        return true;
+    if (!kind.ok()) { // a damaged header: no password opens it
+        m_context.platform.messages.info(kind.error().message);
+        return false;
+    }
+    return runPasswordWindow(MasterPasswordTask::Unlock, [this](MasterPasswords typed) {
+        const WaitCursor busy;
+        return outcomeOf(m_protection.unlock(std::move(typed.current)));
+    });
+}
+
+void MainFrame::setMasterPassword() {
+    runPasswordWindow(MasterPasswordTask::Set, [this](MasterPasswords typed) {
+        const WaitCursor busy;
+        return outcomeOf(m_protection.setMasterPassword(std::move(typed.replacement), m_kdfCost));
+    });
+}
+
+void MainFrame::changeMasterPassword() {
+    if (!ensureUnlocked())
+        return;
+    runPasswordWindow(MasterPasswordTask::Change, [this](MasterPasswords typed) {
+        const WaitCursor busy;
+        return outcomeOf(
+            m_protection.changeMasterPassword(std::move(typed.current), std::move(typed.replacement), m_kdfCost));
+    });
+}
+
+void MainFrame::removeMasterPassword() {
+    runPasswordWindow(MasterPasswordTask::Remove, [this](MasterPasswords typed) {
+        if (!m_context.platform.messages.confirmContinue())
+            return MasterPasswordOutcome::GiveUp;
+        const WaitCursor busy;
+        return outcomeOf(m_protection.removeMasterPassword(std::move(typed.current)));
+    });
+}
+
+bool MainFrame::holdsUnfiledChanges() const {
+    for (const auto& [kind, sub] : m_children) {
+        if (!sub || sub->isHidden())
+            continue;
+        if (auto* window = qobject_cast<ChildWindow*>(sub->widget()); window && window->hasUnfiledChanges())
+            return true;
+    }
+    return false;
+}
+
+void MainFrame::lockCommand() {
+    if (!m_protection.isUnlocked())
+        return;
+    if (holdsUnfiledChanges()) {
+        m_context.platform.messages.info(
+            QStringLiteral("A window holds changes that were not filed. Locking closes it, and they are lost."));
+        if (!m_context.platform.messages.confirmContinue())
+            return;
+    }
+    lockNow();
+}
+
+void MainFrame::lockNow() {
+    m_lockWhenFree = false;
+    m_idleTimer.stop();
+    m_protection.lock();
+    for (const auto& [kind, sub] : m_children)
+        if (isRecordWindow(kind) && sub && !sub->isHidden())
+            sub->close();
+    updateSecurityMenu();
+    emit locked();
+}
+
+void MainFrame::idleTimeReached() {
+    if (!m_protection.isUnlocked())
+        return;
+    if (holdsUnfiledChanges())
+        m_lockWhenFree = true; // nothing typed is dropped unasked: the lock waits for that window to close
+    else
+        lockNow();
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        if (m_idleTimer.isActive())
+            m_idleTimer.start();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }

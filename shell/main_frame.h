@@ -3,17 +3,28 @@
 #include "platform/app_context.h"
 #include "platform/platform_services.h"
 #include "records/selection_state.h"
+#include "platform/security_seams.h"
+#include "shell/master_password_window.h"
+#include "store/book_protection.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "windows/window_kinds.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
 
 #include <map>
 
 class ChildWindow;
+class BookKey;
 class QAction;
+class QMenu;
+class QShortcut;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -41,16 +52,53 @@ public:
     QMdiSubWindow* subWindow(ChildKind kind) const;
     QMdiArea* mdiArea() const { return m_mdiArea; }
     AppContext& context() { return m_context; }
+    BookProtection& protection() { return m_protection; }
+
+    // The Security menu's commands and the frame's own Ctrl+L, which works whichever window is active.
+    QMenu* securityMenu() const { return m_securityMenu; }
+    QShortcut* lockShortcut() const { return m_lockShortcut; }
+
+    // The seams of the master-password windows (tests put stand-ins); by default libzxcvbn and the platform's
+    // Caps Lock state. They must outlive the frame.
+    void setSecuritySeams(const StrengthMeter& strength, const CapsLockState& capsLock);
+    // The key-derivation cost of a new master password: by default the calibrated one; tests use small costs.
+    void setKdfCost(std::optional<KdfCost> cost) { m_kdfCost = cost; }
+    // How long the program may go without keyboard or mouse input before it locks the book (5 minutes).
+    void setIdleLimit(std::chrono::milliseconds limit) { m_idleTimer.setInterval(limit); }
+
+    // Unlocks a protected, locked book by asking for its master password; true when the book may be used (it is
+    // plain, missing, or unlocked now).
+    bool ensureUnlocked();
+
+signals:
+    // The key was wiped and the record windows closed: whatever else holds a secret (a copied password) clears now.
+    void locked();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onOpened();
     void addCommand(const char* name, const QString& text, ChildKind kind);
     void updateMenus();
 
+    void addSecurityMenu();
+    void updateSecurityMenu();
+    QAction* addSecurityCommand(const char* name, const QString& text, void (MainFrame::*run)());
+    bool runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply);
+    // Says why a store call failed, or starts or stops the idle clock after it succeeded.
+    MasterPasswordOutcome outcomeOf(const StoreStatus& status);
+    void setMasterPassword();
+    void changeMasterPassword();
+    void removeMasterPassword();
+    void lockCommand();
+    void lockNow();
+    void idleTimeReached();
+    bool holdsUnfiledChanges() const;
+
     SelectionState m_selection;
+    std::shared_ptr<BookKey> m_key; // the one key of the book, shared by its store faces
     RecordFile m_recordFile;
     RecordRewriter m_rewriter;
     AppContext m_context;
@@ -58,4 +106,19 @@ private:
     QList<QAction*> m_commands; // the frame's seven commands, in menu order
     std::map<ChildKind, QPointer<QMdiSubWindow>> m_children;
     bool m_opened = false;
+
+    BookProtection m_protection;
+    ZxcvbnStrengthMeter m_realStrength;
+    PlatformCapsLockState m_realCapsLock;
+    const StrengthMeter* m_strength = &m_realStrength;
+    const CapsLockState* m_capsLock = &m_realCapsLock;
+    std::optional<KdfCost> m_kdfCost;
+    QMenu* m_securityMenu = nullptr;
+    QAction* m_setPassword = nullptr;
+    QAction* m_changePassword = nullptr;
+    QAction* m_removePassword = nullptr;
+    QAction* m_lock = nullptr;
+    QShortcut* m_lockShortcut = nullptr;
+    QTimer m_idleTimer;
+    bool m_lockWhenFree = false; // the idle time passed while a window held unfiled changes
 };

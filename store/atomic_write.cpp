@@ -141,7 +141,8 @@ StoreStatus replaceFileAtomically(const ReplaceTarget& target, const std::vector
         return fail(QStringLiteral("Could not write"));
     if (!keepAttributes(fd, previous))
         return fail(QStringLiteral("Could not set the permissions of"));
-    if (::fdatasync(fd) != 0)
+    // fsync, not fdatasync: the owner, mode and list just set must reach the disk with the data.
+    if (::fsync(fd) != 0)
         return fail(QStringLiteral("Could not flush"));
     if (::close(fd) != 0) {
         const int err = errno;

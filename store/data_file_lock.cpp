@@ -1,16 +1,16 @@
 #include "store/data_file_lock.h"
 
-#include "store/file_reader.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,20 +20,40 @@ constexpr int kPollMs = 20;
 // A lock file gets its owner's details a moment after it is created. One still without them after this long was
 // left by a copy killed in that moment: QLockFile would wait for ever, so it is removed here.
 constexpr qint64 kUnfinishedLockMs = 1000;
-// A lock file holds a process number, a program path and a machine's name and number.
-constexpr qint64 kLockFileMaxBytes = 64 * 1024;
 
-bool isUnfinished(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.lastModified().msecsTo(QDateTime::currentDateTime()) <= kUnfinishedLockMs)
+// Whether the opened lock file is one left unfinished: older than kUnfinishedLockMs and without the process number
+// QLockFile writes on its first line. Judged through the descriptor, so that what is judged is what is removed.
+bool isUnfinished(int fd, const struct stat& st) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ageMs = (qint64(now.tv_sec) - st.st_mtim.tv_sec) * 1000 + (now.tv_nsec - st.st_mtim.tv_nsec) / 1000000;
+    if (!S_ISREG(st.st_mode) || ageMs <= kUnfinishedLockMs)
         return false;
-    // One this process cannot read may be another account's, held by its running copy: never taken for unfinished.
-    if (!readBoundedFile(path, kLockFileMaxBytes).ok())
+    char start[32];
+    const ssize_t got = ::pread(fd, start, sizeof start, 0);
+    if (got < 0)
         return false;
-    qint64 pid = 0;
-    QString host;
-    QString app;
-    return !QLockFile(path).getLockInfo(&pid, &host, &app);
+    const QByteArrayView bytes(start, got);
+    const qsizetype end = bytes.indexOf('\n');
+    return bytes.first(end < 0 ? got : end).toLongLong() <= 0;
+}
+
+// Removes the lock file at path when it was left unfinished. Whoever else removes a lock (another writer here, or
+// QLockFile breaking a dead owner's) takes the system lock on the file first, and its owner holds that lock from the
+// moment it made it: holding it, and finding the path still naming the file judged, this writer removes that file
+// and never a fresh lock another writer has just taken in its place. One this process cannot open may be another
+// account's, held by its running copy: never taken for unfinished.
+bool removeIfUnfinished(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat judged {};
+    struct stat named {};
+    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &judged) == 0 && isUnfinished(fd, judged) &&
+                         ::lstat(path.constData(), &named) == 0 && named.st_dev == judged.st_dev &&
+                         named.st_ino == judged.st_ino && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // The lock, and the ".rmlock" files QLockFile takes while it breaks a stale lock: any of them left without details
@@ -41,8 +61,7 @@ bool isUnfinished(const QString& path) {
 bool removeUnfinishedLocks(const QString& lockPath) {
     bool removed = false;
     for (QString path = lockPath; QFileInfo::exists(path); path += QStringLiteral(".rmlock"))
-        if (isUnfinished(path))
-            removed = QFile::remove(path) || removed;
+        removed = removeIfUnfinished(QFile::encodeName(path)) || removed;
     return removed;
 }
 

@@ -123,6 +123,30 @@ private:
     bool m_started = false;
 };
 
+// The memory an operation works in: the file's kept memory, or, for a call made from inside another operation on
+// the same file (a readRecords visitor calling back), memory of its own, so that the lines the outer operation hands
+// over stay where they are.
+class MemoryLease {
+public:
+    explicit MemoryLease(std::unique_ptr<StoreMemory>& kept)
+        : m_kept(kept)
+        , m_took(kept != nullptr)
+        , m_memory(m_took ? std::move(kept) : std::make_unique<StoreMemory>()) {}
+    ~MemoryLease() {
+        if (m_took)
+            m_kept = std::move(m_memory);
+    }
+    MemoryLease(const MemoryLease&) = delete;
+    MemoryLease& operator=(const MemoryLease&) = delete;
+
+    StoreMemory& operator*() const { return *m_memory; }
+
+private:
+    std::unique_ptr<StoreMemory>& m_kept;
+    bool m_took;
+    std::unique_ptr<StoreMemory> m_memory;
+};
+
 StoreError emptyLine(qint64 line, const QString& path) {
     return storeError(StoreError::Kind::EmptyLine,
                       QStringLiteral("Line %1 of the data file \"%2\" is empty.").arg(line).arg(path));
@@ -197,7 +221,8 @@ QString RecordFile::dataFilePath() const {
 }
 
 StoreResult<qint64> RecordFile::countLines() const {
-    RecordPieces pieces(*m_memory, m_key.get());
+    const MemoryLease memory(m_memory);
+    RecordPieces pieces(*memory, m_key.get());
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened.error();
     qint64 lines = 0;
@@ -210,7 +235,8 @@ StoreResult<qint64> RecordFile::countLines() const {
 }
 
 StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
-    RecordPieces pieces(*m_memory, m_key.get());
+    const MemoryLease memory(m_memory);
+    RecordPieces pieces(*memory, m_key.get());
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened;
     while (pieces.next()) {
@@ -234,7 +260,8 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
         return storeError(
             StoreError::Kind::BadRecordNumber,
             QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
-    RecordPieces pieces(*m_memory, m_key.get());
+    const MemoryLease memory(m_memory);
+    RecordPieces pieces(*memory, m_key.get());
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
         return opened.error();
     while (pieces.next()) {
@@ -266,21 +293,21 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
 }
 
 StoreStatus RecordFile::addRecord(const Record& record) {
-    return addAtEnd(m_directory, m_key.get(), *m_memory, {&record, 1}, true);
+    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, true);
 }
 
 StoreStatus RecordFile::addRecords(const QList<Record>& records) {
-    return addAtEnd(m_directory, m_key.get(), *m_memory,
+    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory),
                     {records.constData(), static_cast<std::size_t>(records.size())}, true);
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {
-    return addAtEnd(m_directory, m_key.get(), *m_memory, {&record, 1}, false);
+    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, false);
 }
 
 StoreStatus RecordFile::sortRecords() {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = m_key.get();
-    return rewriteDataFile(m_directory, rewrite, *m_memory);
+    return rewriteDataFile(m_directory, rewrite, *MemoryLease(m_memory));
 }

@@ -59,7 +59,8 @@ public:
 
     // Hands each group of eleven lines, as stored (marker included), to visit with its record number 1, 2, ...
     // An end of file inside a group, or an empty line, fails after the complete groups before it were handed over.
-    // visit must not call this RecordFile: the lines it gets live in the file's working memory.
+    // visit may call this RecordFile (a nested call works in memory of its own); the walk goes on over the file as
+    // it was when the walk began.
     using RecordVisitor = std::function<void(int number, const RecordLines& lines)>;
     StoreStatus readRecords(const RecordVisitor& visit) const;
 
@@ -84,5 +85,6 @@ public:
 private:
     QString m_directory;
     std::shared_ptr<BookKey> m_key;
-    std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
+    // Kept between operations; holds nothing they rely on. Lent to one operation at a time (MemoryLease).
+    mutable std::unique_ptr<StoreMemory> m_memory;
 };

@@ -4,8 +4,8 @@
 // Once on a plain book, and once on a protected one, which after every kill must still open with its master
 // password and hold, decrypted, the content before or after the call.
 //
-// VARNOLET_CRASH_ROUNDS and VARNOLET_CRASH_SEED override the number of kills (for each kind of book) and the seed
-// (printed at the start).
+// VARNOLET_CRASH_ROUNDS and VARNOLET_CRASH_SEED override the number of kills (for the plain book; the protected one,
+// which shares every step but the sealing, gets half as many) and the seed (printed at the start).
 
 #include "crash_records.h"
 #include "store/book_key.h"
@@ -162,7 +162,7 @@ void TestCrash::killedWriterLeavesWholeFile_data() {
 
 void TestCrash::killedWriterLeavesWholeFile() {
     QFETCH(bool, isProtected);
-    const int rounds = envNumber("VARNOLET_CRASH_ROUNDS", 200);
+    const int rounds = envNumber("VARNOLET_CRASH_ROUNDS", 200) / (isProtected ? 2 : 1);
     const int seed = envNumber("VARNOLET_CRASH_SEED", 20261215);
     qInfo("crash test: %d rounds, seed %d", rounds, seed);
     std::mt19937 rng(static_cast<std::uint32_t>(seed));

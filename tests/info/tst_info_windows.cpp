@@ -22,6 +22,11 @@
 
 namespace {
 
+// The frame's menu bar: its seven commands and the "Security" menu.
+const QStringList kFrameMenus = QStringList{
+    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"),   QStringLiteral("xadd"),   QStringLiteral("xedit"),
+    QStringLiteral("xsort"),     QStringLiteral("xsecurity"), QStringLiteral("xabout"), QStringLiteral("xexit")};
+
 const QString kSysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString kSysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 
@@ -177,7 +182,7 @@ void TestInfoWindows::aboutWindowAsItOpens() {
     const Qt::WindowFlags flags = sub->windowFlags();
     QVERIFY(!(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(about->size(), twipsSize(5865, 4125));
-    QCOMPARE(gui.menuNames().size(), 7); // no menu of its own
+    QCOMPARE(gui.menuNames(), kFrameMenus); // no menu of its own: the frame's show
 
     QCOMPARE(about->titleLabel->text(), QStringLiteral("Varnolet"));
     QCOMPARE(about->versionLabel->text(), QStringLiteral("Version 1.0.0"));
@@ -242,7 +247,7 @@ void TestInfoWindows::aboutReplacesTheWelcomeWindowAndNoOther() {
     QCOMPARE(gui.frame().mdiArea()->currentSubWindow(), welcome);
     QVERIFY(welcome->isMaximized());
     QCOMPARE(gui.child<WelcomeWindow>(ChildKind::Welcome)->versionLabel->text(), QStringLiteral("Version 1.0.0"));
-    QCOMPARE(gui.menuNames().size(), 7);
+    QCOMPARE(gui.menuNames(), kFrameMenus);
 }
 
 void TestInfoWindows::okKeys_data() {

@@ -23,6 +23,9 @@
 namespace {
 
 const QString kQueue = QStringLiteral("VarnoletPDF");
+// Set when the test skips for want of the queue: the run then ends with SKIPPED_EXIT_CODE, which ctest counts as a
+// skip, not a pass.
+bool queueMissing = false;
 
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -227,6 +230,7 @@ void TestSystemPrinter::initTestCase() {
                                    .arg(kQueue);
         if (required)
             QFAIL(qPrintable(reason));
+        queueMissing = true;
         QSKIP(qPrintable(reason));
     }
     // A queue left refusing jobs by an earlier run that was killed takes them again.
@@ -434,7 +438,7 @@ int main(int argc, char** argv) {
     }
     QDir(QString::fromLocal8Bit(temp)).removeRecursively();
     QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
-    return code;
+    return code == 0 && queueMissing ? SKIPPED_EXIT_CODE : code;
 }
 
 #include "tst_system_printer.moc"

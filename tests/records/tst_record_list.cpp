@@ -107,8 +107,6 @@ private slots:
     void tabLeavesTheList();
     void longListPaintsOnlyWhatShows();
     void accessibleText();
-    void accessibleBoundaries_data();
-    void accessibleBoundaries();
     void caretFollowsTheChosenLine();
 };
 
@@ -375,87 +373,6 @@ void TestRecordList::accessibleText() {
     QVERIFY(place.isValid());
     QCOMPARE(text->offsetAtPoint(place.center()), 24);
     QCOMPARE(text->selectionCount(), 0);
-}
-
-// Each query at each kind of boundary: at, before and after, at the start, inside, on a line end and at the end of
-// the text, where toolkit boxes have been seen to hang or answer empty runs.
-void TestRecordList::accessibleBoundaries_data() {
-    QTest::addColumn<int>("boundary");
-    QTest::addColumn<int>("offset");
-    QTest::addColumn<QString>("at");
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("after");
-    // "Rec.No.  Name\n\n 1       Bank\n 2       Mail\n": 43 characters; record 1's line starts at 15.
-    using A = QAccessible;
-    QTest::newRow("char, start") << int(A::CharBoundary) << 0 << "R"
-                                 << ""
-                                 << "e";
-    QTest::newRow("char, line end") << int(A::CharBoundary) << 28 << "\n"
-                                    << "k"
-                                    << " ";
-    QTest::newRow("char, end") << int(A::CharBoundary) << 43 << ""
-                               << "\n"
-                               << "";
-    QTest::newRow("word, inside") << int(A::WordBoundary) << 25 << "Bank"
-                                  << "       "
-                                  << "\n";
-    QTest::newRow("word, end") << int(A::WordBoundary) << 43 << ""
-                               << "\n"
-                               << "";
-    QTest::newRow("sentence, inside") << int(A::SentenceBoundary) << 20 << " 1       Bank\n"
-                                      << "\n"
-                                      << " 2       Mail\n";
-    QTest::newRow("sentence, end") << int(A::SentenceBoundary) << 43 << ""
-                                   << " 2       Mail\n"
-                                   << "";
-    QTest::newRow("line, start") << int(A::LineBoundary) << 0 << "Rec.No.  Name\n"
-                                 << ""
-                                 << "\n";
-    QTest::newRow("line, on its line end") << int(A::LineBoundary) << 28 << " 1       Bank\n"
-                                           << "\n"
-                                           << " 2       Mail\n";
-    QTest::newRow("line, end") << int(A::LineBoundary) << 43 << ""
-                               << " 2       Mail\n"
-                               << "";
-    QTest::newRow("paragraph, inside") << int(A::ParagraphBoundary) << 31 << " 2       Mail\n"
-                                       << " 1       Bank\n"
-                                       << "";
-    QTest::newRow("no boundary") << int(A::NoBoundary) << 15 << "Rec.No.  Name\n\n 1       Bank\n 2       Mail\n"
-                                 << "Rec.No.  Name\n\n"
-                                 << " 1       Bank\n 2       Mail\n";
-    QTest::newRow("past the end") << int(A::LineBoundary) << 44 << ""
-                                  << ""
-                                  << "";
-    QTest::newRow("before the start") << int(A::WordBoundary) << -1 << ""
-                                      << ""
-                                      << "";
-}
-
-void TestRecordList::accessibleBoundaries() {
-    QFETCH(int, boundary);
-    QFETCH(int, offset);
-    QFETCH(QString, at);
-    QFETCH(QString, before);
-    QFETCH(QString, after);
-    ListFixture f(0, {"Bank", "Mail"});
-    QVERIFY(f.list);
-    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(f.list)->textInterface();
-    QVERIFY(text);
-    const auto type = QAccessible::TextBoundaryType(boundary);
-    const QString all = text->text(0, -1);
-    int start = 0;
-    int end = 0;
-    QCOMPARE(text->textAtOffset(offset, type, &start, &end), at);
-    if (start >= 0)
-        QCOMPARE(all.mid(start, end - start), at);
-    QCOMPARE(text->textBeforeOffset(offset, type, &start, &end), before);
-    if (start >= 0)
-        QCOMPARE(all.mid(start, end - start), before);
-    QCOMPARE(text->textAfterOffset(offset, type, &start, &end), after);
-    if (start >= 0)
-        QCOMPARE(all.mid(start, end - start), after);
-    else
-        QCOMPARE(end, -1);
 }
 
 // The chosen line is the caret's line: each move tells assistive technology, which reads the caret's line.

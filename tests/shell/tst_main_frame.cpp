@@ -20,11 +20,11 @@ namespace {
 
 const QStringList kCommandNames = {
     QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),  QStringLiteral("xedit"),
-    QStringLiteral("xsort"),     QStringLiteral("xabout"),  QStringLiteral("xexit"),
+    QStringLiteral("xsort"),     QStringLiteral("xsecurity"), QStringLiteral("xabout"), QStringLiteral("xexit"),
 };
 const QStringList kCommandTexts = {
     QStringLiteral("Help"),  QStringLiteral("Select"), QStringLiteral("Add Name"), QStringLiteral("Edit/Delete Name"),
-    QStringLiteral("Print"), QStringLiteral("About"),  QStringLiteral("Exit"),
+    QStringLiteral("Print"), QStringLiteral("Security"), QStringLiteral("About"),  QStringLiteral("Exit"),
 };
 
 // A child with the traits a test needs, standing in for windows of any kind.
@@ -138,8 +138,10 @@ void TestMainFrame::showsTheSevenCommandsInOrder() {
     QCOMPARE(gui.frame().windowTitle(), QStringLiteral("MDIForm1 - [Welcome]"));
     QCOMPARE(gui.menuNames(), kCommandNames);
     QCOMPARE(gui.menuTexts(), kCommandTexts);
+    // The seven commands sit on the bar, no submenus; "Security" alone is a menu.
     for (QAction* action : gui.frame().menuBar()->actions())
-        QVERIFY2(!action->menu(), qPrintable(action->objectName())); // commands sit on the bar, no submenus
+        QVERIFY2(!action->menu() == (action->objectName() != QStringLiteral("xsecurity")),
+                 qPrintable(action->objectName()));
 }
 
 void TestMainFrame::childMenuReplacesTheCommandsWhileActive() {

@@ -52,7 +52,12 @@ QStringList visitedNames(const RecordFile& file, StoreStatus& status, QList<int>
 }
 
 enum class WriteOp { Append, Sort };
+
+// What a readRecords visitor does with the file it is walking.
+enum class Nested { ReadRecord, CountLines, ReadRecords, Add };
 } // namespace
+
+Q_DECLARE_METATYPE(Nested)
 
 class TestRecordFile : public QObject {
     Q_OBJECT
@@ -65,6 +70,8 @@ private slots:
     void readRecords_data();
     void readRecords();
     void readRecordsHandsOverLinesAsStored();
+    void visitorMayCallBackIntoTheFile_data();
+    void visitorMayCallBackIntoTheFile();
     void readsAcrossChunkBoundaries_data();
     void readsAcrossChunkBoundaries();
     void readRecord_data();
@@ -239,6 +246,61 @@ void TestRecordFile::readRecordsHandsOverLinesAsStored() {
     QVERIFY(status.ok());
     QCOMPARE(groups, QList<QStringList>{storedLines(r)});
     QCOMPARE(groups.at(0).at(3), QStringLiteral("x"));
+}
+
+void TestRecordFile::visitorMayCallBackIntoTheFile_data() {
+    QTest::addColumn<Nested>("nested");
+    QTest::newRow("read a record") << Nested::ReadRecord;
+    QTest::newRow("count the lines") << Nested::CountLines;
+    QTest::newRow("walk the records") << Nested::ReadRecords;
+    QTest::newRow("add a record") << Nested::Add;
+}
+
+// A visitor that calls back into the file it walks, in a book of several pieces: the walk goes on over the book as
+// it was when the walk began, and each call inside it gives what it gives outside.
+void TestRecordFile::visitorMayCallBackIntoTheFile() {
+    QFETCH(Nested, nested);
+    constexpr int kRecords = 3000;
+    QList<Record> list;
+    for (int i = 0; i < kRecords; ++i)
+        list.append(makeRecord(QStringLiteral("site%1").arg(i, 5, 10, QLatin1Char('0'))));
+    StoreFixture fx;
+    fx.writeRecords(list);
+    RecordFile file(fx.dir());
+
+    QList<Record> visited;
+    QList<Record> added;
+    const StoreStatus status = file.readRecords([&](int, const RecordLines& lines) {
+        visited.append(recordFromLines(decodedLines(lines)));
+        if (visited.size() % 700 != 1)
+            return;
+        switch (nested) {
+        case Nested::ReadRecord: {
+            const StoreResult<Record> last = file.readRecord(kRecords);
+            QVERIFY2(last.ok(), qPrintable(last.error().message));
+            QCOMPARE(last.value(), list.last());
+            break;
+        }
+        case Nested::CountLines:
+            QCOMPARE(file.countLines().value(), qint64(kRecords) * FIELDS_PER_RECORD);
+            break;
+        case Nested::ReadRecords: {
+            int count = 0;
+            QVERIFY(file.readRecords([&](int, const RecordLines&) { ++count; }).ok());
+            QCOMPARE(count, kRecords);
+            break;
+        }
+        case Nested::Add:
+            added.append(makeRecord(QStringLiteral("added%1").arg(added.size())));
+            QVERIFY(file.addRecord(added.last()).ok());
+            break;
+        }
+    });
+    QVERIFY2(status.ok(), qPrintable(status.error().message));
+    QCOMPARE(visited.size(), list.size());
+    QVERIFY(visited == list);
+    QCOMPARE(file.countLines().value(), qint64(kRecords + added.size()) * FIELDS_PER_RECORD);
+    QCOMPARE(fx.readBytes(), storedBytes(added + list));
 }
 
 void TestRecordFile::readRecord_data() {

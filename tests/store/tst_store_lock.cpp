@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,8 +41,35 @@ bool setAge(const QString& path, int seconds) {
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
-// Where the book is for the two writers.
-enum class Sharing { BothLink, OneHoldsIt };
+// Where the book is for the writers: in a folder every program directory links to, or in the first directory,
+// which the others link to.
+enum class Sharing { AllLink, OneHoldsIt };
+
+// Until stopFd reads its end: whenever the lock is free, puts one in its place as a writer leaves it when it dies:
+// mostly empty (killed while it made it), sometimes naming an owner that has died; now and then the ".rmlock"
+// QLockFile takes while it removes a dead owner's lock, empty. Each is made a minute ago, elsewhere, and linked into
+// place only where nothing is.
+void plantLeftLocks(const QByteArray& lock, int stopFd) {
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    if (dead < 0 || ::waitpid(dead, nullptr, 0) != dead)
+        ::_exit(5);
+    const QByteArray details = QByteArray::number(dead) + "\nvarnolet-writer\n\n\n";
+    const QByteArray made = lock + ".planted";
+    pollfd stop{stopFd, POLLIN, 0};
+    for (int n = 0; ::poll(&stop, 1, 1) == 0;) {
+        const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const bool written = n % 4 != 1 || ::write(fd, details.constData(), size_t(details.size())) == details.size();
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+        if (fd < 0 || !written || ::futimens(fd, times) != 0 || ::close(fd) != 0)
+            ::_exit(6);
+        const QByteArray path = n % 8 == 7 ? lock + ".rmlock" : lock;
+        if (::link(made.constData(), path.constData()) == 0)
+            ++n;
+        ::unlink(made.constData());
+    }
+}
 
 // What the lock is like when a writer finds it.
 enum class HeldLock { HeldLong, Unreadable };
@@ -56,8 +84,8 @@ class TestStoreLock : public QObject {
 private slots:
     void lockIsBesideTheRealFile_data();
     void lockIsBesideTheRealFile();
-    void writersThroughLinksShareTheBook_data();
-    void writersThroughLinksShareTheBook();
+    void writersShareTheBook_data();
+    void writersShareTheBook();
     void heldLockIsNeverTakenOver_data();
     void heldLockIsNeverTakenOver();
 };
@@ -103,41 +131,70 @@ void TestStoreLock::lockIsBesideTheRealFile() {
     QCOMPARE(QDir(program).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{"pbook.dat"});
 }
 
-void TestStoreLock::writersThroughLinksShareTheBook_data() {
+void TestStoreLock::writersShareTheBook_data() {
+    QTest::addColumn<int>("directories"); // program directories, each writer in one of them
     QTest::addColumn<Sharing>("sharing");
-    QTest::newRow("both directories link to one book") << Sharing::BothLink;
-    QTest::newRow("one directory holds the book, the other links to it") << Sharing::OneHoldsIt;
+    QTest::addColumn<int>("writers");
+    QTest::addColumn<int>("adds");    // by each writer
+    QTest::addColumn<int>("records"); // in the book at the start
+    QTest::addColumn<bool>("planted");
+    // Large enough (about 400 KB) that a rewrite takes a while, so that two writers overlap.
+    QTest::newRow("both directories link to one book") << 2 << Sharing::AllLink << 2 << 40 << 1500 << false;
+    QTest::newRow("one directory holds the book, the other links to it")
+        << 2 << Sharing::OneHoldsIt << 2 << 40 << 1500 << false;
+    // Many writers, and locks left behind by writers that died, planted whenever the lock is free: every writer
+    // that finds one tries to take it over at the same moment. Under the address sanitizer an add costs several
+    // times as much; that run checks memory, and the plain run, at full strength, the race.
+#ifdef __SANITIZE_ADDRESS__
+    const int writers = 16;
+    const int adds = 20;
+#else
+    const int writers = 32;
+    const int adds = 50;
+#endif
+    QTest::newRow("one directory, left locks planted") << 1 << Sharing::OneHoldsIt << writers << adds << 20 << true;
+    QTest::newRow("four directories linking one book, left locks planted")
+        << 4 << Sharing::AllLink << writers << adds << 20 << true;
 }
 
-// Two writers, each in its own program directory, add at the same time to one book. Whatever each is told, the book
-// must agree: every add reported done is in it once, and no add reported failed is in it at all.
-void TestStoreLock::writersThroughLinksShareTheBook() {
+// Writers, each in one of the program directories, add at the same time to one book. Whatever each is told, the
+// book must agree: every add reported done is in it once, and no add reported failed is in it at all.
+void TestStoreLock::writersShareTheBook() {
+    QFETCH(int, directories);
     QFETCH(Sharing, sharing);
-    StoreFixture fx;
-    const QStringList programs{fx.dir() + QStringLiteral("/a"), fx.dir() + QStringLiteral("/b")};
-    for (const QString& dir : programs)
-        QVERIFY(QDir().mkdir(dir));
-    QString book;
-    if (sharing == Sharing::BothLink) {
-        QVERIFY(QDir(fx.dir()).mkdir(QStringLiteral("sync")));
-        book = fx.dir() + QStringLiteral("/sync/book.dat");
-        makeLink(QStringLiteral("../sync/book.dat"), programs[0] + QStringLiteral("/pbook.dat"));
-        makeLink(book, programs[1] + QStringLiteral("/pbook.dat"));
-    } else {
-        book = programs[0] + QStringLiteral("/pbook.dat");
-        makeLink(QStringLiteral("../a/pbook.dat"), programs[1] + QStringLiteral("/pbook.dat"));
+    QFETCH(int, writers);
+    QFETCH(int, adds);
+    QFETCH(int, records);
+    QFETCH(bool, planted);
+    // On a RAM disk where there is one: the flushes cost nothing there, so the lock changes hands more often.
+    const bool ramDisk = QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    const QTemporaryDir fx((ramDisk ? QStringLiteral("/dev/shm") : QDir::tempPath()) +
+                           QStringLiteral("/varnolet-lock-XXXXXX"));
+    QVERIFY(fx.isValid());
+    const QString top = fx.path();
+    QStringList programs;
+    for (int d = 0; d < directories; ++d) {
+        programs.append(top + QStringLiteral("/p%1").arg(d));
+        QVERIFY(QDir().mkdir(programs.last()));
     }
-    // Large enough (about 400 KB) that a rewrite takes a while, so that the writers overlap.
+    QString book = programs[0] + QStringLiteral("/pbook.dat");
+    if (sharing == Sharing::AllLink) {
+        QVERIFY(QDir(top).mkdir(QStringLiteral("sync")));
+        book = top + QStringLiteral("/sync/book.dat");
+    }
+    // Relative and absolute links, in turn.
+    for (int d = sharing == Sharing::AllLink ? 0 : 1; d < directories; ++d)
+        makeLink(d % 2 ? book : QStringLiteral("..") + book.mid(top.size()),
+                 programs[d] + QStringLiteral("/pbook.dat"));
     QList<Record> start;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < records; ++i)
         start.append(makeRecord(QStringLiteral("base%1").arg(i, 4, 10, QLatin1Char('0'))));
     writeAll(book, storedBytes(start));
 
-    constexpr int kEach = 40;
     int startPipe[2];
     QCOMPARE(::pipe(startPipe), 0);
     QList<pid_t> children;
-    for (int w = 0; w < programs.size(); ++w) {
+    for (int w = 0; w < writers; ++w) {
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
@@ -145,20 +202,36 @@ void TestStoreLock::writersThroughLinksShareTheBook() {
             char go = 0;
             if (::read(startPipe[0], &go, 1) != 1)
                 ::_exit(3);
-            RecordFile file(programs[w]);
+            RecordFile file(programs[w % directories]);
             QByteArray report;
-            for (int i = 0; i < kEach; ++i) {
-                const QString name = QStringLiteral("w%1-%2").arg(w).arg(i, 2, 10, QLatin1Char('0'));
+            for (int i = 0; i < adds; ++i) {
+                const QString name =
+                    QStringLiteral("w%1-%2").arg(w, 2, 10, QLatin1Char('0')).arg(i, 2, 10, QLatin1Char('0'));
                 const StoreStatus s = file.addRecord(makeRecord(name));
-                report += (s.ok() ? "done " : "failed ") + name.toLatin1() + '\n';
+                report += (s.ok() ? QByteArray("done") : "failed" + QByteArray::number(int(s.error().kind))) + ' ' +
+                          name.toLatin1() + '\n';
             }
-            QFile out(fx.dir() + QStringLiteral("/report%1").arg(w));
+            QFile out(top + QStringLiteral("/report%1").arg(w));
             ::_exit(out.open(QIODevice::WriteOnly) && out.write(report) == report.size() && out.flush() ? 0 : 4);
         }
         children.append(child);
     }
     ::close(startPipe[0]);
-    QCOMPARE(::write(startPipe[1], "gg", 2), ssize_t(2));
+    int stopPipe[2] = {-1, -1};
+    pid_t planter = -1;
+    if (planted) {
+        QCOMPARE(::pipe(stopPipe), 0);
+        planter = ::fork();
+        QVERIFY(planter >= 0);
+        if (planter == 0) {
+            ::close(stopPipe[1]);
+            plantLeftLocks(QFile::encodeName(book + QStringLiteral(".lock")), stopPipe[0]);
+            ::_exit(0);
+        }
+        ::close(stopPipe[0]);
+    }
+    for (int w = 0; w < writers; ++w)
+        QCOMPARE(::write(startPipe[1], "g", 1), ssize_t(1));
     ::close(startPipe[1]);
     for (pid_t child : children) {
         int status = 0;
@@ -166,16 +239,23 @@ void TestStoreLock::writersThroughLinksShareTheBook() {
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
     }
+    if (planted) {
+        ::close(stopPipe[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(planter, &status, 0), planter);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
 
     QHash<QString, int> inBook;
-    const StoreStatus read = RecordFile(programs[1]).readRecords([&](int, const RecordLines& lines) {
+    const StoreStatus read = RecordFile(programs.last()).readRecords([&](int, const RecordLines& lines) {
         ++inBook[lines.field(int(RecordField::Website))];
     });
     QVERIFY2(read.ok(), qPrintable(read.error().message));
     int done = 0;
-    for (int w = 0; w < programs.size(); ++w) {
+    for (int w = 0; w < writers; ++w) {
         int doneHere = 0;
-        const QByteArrayList lines = readAll(fx.dir() + QStringLiteral("/report%1").arg(w)).split('\n');
+        const QByteArrayList lines = readAll(top + QStringLiteral("/report%1").arg(w)).split('\n');
         for (const QByteArray& line : lines) {
             if (line.isEmpty())
                 continue;
@@ -190,9 +270,11 @@ void TestStoreLock::writersThroughLinksShareTheBook() {
             } else {
                 QVERIFY2(!inBook.contains(name), qPrintable(name + QStringLiteral(" was reported failed but is in "
                                                                                   "the book")));
+                // Only ever for a lock that a running writer held past the wait.
+                QCOMPARE(parts[0], "failed" + QByteArray::number(int(Kind::Locked)));
             }
         }
-        QCOMPARE(lines.size(), kEach + 1);
+        QCOMPARE(lines.size(), adds + 1);
         QVERIFY2(doneHere > 0, "a writer never got to add");
         done += doneHere;
     }

@@ -1,7 +1,8 @@
 // The system calls of a rewrite, watched and made to fail one at a time under every writing operation. A failure
 // before the rename must give an error and leave "pbook.dat" byte for byte as it was, with no copy behind; once the
 // copy has taken the book's place, the change is done and must be reported so (a retried add would add twice). The
-// copy is flushed before the rename and the directory after it, and through a link the copy goes beside the target.
+// copy is flushed with fsync (its owner, mode and list too) before the rename and the directory after it, and through a
+// link the copy goes beside the target.
 //
 // How the calls are caught: this executable defines open, read, writev, fchown, fchmod, fsetxattr, fremovexattr,
 // fdatasync, fsync, close and rename itself. The store library is linked in statically, so its calls land here, and
@@ -50,8 +51,9 @@ enum class Call {
     WriteCopy,
     ChownCopy,
     ChmodCopy,
-    AclCopy, // the access-control list set on the copy, or taken off it
-    SyncCopy,
+    AclCopy,      // the access-control list set on the copy, or taken off it
+    SyncCopy,     // fsync: the data and the owner, mode and list
+    DataSyncCopy, // fdatasync: the data, which may leave the owner, mode and list unwritten
     CloseCopy,
     Rename,
     OpenDirectory,
@@ -75,6 +77,8 @@ const char* callName(Call call) {
     case Call::AclCopy:
         return "access-control list";
     case Call::SyncCopy:
+        return "fsync";
+    case Call::DataSyncCopy:
         return "fdatasync";
     case Call::CloseCopy:
         return "close";
@@ -344,7 +348,7 @@ int fremovexattr(int fd, const char* name) noexcept {
 
 int fdatasync(int fd) {
     static const auto real = realCall<int (*)(int)>("fdatasync");
-    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::SyncCopy, Call::SyncDirectory)) {
+    if (const std::optional<Call> call = Hooks::get().fdCall(fd, Call::DataSyncCopy, Call::SyncDirectory)) {
         if (const int error = Hooks::get().enter(*call, nullptr, fd)) {
             errno = error;
             return -1;
@@ -414,8 +418,8 @@ qsizetype findEvent(const std::vector<Event>& events, Call call, const QString& 
 
 // What is wrong with the calls that replaced target by copy, or an empty string: the copy is created, written, given
 // its mode and then its access-control list (the mode set after the list would overwrite the list's mask), and
-// flushed after its last write, then renamed over the target, and the directory the rename happened in is flushed
-// after it.
+// flushed with fsync after its last write and its attributes, then renamed over the target, and the directory the
+// rename happened in is flushed after it.
 QString orderProblem(const std::vector<Event>& events, const QString& copy, const QString& target) {
     const qsizetype created = findEvent(events, Call::OpenCopy, copy);
     if (created < 0)
@@ -429,9 +433,9 @@ QString orderProblem(const std::vector<Event>& events, const QString& copy, cons
     const qsizetype listed = findEvent(events, Call::AclCopy, copy, created);
     if (listed >= 0 && (moded < 0 || listed < moded))
         return QStringLiteral("the copy's access-control list was set before its mode");
-    const qsizetype flushed = findEvent(events, Call::SyncCopy, copy, lastWrite);
+    const qsizetype flushed = findEvent(events, Call::SyncCopy, copy, std::max({lastWrite, moded, listed}));
     if (flushed < 0)
-        return QStringLiteral("the copy was not flushed after its last write");
+        return QStringLiteral("the copy was not flushed with fsync after its last write and its attributes");
     const qsizetype renamed = findEvent(events, Call::Rename, copy);
     if (renamed < 0)
         return QStringLiteral("the copy was not renamed");
@@ -572,7 +576,7 @@ void TestStoreSyscalls::faultAtEachCall_data() {
         {"fchown", {Call::ChownCopy, EPERM}, true},
         {"fchmod", {Call::ChmodCopy, EPERM}, false},
         {"access-control list", {Call::AclCopy, EPERM}, false},
-        {"fdatasync", {Call::SyncCopy, EIO}, false},
+        {"fsync", {Call::SyncCopy, EIO}, false},
         {"close", {Call::CloseCopy, EDQUOT}, false},
         {"rename", {Call::Rename, EBUSY}, false},
         {"open directory", {Call::OpenDirectory, EMFILE}, true},

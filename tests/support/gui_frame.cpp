@@ -10,16 +10,25 @@
 #include <QMenuBar>
 #include <QtTest>
 
-GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse) {
+GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse,
+                   const std::function<void(GuiFrame&)>& beforeShow) {
     // Before the frame, so that its boxes get the program's accessible interfaces, as in the program.
     installAccessibility();
     m_frame = std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
                                                                         progressInUse ? *progressInUse : progress,
                                                                         clock, desktop, keyValues, launcher});
+    m_frame->setSecuritySeams(strength, capsLock);
+    m_frame->setKdfCost(TEST_KDF_COST);
+    if (beforeShow)
+        beforeShow(*this);
     m_frame->resize(1000, 750);
     m_frame->show();
     m_frame->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    // A frame that asks for a master password as it opens is not the active window while it asks.
+    if (beforeShow)
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+    else
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
 }
 
 GuiFrame::~GuiFrame() = default;

@@ -2,6 +2,7 @@
 
 #include "gui_message_boxes.h"
 #include "gui_platform.h"
+#include "gui_security.h"
 #include "gui_printer.h"
 #include "shell/main_frame.h"
 #include "store_fixture.h"
@@ -11,13 +12,17 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes
-// to a recording printer and progress box (or to the ones given), with the clock stopped.
+// to a recording printer and progress box (or to the ones given), with the clock stopped, a fixed strength estimate,
+// Caps Lock as the test sets it and small key-derivation costs. beforeShow runs before the frame is shown (to place
+// a book the frame finds as it opens, or to set a stand-in).
 class GuiFrame {
 public:
-    explicit GuiFrame(LinePrinter* printerInUse = nullptr, PrintProgress* progressInUse = nullptr);
+    explicit GuiFrame(LinePrinter* printerInUse = nullptr, PrintProgress* progressInUse = nullptr,
+                      const std::function<void(GuiFrame&)>& beforeShow = {});
     ~GuiFrame();
 
     MainFrame& frame() { return *m_frame; }
@@ -42,6 +47,8 @@ public:
     RecordingDesktopOpener desktop;
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
+    FakeStrengthMeter strength;
+    FakeCapsLock capsLock;
 
 private:
     std::unique_ptr<MainFrame> m_frame;

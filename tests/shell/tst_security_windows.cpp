@@ -1,0 +1,421 @@
+#include "gui_frame.h"
+#include "platform/security_seams.h"
+#include "records/add_window.h"
+#include "records/edit_window.h"
+#include "records/record_field_panel.h"
+#include "shell/master_password_window.h"
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/record_file.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <climits>
+
+namespace {
+
+const QString kPassword = QStringLiteral("first master password");
+const QString kOther = QStringLiteral("second master password");
+const QString kWrong = QStringLiteral("not the password");
+const QString kIsWrong = QStringLiteral("The master password is wrong.");
+
+using Step = std::function<void(MasterPasswordWindow*)>;
+
+// Works the master-password windows as they come up, one step for each time one is shown (or stays shown after a
+// step), by polling the active modal window.
+class PasswordWindowDriver : public QObject {
+public:
+    explicit PasswordWindowDriver(QList<Step> steps)
+        : m_steps(std::move(steps)) {
+        connect(&m_timer, &QTimer::timeout, this, &PasswordWindowDriver::poll);
+        m_timer.start(10);
+    }
+    bool done() const { return m_steps.isEmpty(); }
+    QStringList titles;
+
+private:
+    void poll() {
+        auto* window = qobject_cast<MasterPasswordWindow*>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible() || m_steps.isEmpty())
+            return;
+        const Step step = m_steps.takeFirst();
+        titles.append(window->windowTitle());
+        step(window);
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+};
+
+void type(QLineEdit* box, const QString& text) {
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+// Types the passwords into the boxes the window has (the new one twice) and presses OK.
+Step answer(const QString& current, const QString& replacement = {}) {
+    return [current, replacement](MasterPasswordWindow* window) {
+        if (window->currentBox)
+            type(window->currentBox, current);
+        if (window->newBox) {
+            type(window->newBox, replacement);
+            type(window->repeatBox, replacement);
+        }
+        QTest::mouseClick(window->okButton, Qt::LeftButton);
+    };
+}
+
+Step cancel() {
+    return [](MasterPasswordWindow* window) { QTest::mouseClick(window->cancelButton, Qt::LeftButton); };
+}
+
+Record recordNamed(const QString& website) {
+    Record record;
+    record[RecordField::Website] = website;
+    record[RecordField::Password] = QStringLiteral("secret of ") + website;
+    return record;
+}
+
+// A protected book in dir, under kPassword at the tests' small cost, holding the records.
+void protectBook(const QString& dir, const QList<Record>& records = {}) {
+    auto key = std::make_shared<BookKey>();
+    BookProtection protection(dir, key);
+    QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    RecordFile file(dir, key);
+    for (const Record& record : records)
+        QVERIFY(file.addRecord(record).ok());
+}
+
+QAction* command(GuiFrame& gui, const char* name) {
+    return gui.frame().securityMenu()->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// Which Security commands apply: set, change, remove, lock.
+QList<bool> enabledCommands(GuiFrame& gui) {
+    QList<bool> enabled;
+    for (const char* name : {"xsetpassword", "xchangepassword", "xremovepassword", "xlock"})
+        enabled.append(command(gui, name)->isEnabled());
+    return enabled;
+}
+
+BookKind bookKind(const QString& dir) {
+    return BookProtection(dir, nullptr).kind().value();
+}
+
+bool opensWith(const QString& dir, const QString& password) {
+    return BookProtection(dir, nullptr).unlock(password).ok();
+}
+
+// Sets kPassword as the master password through its window, then opens the add window.
+AddWindow* protectAndOpenAdd(GuiFrame& gui) {
+    PasswordWindowDriver driver({answer({}, kPassword)});
+    command(gui, "xsetpassword")->trigger();
+    if (!driver.done())
+        return nullptr;
+    gui.clickMenu("xadd");
+    return gui.child<AddWindow>(ChildKind::Add);
+}
+
+} // namespace
+
+class TestSecurityWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void securityMenuSitsBetweenPrintAndAbout();
+    void setMasterPassword();
+    void unlockAtStartWrongThenRight();
+    void cancelLeavesBookLockedAndRecordCommandsAskAgain();
+    void lockByShortcutWithEditWindowActive();
+    void lockByMenuAsksFirstWhenChangesAreUnfiled();
+    void idleLockWaitsForUnfiledChanges();
+    void changeMasterPassword();
+    void removeMasterPassword_data();
+    void removeMasterPassword();
+    void damagedBookRefusesChanges_data();
+    void damagedBookRefusesChanges();
+    void everyAlphabetInAProtectedBook();
+    void strengthFromLibzxcvbn();
+};
+
+void TestSecurityWindows::securityMenuSitsBetweenPrintAndAbout() {
+    GuiFrame gui;
+    QCOMPARE(gui.menuTexts(), (QStringList{"Help", "Select", "Add Name", "Edit/Delete Name", "Print", "Security",
+                                           "About", "Exit"}));
+    QStringList texts;
+    for (QAction* action : gui.frame().securityMenu()->actions())
+        texts.append(action->text());
+    QCOMPARE(texts, (QStringList{"Set Master Password...", "Change Master Password...", "Remove Master Password...",
+                                 "Lock\tCtrl+L"}));
+    // A book not yet written can be protected; the rest does not apply and shows disabled.
+    QCOMPARE(enabledCommands(gui), (QList<bool>{true, false, false, false}));
+}
+
+void TestSecurityWindows::setMasterPassword() {
+    GuiFrame gui;
+    PasswordWindowDriver driver({
+        [&](MasterPasswordWindow* window) {
+            QVERIFY(window->introLabel->text().contains(
+                "A forgotten master password cannot be recovered: nothing but the password opens the book."));
+            QVERIFY(window->introLabel->text().contains("Printed pages are not protected."));
+            QVERIFY(window->introLabel->text().contains(gui.dir() + "/pbook.dat"));
+            QVERIFY(!window->currentBox);
+            for (QLineEdit* box : {window->newBox, window->repeatBox}) {
+                QCOMPARE(box->echoMode(), QLineEdit::Password);
+                QCOMPARE(box->maxLength(), INT_MAX);
+                QVERIFY(box->findChild<QAction*>("revealPassword"));
+            }
+            QTest::mouseClick(window->okButton, Qt::LeftButton); // empty: refused in the window
+        },
+        [&](MasterPasswordWindow* window) {
+            QTest::keyClicks(window->newBox, "abcde");
+            QCOMPARE(window->strengthLabel->text(),
+                     QString("Strength: fair (50 bits). A master password of at least 60 bits is advised."));
+            QTest::keyClicks(window->newBox, "f");
+            QCOMPARE(window->strengthLabel->text(), QString("Strength: strong (60 bits)."));
+            QTest::keyClicks(window->repeatBox, "abcdeX");
+            QTest::mouseClick(window->okButton, Qt::LeftButton); // the two differ: refused
+        },
+        answer({}, QStringLiteral("abc")), // weak: warned, and allowed
+    });
+    command(gui, "xsetpassword")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(gui.boxes.shown, (QStringList{"The master password may not be empty.",
+                                           "The two new passwords differ: type the same password in both boxes."}));
+    QCOMPARE(bookKind(gui.dir()), BookKind::Protected);
+    QVERIFY(opensWith(gui.dir(), "abc"));
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QCOMPARE(enabledCommands(gui), (QList<bool>{false, true, true, true}));
+}
+
+void TestSecurityWindows::unlockAtStartWrongThenRight() {
+    bool* caps = nullptr;
+    PasswordWindowDriver driver({
+        [](MasterPasswordWindow* window) {
+            QCOMPARE(window->windowTitle(), QString("Unlock"));
+            QVERIFY(window->isModal());
+            QVERIFY(window->introLabel->text().contains("pbook.dat\" is protected."));
+            QVERIFY(window->capsLockLabel->isVisible()); // the test's Caps Lock is on
+            answer(kWrong)(window);
+        },
+        [&caps](MasterPasswordWindow* window) {
+            QVERIFY(window->currentBox->text().isEmpty()); // asked again
+            *caps = false;
+            QTest::keyClick(window->currentBox, Qt::Key_Shift);
+            QVERIFY(!window->capsLockLabel->isVisible()); // followed as keys are pressed
+            answer(kPassword)(window);
+        },
+    });
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        protectBook(g.dir());
+        g.capsLock.on = true;
+        caps = &g.capsLock.on;
+    });
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(gui.boxes.shown, QStringList{kIsWrong});
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QCOMPARE(enabledCommands(gui), (QList<bool>{false, true, true, true}));
+}
+
+void TestSecurityWindows::cancelLeavesBookLockedAndRecordCommandsAskAgain() {
+    PasswordWindowDriver driver({cancel(), cancel(), answer(kPassword)});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) { protectBook(g.dir()); });
+    QTRY_COMPARE(driver.titles.size(), 1);
+    QVERIFY(gui.frame().isVisible());
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    QVERIFY(gui.frame().isOpen(ChildKind::Welcome));
+    QCOMPARE(enabledCommands(gui), (QList<bool>{false, true, true, false}));
+
+    gui.clickMenu("xselect"); // cancelled: no window
+    QVERIFY(!gui.frame().isOpen(ChildKind::Select));
+    gui.clickMenu("xadd");
+    QVERIFY(driver.done());
+    QVERIFY(gui.frame().isOpen(ChildKind::Add));
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QVERIFY(gui.boxes.shown.isEmpty());
+}
+
+void TestSecurityWindows::lockByShortcutWithEditWindowActive() {
+    PasswordWindowDriver driver({answer(kPassword)});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) { protectBook(g.dir(), {recordNamed("alpha")}); });
+    QTRY_VERIFY(driver.done());
+    gui.frame().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&gui.frame()));
+    QSignalSpy locked(&gui.frame(), &MainFrame::locked);
+    gui.frame().context().selection.recordCount = 1;
+    gui.frame().context().selection.selectedRecord = 1;
+    gui.frame().openChild(ChildKind::Edit);
+    auto* edit = gui.child<EditWindow>(ChildKind::Edit);
+    QVERIFY(edit);
+    QCOMPARE(edit->panel()->fieldBoxes[0]->text(), QString("alpha"));
+    QVERIFY(!gui.menuNames().contains("xsecurity")); // its own menu replaces the frame's
+    QTest::keyClick(edit->panel()->fieldBoxes[0], Qt::Key_L, Qt::ControlModifier);
+    QCOMPARE(locked.size(), 1);
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
+    QVERIFY(gui.frame().isOpen(ChildKind::Welcome));
+    QVERIFY(gui.boxes.shown.isEmpty()); // nothing unfiled: no question
+    QVERIFY(!gui.frame().context().recordFile.readRecord(1).ok());
+}
+
+void TestSecurityWindows::lockByMenuAsksFirstWhenChangesAreUnfiled() {
+    GuiFrame gui;
+    AddWindow* add = protectAndOpenAdd(gui);
+    QVERIFY(add);
+    QTest::keyClicks(add->panel()->fieldBoxes[0], "typed");
+
+    gui.boxes.answers = {false};
+    command(gui, "xlock")->trigger();
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    QCOMPARE(gui.boxes.shown.last(), CONFIRM_CONTINUE_TEXT);
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QVERIFY(gui.frame().isOpen(ChildKind::Add));
+
+    gui.boxes.answers = {true};
+    command(gui, "xlock")->trigger();
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    QVERIFY(!gui.frame().isOpen(ChildKind::Add));
+    QVERIFY(gui.frame().isOpen(ChildKind::Welcome));
+}
+
+void TestSecurityWindows::idleLockWaitsForUnfiledChanges() {
+    GuiFrame gui;
+    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    PasswordWindowDriver driver({answer({}, kPassword), answer(kPassword)});
+    command(gui, "xsetpassword")->trigger();
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QTRY_VERIFY(!gui.frame().protection().isUnlocked()); // idle: locked by itself
+
+    gui.clickMenu("xadd"); // asks for the password again
+    QVERIFY(driver.done());
+    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(add);
+    QTest::keyClicks(add->panel()->fieldBoxes[0], "typed");
+    QTest::qWait(500);
+    QVERIFY(gui.frame().protection().isUnlocked()); // held by the unfiled text
+    QVERIFY(gui.frame().isOpen(ChildKind::Add));
+    gui.frame().closeChild(ChildKind::Add);
+    QTRY_VERIFY(!gui.frame().protection().isUnlocked()); // locks when that window closes
+    QVERIFY(gui.boxes.shown.isEmpty());
+}
+
+void TestSecurityWindows::changeMasterPassword() {
+    PasswordWindowDriver driver({answer(kPassword), answer(kWrong, kOther), answer(kPassword, kOther)});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) { protectBook(g.dir(), {recordNamed("alpha")}); });
+    QTRY_COMPARE(driver.titles.size(), 1);
+    command(gui, "xchangepassword")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles.mid(1), (QStringList{"Change Master Password", "Change Master Password"}));
+    QCOMPARE(gui.boxes.shown, QStringList{kIsWrong});
+    QVERIFY(!opensWith(gui.dir(), kPassword));
+    QVERIFY(opensWith(gui.dir(), kOther));
+    QCOMPARE(gui.frame().context().recordFile.readRecord(1).value(), recordNamed("alpha"));
+}
+
+void TestSecurityWindows::removeMasterPassword_data() {
+    QTest::addColumn<QString>("website");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("Windows-1252 holds it") << QStringLiteral("caf\u00e9") << true;
+    QTest::newRow("Greek it cannot hold") << QStringLiteral("\u03a9mega") << false;
+}
+
+void TestSecurityWindows::removeMasterPassword() {
+    QFETCH(QString, website);
+    QFETCH(bool, removed);
+    PasswordWindowDriver driver({answer(kPassword), answer(kPassword), answer(kPassword)});
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) { protectBook(g.dir(), {recordNamed(website)}); });
+    QTRY_COMPARE(driver.titles.size(), 1);
+
+    gui.boxes.answers = {false}; // No: nothing changes
+    command(gui, "xremovepassword")->trigger();
+    QCOMPARE(gui.boxes.shown, QStringList{CONFIRM_CONTINUE_TEXT});
+    QCOMPARE(bookKind(gui.dir()), BookKind::Protected);
+
+    command(gui, "xremovepassword")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles.last(), QString("Remove Master Password"));
+    if (removed) {
+        QCOMPARE(gui.boxes.shown.size(), 2);
+        QCOMPARE(bookKind(gui.dir()), BookKind::Plain);
+        QCOMPARE(RecordFile(gui.dir()).readRecord(1).value(), recordNamed(website));
+        QCOMPARE(enabledCommands(gui), (QList<bool>{true, false, false, false}));
+    } else {
+        QCOMPARE(gui.boxes.shown.size(), 3);
+        QVERIFY2(gui.boxes.shown.last().startsWith(QString("Record 1 (website \"%1\")").arg(website)),
+                 qPrintable(gui.boxes.shown.last()));
+        QCOMPARE(bookKind(gui.dir()), BookKind::Protected);
+        QVERIFY(opensWith(gui.dir(), kPassword));
+    }
+}
+
+void TestSecurityWindows::damagedBookRefusesChanges_data() {
+    QTest::addColumn<int>("offsetFromEnd"); // of the byte changed; 0: one in the header
+    QTest::newRow("in the text") << 5;
+    QTest::newRow("in the header") << 0;
+}
+
+void TestSecurityWindows::damagedBookRefusesChanges() {
+    QFETCH(int, offsetFromEnd);
+    QByteArray damaged;
+    PasswordWindowDriver driver({answer(kPassword), answer(kPassword)});
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        protectBook(g.dir(), {recordNamed("alpha")});
+        QFile file(g.dir() + "/pbook.dat");
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        damaged = file.readAll();
+        damaged[offsetFromEnd ? damaged.size() - offsetFromEnd : 20] ^= 0x01;
+        file.seek(0);
+        file.write(damaged);
+    });
+    const bool asksPassword = offsetFromEnd != 0;
+    if (asksPassword)
+        QTRY_COMPARE(driver.titles.size(), 1);
+    else
+        QTRY_COMPARE(gui.boxes.shown.size(), 1);
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    QVERIFY(!gui.boxes.shown.isEmpty());
+    QVERIFY(!gui.boxes.shown.first().contains(kIsWrong));
+    QVERIFY2(gui.boxes.shown.first().contains("damaged"), qPrintable(gui.boxes.shown.first()));
+
+    gui.clickMenu("xadd");
+    QVERIFY(!gui.frame().isOpen(ChildKind::Add));
+    QCOMPARE(gui.boxes.shown.size(), 2);
+    QVERIFY(!command(gui, "xsetpassword")->isEnabled());
+    QFile file(gui.dir() + "/pbook.dat");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    QCOMPARE(driver.titles.size(), asksPassword ? 2 : 0);
+}
+
+void TestSecurityWindows::everyAlphabetInAProtectedBook() {
+    GuiFrame gui;
+    AddWindow* add = protectAndOpenAdd(gui);
+    QVERIFY(add);
+    const QString website = QStringLiteral("\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u041c\u043e\u0441\u043a\u0432\u0430 "
+                                           "\u6771\u4eac \U0001F511");
+    add->panel()->fieldBoxes[0]->setText(website);
+    QTest::mouseClick(add->fileButton, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.size(), 2); // the question, then filed
+    QVERIFY2(gui.boxes.shown.last().startsWith("Information put into the File"), qPrintable(gui.boxes.shown.last()));
+    QCOMPARE(gui.frame().context().recordFile.readRecord(1).value()[RecordField::Website], website);
+}
+
+void TestSecurityWindows::strengthFromLibzxcvbn() {
+    const ZxcvbnStrengthMeter meter;
+    const PasswordStrength common = meter.estimate(QStringLiteral("password"));
+    QVERIFY2(common.bits < 10, qPrintable(QString::number(common.bits)));
+    QCOMPARE(common.words, QString("very weak"));
+    const PasswordStrength random = meter.estimate(QStringLiteral("q7#Vz!m2Lw9@xR4t&Kp8"));
+    QVERIFY2(random.bits >= ADVISED_MASTER_PASSWORD_BITS, qPrintable(QString::number(random.bits)));
+    QCOMPARE(random.words, strengthWords(random.bits));
+}
+
+QTEST_MAIN(TestSecurityWindows)
+#include "tst_security_windows.moc"
