@@ -1,5 +1,7 @@
 #include "shell/earlier_books_window.h"
 
+#include "platform/window_style.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,15 +17,11 @@ EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    introLabel = new QLabel(
+    introLabel = makeNote(
+        this, "introLabel",
         QStringLiteral("Before every change the book as it was is kept: the last 10. Restoring one makes it the book "
                        "again, protection included; the book as it is now is kept first, so a restore can be undone "
-                       "too. A protected earlier book shows its count once its master password has opened it."),
-        this);
-    introLabel->setObjectName(QStringLiteral("introLabel"));
-    introLabel->setTextFormat(Qt::PlainText);
-    introLabel->setWordWrap(true);
-    introLabel->setAccessibleName(introLabel->text());
+                       "too. A protected earlier book shows its count once its master password has opened it."));
     layout->addWidget(introLabel);
 
     listLabel = new QLabel(QStringLiteral("&Earlier books, the newest first:"), this);

@@ -1,5 +1,6 @@
 #include "shell/import_preview_window.h"
 
+#include "platform/window_style.h"
 #include "store/login_import.h"
 
 #include <QDialogButtonBox>
@@ -54,10 +55,7 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    summaryLabel = new QLabel(summary(plan, path), this);
-    summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
-    summaryLabel->setTextFormat(Qt::PlainText);
-    summaryLabel->setWordWrap(true);
+    summaryLabel = makeNote(this, "summaryLabel", summary(plan, path));
     layout->addWidget(summaryLabel);
 
     skippedLabel = new QLabel(QStringLiteral("&Rows that will not be added:"), this);
@@ -73,10 +71,7 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     skippedLabel->setVisible(!plan.skipped.isEmpty());
     skippedList->setVisible(!plan.skipped.isEmpty());
 
-    notesLabel = new QLabel(notes(plan, plainBook), this);
-    notesLabel->setObjectName(QStringLiteral("notesLabel"));
-    notesLabel->setTextFormat(Qt::PlainText);
-    notesLabel->setWordWrap(true);
+    notesLabel = makeNote(this, "notesLabel", notes(plan, plainBook));
     notesLabel->setVisible(!notesLabel->text().isEmpty());
     layout->addWidget(notesLabel);
 
@@ -93,8 +88,6 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    for (QLabel* label : {summaryLabel, notesLabel})
-        label->setAccessibleName(label->text());
     resize(560, plan.skipped.isEmpty() ? 200 : 420);
     (plan.records.isEmpty() ? cancelButton : okButton)->setDefault(true);
     (plan.records.isEmpty() ? cancelButton : okButton)->setFocus();

@@ -8,41 +8,32 @@
 
 namespace {
 
-// A protected book read whole into memory that is wiped when it goes, the decrypted text with it.
-class WipedBook {
-public:
-    ~WipedBook() { wipeBytes(m_buffer.data(), m_buffer.size()); }
-
-    StoreStatus read(const QString& path) {
-        FileReader reader(m_buffer);
-        if (StoreStatus opened = reader.open(path); !opened.ok())
-            return opened;
-        const StoreResult<QByteArrayView> bytes = reader.readAll();
-        if (!bytes.ok())
-            return bytes.error();
-        m_size = bytes.value().size();
-        return {};
-    }
-    QByteArrayView bytes() const { return {m_buffer.constData(), m_size}; }
-
-    StoreResult<qint64> recordCount(const BookKey* key, const QString& path) {
-        const StoreResult<QByteArrayView> text = openProtectedBook(m_buffer, m_size, key, path);
-        if (!text.ok())
-            return text.error();
-        FileLayout layout;
-        parseLayout(text.value(), layout, ParsePurpose::ForReading);
-        if (!layout.wellFormed())
-            return storeError(StoreError::Kind::DamagedFile,
-                              QStringLiteral("The earlier book \"%1\" cannot be read as a book of eleven lines per "
-                                             "record.")
-                                  .arg(path));
-        return static_cast<qint64>(layout.records.size());
-    }
-
-private:
-    QByteArray m_buffer;
-    qsizetype m_size = 0;
+// A protected book read whole; it is decrypted in place, so it is wiped when it goes.
+struct WipedBook {
+    QByteArray bytes;
+    ~WipedBook() { wipeBytes(bytes.data(), bytes.size()); }
 };
+
+StoreStatus readWhole(const QString& path, WipedBook& book) {
+    const StoreResult<QByteArray> read = readBoundedFile(path, DATA_FILE_MAX_BYTES);
+    if (!read.ok())
+        return read.error();
+    book.bytes = read.value();
+    return {};
+}
+
+StoreResult<qint64> recordCount(WipedBook& book, const BookKey* key, const QString& path) {
+    const StoreResult<QByteArrayView> text = openProtectedBook(book.bytes, book.bytes.size(), key, path);
+    if (!text.ok())
+        return text.error();
+    FileLayout layout;
+    parseLayout(text.value(), layout, ParsePurpose::ForReading);
+    if (!layout.wellFormed())
+        return storeError(
+            StoreError::Kind::DamagedFile,
+            QStringLiteral("The earlier book \"%1\" cannot be read as a book of eleven lines per record.").arg(path));
+    return static_cast<qint64>(layout.records.size());
+}
 
 } // namespace
 
@@ -54,20 +45,20 @@ bool isProtectedFile(const QString& path) {
 
 StoreResult<qint64> protectedRecordCount(const QString& path, const BookKey* key) {
     WipedBook book;
-    if (StoreStatus read = book.read(path); !read.ok())
+    if (StoreStatus read = readWhole(path, book); !read.ok())
         return read.error();
-    return book.recordCount(key, path);
+    return recordCount(book, key, path);
 }
 
 StoreResult<qint64> unlockProtectedRecordCount(const QString& path, QString password, BookKey& key) {
     WipedBook book;
-    if (StoreStatus read = book.read(path); !read.ok()) {
+    if (StoreStatus read = readWhole(path, book); !read.ok()) {
         wipeText(password);
         return read.error();
     }
-    if (StoreStatus derived = deriveBookKey(std::move(password), book.bytes(), path, key); !derived.ok())
+    if (StoreStatus derived = deriveBookKey(std::move(password), book.bytes, path, key); !derived.ok())
         return derived.error();
-    const StoreResult<qint64> count = book.recordCount(&key, path);
+    const StoreResult<qint64> count = recordCount(book, &key, path);
     if (!count.ok())
         key.lock();
     return count;
