@@ -3,6 +3,7 @@
 #include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
+#include "store/earlier_books.h"
 #include "store/file_reader.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
@@ -146,21 +147,31 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
         wipeText(current);
         return storeError(StoreError::Kind::EmptyPassword, QStringLiteral("The master password is empty."));
     }
+    // Kept for the earlier books saved under the current password with a salt of their own; wiped below.
+    QString old(current.constData(), current.size());
     BookKey currentKey;
     if (StoreStatus verified = verify(std::move(current), currentKey); !verified.ok()) {
         wipeText(replacement);
+        wipeText(old);
         return verified;
     }
     BookKey key;
-    if (StoreStatus made = makeBookKey(std::move(replacement), cost, key); !made.ok())
+    if (StoreStatus made = makeBookKey(std::move(replacement), cost, key); !made.ok()) {
+        wipeText(old);
         return made;
+    }
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
-    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
+    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok()) {
+        wipeText(old);
         return written;
+    }
+    // The book is rewritten: the change is done (an earlier book that could not be rewritten is gone instead).
+    resealEarlierBooks(m_directory, currentKey, old, key);
+    wipeText(old);
     m_key->takeFrom(key);
     return {};
 }

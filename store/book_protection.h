@@ -54,7 +54,8 @@ public:
     // tests pass small ones. WrongBookKind when the book is protected already.
     StoreStatus setMasterPassword(QString password, std::optional<KdfCost> cost = std::nullopt);
     // Checks the current master password against the book (WrongPassword), then rewrites it under the new one
-    // (a new salt and key) in one rewrite; the new key is then held.
+    // (a new salt and key) in one rewrite; the new key is then held. Then every earlier book the current password
+    // opens is written anew under the new one (resealEarlierBooks).
     StoreStatus changeMasterPassword(QString current, QString replacement, std::optional<KdfCost> cost = std::nullopt);
     // Checks the current master password, then rewrites the book plain, in Windows-1252, in one rewrite, and wipes
     // the key. When a record holds a character Windows-1252 cannot store, NotStorable naming the first such

@@ -1,6 +1,8 @@
 #include "store/earlier_books.h"
 
+#include "store/atomic_write.h"
 #include "store/book_generations.h"
+#include "store/book_key.h"
 #include "store/data_file_rewrite.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 // The bytes of a kept file, read as the book is (a regular file, bounded), into buffer.
@@ -20,10 +23,50 @@ StoreResult<QByteArrayView> readGeneration(const QByteArray& path, QByteArray& b
         return opened.error();
     return reader.readAll();
 }
+
+// The path of the earlier book named name, or MissingFile when there is none of that name.
+StoreResult<QByteArray> generationPath(const QString& directory, const QByteArray& name) {
+    const StoreResult<QByteArray> book = realDataFile(directory);
+    if (!book.ok())
+        return book.error();
+    const std::vector<GenerationFile> files = generationFiles(book.value());
+    const QByteArray path = earlierBooksFolderOf(book.value()) + '/' + name;
+    if (std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == name; }))
+        return storeError(StoreError::Kind::MissingFile,
+                          QStringLiteral("There is no earlier book \"%1\" (any more).").arg(QFile::decodeName(path)));
+    return path;
+}
+
+// A protected earlier book's bytes decrypted with key, in a buffer wiped when it goes.
+class OpenedGeneration {
+public:
+    ~OpenedGeneration() { wipeBytes(m_buffer.data(), m_buffer.size()); }
+    // bytes: the protected book. The records' count, or the error of opening it.
+    StoreResult<QByteArrayView> open(QByteArrayView bytes, const BookKey* key, const QString& shown) {
+        m_buffer.resize(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), m_buffer.begin());
+        return openProtectedBook(m_buffer, bytes.size(), key, shown);
+    }
+
+private:
+    QByteArray m_buffer;
+};
+
+StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown) {
+    FileLayout layout;
+    parseLayout(text, layout, ParsePurpose::ForReading);
+    if (!layout.wellFormed())
+        return storeError(StoreError::Kind::DamagedFile,
+                          QStringLiteral("The earlier book \"%1\" cannot be read as a book of eleven lines per "
+                                         "record.")
+                              .arg(shown));
+    return static_cast<qint64>(layout.records.size());
+}
 } // namespace
 
-EarlierBooks::EarlierBooks(QString directory)
+EarlierBooks::EarlierBooks(QString directory, std::shared_ptr<BookKey> key)
     : m_directory(std::move(directory))
+    , m_key(key ? std::move(key) : std::make_shared<BookKey>())
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 EarlierBooks::~EarlierBooks() = default;
@@ -45,9 +88,11 @@ StoreResult<QList<EarlierBook>> EarlierBooks::list() const {
     const std::vector<GenerationFile> files = generationFiles(book.value());
     QList<EarlierBook> books;
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        EarlierBook earlier{QFile::decodeName(it->name), it->time(), std::nullopt};
+        EarlierBook earlier{QFile::decodeName(it->name), it->time(), std::nullopt, false};
         const StoreResult<QByteArrayView> bytes = readGeneration(folder + '/' + it->name, m_memory->buffer);
-        if (bytes.ok()) {
+        if (bytes.ok() && isProtectedBook(bytes.value())) {
+            earlier.isProtected = true;
+        } else if (bytes.ok()) {
             parseLayout(bytes.value(), m_memory->layout, ParsePurpose::ForReading);
             if (m_memory->layout.wellFormed())
                 earlier.recordCount = static_cast<qint64>(m_memory->layout.records.size());
@@ -57,31 +102,78 @@ StoreResult<QList<EarlierBook>> EarlierBooks::list() const {
     return books;
 }
 
+StoreResult<qint64> EarlierBooks::open(const QString& fileName, QString password) {
+    const StoreResult<QByteArray> path = generationPath(m_directory, QFile::encodeName(fileName));
+    if (!path.ok()) {
+        wipeText(password);
+        return path.error();
+    }
+    const QString shown = QFile::decodeName(path.value());
+    QByteArray buffer;
+    const StoreResult<QByteArrayView> bytes = readGeneration(path.value(), buffer);
+    if (bytes.ok() && !isProtectedBook(bytes.value())) {
+        wipeText(password);
+        return storeError(StoreError::Kind::WrongBookKind,
+                          QStringLiteral("The earlier book \"%1\" is not protected by a master password.").arg(shown));
+    }
+    if (!bytes.ok()) {
+        wipeText(password);
+        return bytes.error();
+    }
+    auto key = std::make_unique<BookKey>();
+    if (StoreStatus derived = deriveBookKey(std::move(password), bytes.value(), shown, *key); !derived.ok())
+        return derived.error();
+    OpenedGeneration opened;
+    const StoreResult<QByteArrayView> text = opened.open(bytes.value(), key.get(), shown);
+    if (!text.ok())
+        return text.error();
+    const StoreResult<qint64> count = countRecords(text.value(), shown);
+    if (count.ok()) {
+        m_openedKey = std::move(key);
+        m_openedName = fileName;
+    }
+    return count;
+}
+
 StoreStatus EarlierBooks::restore(const QString& fileName) {
     const QByteArray name = QFile::encodeName(fileName);
     QByteArray buffer;
     FileLayout layout;
+    const BookKey* restoredKey = nullptr;
+    bool restoresProtected = false;
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
     // Under the book's lock, so the earlier book cannot go while it is read. The book becomes the file as it was,
     // byte for byte: a protected one stays protected under the password it was saved with.
     rewrite.replacement = [&]() -> StoreResult<QByteArrayView> {
-        const StoreResult<QByteArray> book = realDataFile(m_directory);
-        if (!book.ok())
-            return book.error();
-        const std::vector<GenerationFile> files = generationFiles(book.value());
-        const QByteArray path = earlierBooksFolderOf(book.value()) + '/' + name;
-        const QString shown = QFile::decodeName(path);
-        if (std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == name; }))
-            return storeError(StoreError::Kind::MissingFile,
-                              QStringLiteral("There is no earlier book \"%1\" (any more).").arg(shown));
-        const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
+        const StoreResult<QByteArray> path = generationPath(m_directory, name);
+        if (!path.ok())
+            return path.error();
+        const QString shown = QFile::decodeName(path.value());
+        const StoreResult<QByteArrayView> bytes = readGeneration(path.value(), buffer);
         if (!bytes.ok())
             return bytes.error();
         if (isProtectedBook(bytes.value())) {
-            if (const auto header = readProtectedHeader(bytes.value(), shown); !header.ok())
-                return header.error();
+            // Its key: the book's own when it was saved under the same one, else the one open() derived for it.
+            restoresProtected = true;
+            const BookKey* opened = m_openedName == fileName ? m_openedKey.get() : nullptr;
+            StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
+            for (const BookKey* key : {static_cast<const BookKey*>(m_key.get()), opened}) {
+                OpenedGeneration generation;
+                text = generation.open(bytes.value(), key, shown);
+                if (text.ok() || text.error().kind != StoreError::Kind::BookLocked) {
+                    restoredKey = key;
+                    break;
+                }
+            }
+            if (!text.ok() && text.error().kind == StoreError::Kind::BookLocked)
+                return storeError(StoreError::Kind::BookLocked,
+                                  QStringLiteral("The earlier book \"%1\" is protected by the master password it "
+                                                 "was saved with: open it with that password first.")
+                                      .arg(shown));
+            if (!text.ok())
+                return text.error();
             return bytes.value();
         }
         parseLayout(bytes.value(), layout, ParsePurpose::ForWriting);
@@ -92,5 +184,69 @@ StoreStatus EarlierBooks::restore(const QString& fileName) {
                                   .arg(shown));
         return bytes.value();
     };
-    return rewriteDataFile(m_directory, rewrite, *m_memory);
+    if (StoreStatus restored = rewriteDataFile(m_directory, rewrite, *m_memory); !restored.ok())
+        return restored;
+    // The book's faces now read the book restored: with its key, or, plain, with none.
+    if (!restoresProtected)
+        m_key->lock();
+    else if (restoredKey == m_openedKey.get())
+        m_key->takeFrom(*m_openedKey);
+    if (restoresProtected) {
+        m_openedKey.reset();
+        m_openedName.clear();
+    }
+    return {};
+}
+
+StoreStatus resealEarlierBooks(const QString& directory, const BookKey& from, const QString& password,
+                               const BookKey& to) {
+    const StoreResult<QByteArray> book = realDataFile(directory);
+    if (!book.ok())
+        return book.error();
+    const QByteArray folder = earlierBooksFolderOf(book.value());
+    // Keys derived from the old password for earlier books under other salts, by the header they belong to.
+    std::vector<std::unique_ptr<BookKey>> derived;
+    QByteArray buffer;
+    QByteArray sealed;
+    StoreStatus result;
+    for (const GenerationFile& file : generationFiles(book.value())) {
+        const QByteArray path = folder + '/' + file.name;
+        const QString shown = QFile::decodeName(path);
+        const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
+        if (!bytes.ok() || !isProtectedBook(bytes.value()) || !readProtectedHeader(bytes.value(), shown).ok())
+            continue;
+        std::vector<const BookKey*> keys{&from};
+        for (const auto& key : derived)
+            keys.push_back(key.get());
+        OpenedGeneration generation;
+        StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
+        for (const BookKey* key : keys) {
+            text = generation.open(bytes.value(), key, shown);
+            if (text.ok() || text.error().kind != StoreError::Kind::BookLocked)
+                break;
+        }
+        if (!text.ok() && text.error().kind == StoreError::Kind::BookLocked) {
+            auto key = std::make_unique<BookKey>();
+            // A copy of the password: the derivation wipes what it is handed.
+            if (!deriveBookKey(QString(password.constData(), password.size()), bytes.value(), shown, *key).ok())
+                continue; // another password's
+            text = generation.open(bytes.value(), key.get(), shown);
+            derived.push_back(std::move(key));
+        }
+        if (!text.ok())
+            continue; // damaged: left as it is
+        const QByteArrayView resealed = sealProtectedBook({text.value()}, to, sealed);
+        const StoreStatus written = replaceFileAtomically(
+            ReplaceTarget{path, path + LINKED_COPY_SUFFIX, folder, true}, {resealed}, nullptr);
+        if (written.ok())
+            continue;
+        ::unlink(path.constData());
+        if (result.ok())
+            result = storeError(written.error().kind,
+                                QStringLiteral("The earlier book \"%1\" could not be written under the new master "
+                                               "password, so it was removed: %2")
+                                    .arg(shown, written.error().message));
+    }
+    wipeBytes(sealed.data(), sealed.size());
+    return result;
 }

@@ -9,21 +9,26 @@
 #include <memory>
 #include <optional>
 
+class BookKey;
 struct StoreMemory;
 
 // One earlier book: the book as it was before one of its last changes.
 struct EarlierBook {
     QString fileName; // its name in the folder of earlier books; what restore() takes
     QDateTime time;   // when the change that replaced it was made (UTC)
-    // How many records it holds; none when the plain reader cannot read it (a protected book, or damaged).
+    // How many records it holds; none when it is protected (until opened with its password) or damaged.
     std::optional<qint64> recordCount;
+    // It is a protected book, as its header says: it opens only with the master password it was saved with.
+    bool isProtected = false;
 };
 
 // The earlier books of the book in a directory ("pbook.dat" there, or the final target of the link it is): the ones
 // the store keeps before each change, listed and restored.
 class EarlierBooks {
 public:
-    explicit EarlierBooks(QString directory);
+    // key: the key owner the book's other faces share; a restore leaves it holding the key of the book restored
+    // (locked for a plain one). A new one when null.
+    explicit EarlierBooks(QString directory, std::shared_ptr<BookKey> key = nullptr);
     ~EarlierBooks();
     EarlierBooks(EarlierBooks&&) noexcept;
     EarlierBooks& operator=(EarlierBooks&&) noexcept;
@@ -34,11 +39,31 @@ public:
     // Every earlier book, the newest first; none when none was kept yet.
     StoreResult<QList<EarlierBook>> list() const;
 
+    // Opens the protected earlier book named fileName with the master password it was saved with, and keeps its
+    // key for restore(): how many records it holds. WrongPassword, DamagedBook, WrongBookKind for a plain one,
+    // MissingFile, EmptyPassword. The password is wiped as BookProtection wipes it.
+    StoreResult<qint64> open(const QString& fileName, QString password);
+
     // Makes the earlier book named fileName the book again, as a change like any other: the current book is kept
-    // as an earlier book first, so a restore can be undone. Nothing changes when the two are the same.
+    // as an earlier book first, so a restore can be undone. Nothing changes when the two are the same. The book
+    // becomes what the earlier book was, protection included: a protected one needs its key, held already by the
+    // book (the same master password) or by open(), else BookLocked; afterwards the book's key is that one. A plain
+    // one leaves the book plain and its key locked.
     StoreStatus restore(const QString& fileName);
 
 private:
     QString m_directory;
+    std::shared_ptr<BookKey> m_key;
+    std::unique_ptr<BookKey> m_openedKey; // the key open() derived, for the earlier book m_openedName
+    QString m_openedName;
     std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
 };
+
+// After the master password changed from the key from to the key to: every protected earlier book of the book in
+// directory that opens with from, or with password (the old master password: an earlier book saved under it before
+// it was last set has a key of its own, derived once for each), is written anew under to, each replaced in one step,
+// so that the old master password opens none of them: one that cannot be written (a full disk) is removed instead.
+// Earlier books under another password, and damaged ones, stay as they are. The error names the first earlier book
+// removed so; the others are rewritten all the same.
+StoreStatus resealEarlierBooks(const QString& directory, const BookKey& from, const QString& password,
+                               const BookKey& to);

@@ -4,6 +4,9 @@
 
 #include "store/book_key.h"
 #include "store/book_protection.h"
+#include "store/earlier_books.h"
+#include "store/login_export.h"
+#include "store/login_import.h"
 #include "store/no_core_dumps.h"
 #include "store/protected_book.h"
 #include "store/record_file.h"
@@ -181,6 +184,9 @@ QList<QPair<QString, Kind>> everyOperation(Book& book, bool masterPassword) {
     return results;
 }
 
+// What a protected book leaves beside itself: the folder of its earlier books, and no other file.
+const QStringList kBookAndBackups{QStringLiteral("backups"), QStringLiteral("pbook.dat")};
+
 QStringList entriesOf(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
@@ -216,6 +222,8 @@ private slots:
     void noCoreDumpsOnceAKeyIsHeld();
     void secondReaderOpensTheProgramsBook();
     void programOpensTheSecondWritersBook();
+    void earlierBooksStayProtected();
+    void importAndExportKeepEveryAlphabet();
 };
 
 void TestProtectedBook::setProtectsThePlainBook() {
@@ -291,7 +299,7 @@ void TestProtectedBook::everyOperationWorksAndNothingReachesTheDiskInTheClear() 
 
     QVERIFY(book.protection.changeMasterPassword(kPassword, kOtherPassword, TEST_KDF_COST).ok());
     checkDisk("changeMasterPassword");
-    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
 }
 
 void TestProtectedBook::everyAlphabetRoundTripsAndSortsByCodePoint() {
@@ -362,7 +370,9 @@ void TestProtectedBook::lockedBookRefusesEveryOperation() {
     QCOMPARE(keyless.countLines().error().kind, Kind::BookLocked);
     QCOMPARE(keyless.addRecord(makeRecord(QStringLiteral("C"))).error().kind, Kind::BookLocked);
     QCOMPARE(book.fixture.readBytes(), before);
-    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+    // The folder of earlier books is beside the book; the refused operations kept nothing in it.
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
+    QCOMPARE(entriesOf(book.fixture.dir() + QStringLiteral("/backups")), QStringList());
 }
 
 void TestProtectedBook::unlock_data() {
@@ -465,7 +475,9 @@ void TestProtectedBook::damagedBook() {
         QVERIFY2(kind == expected, qPrintable(QStringLiteral("%1 gave %2").arg(name).arg(int(kind))));
         QCOMPARE(book.fixture.readBytes(), bad);
     }
-    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+    // The folder of earlier books is beside the book; the refused operations kept nothing in it.
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
+    QCOMPARE(entriesOf(book.fixture.dir() + QStringLiteral("/backups")), QStringList());
 
     // Unlocking says it is damaged, not that the password is wrong; so does asking its kind, where the header tells.
     book.protection.lock();
@@ -535,6 +547,8 @@ void TestProtectedBook::removeRefusedForARecordWindows1252CannotHold() {
     later[RecordField::UserName] = QStringLiteral("日本");
     QVERIFY(book.file.addRecord(later).ok());
     const QByteArray before = book.fixture.readBytes();
+    const QStringList kept = entriesOf(book.fixture.dir() + QStringLiteral("/backups")); // one for each add
+    QCOMPARE(kept.size(), 2);
     const StoreStatus removed = book.protection.removeMasterPassword(kPassword);
     QCOMPARE(removed.error().kind, Kind::NotStorable);
     QVERIFY2(removed.error().message.startsWith(QLatin1String("Record 2 (website \"Mail\")")),
@@ -542,7 +556,9 @@ void TestProtectedBook::removeRefusedForARecordWindows1252CannotHold() {
     QVERIFY2(removed.error().message.contains(QLatin1String("Item 1")), qPrintable(removed.error().message));
     QCOMPARE(book.fixture.readBytes(), before);
     QVERIFY(book.protection.isUnlocked());
-    QCOMPARE(entriesOf(book.fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
+    // The refused removal kept no earlier book.
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
+    QCOMPARE(entriesOf(book.fixture.dir() + QStringLiteral("/backups")), kept);
 }
 
 void TestProtectedBook::masterPasswordRefusals() {
@@ -730,6 +746,120 @@ void TestProtectedBook::programOpensTheSecondWritersBook() {
     QVERIFY(reader.waitForFinished(60000));
     QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
     QCOMPARE(QJsonDocument::fromJson(reader.readAllStandardOutput()).array().size(), 4);
+}
+
+// A protected book's earlier books are the protected files as they were: listed as protected with no count, opened
+// with the password each was saved with, all written anew when that password changes (also those under an older salt
+// of it), kept protected when it is removed, and one restored into a plain book makes it protected again.
+void TestProtectedBook::earlierBooksStayProtected() {
+    Book book;
+    const auto rec = [](const char* name) { return secretRecord(QString::fromLatin1(name)); };
+    QVERIFY(book.protect({rec("A"), rec("B")}).ok());
+    QVERIFY(book.file.addRecord(rec("C")).ok());
+    QVERIFY(book.protection.removeMasterPassword(kPassword).ok());
+    // Protected again with the same password, under a new salt: the plain earlier book goes, the others stay.
+    QVERIFY(book.protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(book.file.addRecord(rec("D")).ok());
+    EarlierBooks earlier(book.fixture.dir(), book.key);
+    const auto listed = [&] {
+        QList<std::pair<bool, std::optional<qint64>>> kinds;
+        const QList<EarlierBook> books = earlier.list().value();
+        for (const EarlierBook& b : books)
+            kinds.append({b.isProtected, b.recordCount});
+        return kinds;
+    };
+    using Listed = QList<std::pair<bool, std::optional<qint64>>>;
+    const std::pair<bool, std::optional<qint64>> unknown{true, std::nullopt};
+    QCOMPARE(listed(), Listed(3, unknown));
+    const auto names = [&] {
+        QStringList all;
+        const QList<EarlierBook> books = earlier.list().value();
+        for (const EarlierBook& b : books)
+            all.append(b.fileName);
+        return all;
+    };
+    const auto counts = [&](const QString& password) {
+        QList<Kind> kinds;
+        QList<qint64> sizes;
+        for (const QString& name : names()) {
+            const StoreResult<qint64> opened = EarlierBooks(book.fixture.dir()).open(name, password);
+            kinds.append(opened.ok() ? Kind::None : opened.error().kind);
+            sizes.append(opened.ok() ? opened.value() : -1);
+        }
+        return std::pair(kinds, sizes);
+    };
+    QCOMPARE(counts(kPassword), std::pair(QList<Kind>(3, Kind::None), QList<qint64>{3, 3, 2}));
+    QCOMPARE(counts(kOtherPassword).first, QList<Kind>(3, Kind::WrongPassword));
+
+    QVERIFY(book.protection.changeMasterPassword(kPassword, kOtherPassword, TEST_KDF_COST).ok());
+    QCOMPARE(counts(kPassword).first, QList<Kind>(4, Kind::WrongPassword));
+    QCOMPARE(counts(kOtherPassword), std::pair(QList<Kind>(4, Kind::None), QList<qint64>{4, 3, 3, 2}));
+    const QList<Record> all = {rec("A"), rec("B"), rec("C"), rec("D")};
+    QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(all)), QStringList());
+    const auto backupsMode = [&](const QString& name) {
+        return fileMode(book.fixture.dir() + QStringLiteral("/backups/") + name);
+    };
+    QCOMPARE(backupsMode(names().last()), 0600);
+
+    QVERIFY(book.protection.removeMasterPassword(kOtherPassword).ok());
+    QCOMPARE(listed(), Listed(5, unknown));
+    QCOMPARE(counts(kOtherPassword).second, (QList<qint64>{4, 4, 3, 3, 2}));
+
+    // The oldest, restored into the plain book: protected with its password, the plain book kept before it.
+    const QString oldest = names().last();
+    const QByteArray plain = book.fixture.readBytes();
+    QCOMPARE(earlier.restore(oldest).error().kind, Kind::BookLocked);
+    QCOMPARE(book.fixture.readBytes(), plain);
+    QCOMPARE(earlier.open(oldest, kPassword).error().kind, Kind::WrongPassword);
+    QCOMPARE(earlier.open(oldest, kOtherPassword).value(), 2);
+    const StoreStatus restored = earlier.restore(oldest);
+    QVERIFY2(restored.ok(), qPrintable(restored.error().message));
+    QCOMPARE(book.fixture.readBytes(), readFile(book.fixture.dir() + QStringLiteral("/backups/") + oldest));
+    QCOMPARE(book.protection.kind().value(), BookKind::Protected);
+    QVERIFY(book.protection.isUnlocked());
+    QCOMPARE(book.records().value(), QList({rec("A"), rec("B")}));
+    QCOMPARE(listed().first(), std::pair(false, std::optional<qint64>(4)));
+    QCOMPARE(listed().size(), 6);
+
+    // And back to the plain one: the book's key goes.
+    QVERIFY(earlier.restore(names().first()).ok());
+    QCOMPARE(book.fixture.readBytes(), plain);
+    QVERIFY(!book.protection.isUnlocked());
+}
+
+// A protected book takes an imported row in any alphabet, compares the rows with its own records, and exports them
+// back, the round trip giving the same book.
+void TestProtectedBook::importAndExportKeepEveryAlphabet() {
+    Book book;
+    const Record greek = secretRecord(QStringLiteral("Ωμέγα"));
+    QVERIFY(book.protect({}).ok());
+    QVERIFY(book.file.addRecord(greek).ok());
+    const QString csv = book.fixture.dir() + QStringLiteral("/in.csv");
+    writeFile(csv, QStringLiteral("name,url,username,password,note\n"
+                                  "Почта,https://mail.example.ru,иван,пароль,\"две\nстроки\"\n"
+                                  "%1,%2,%3,%4,\n")
+                       .arg(greek[RecordField::Website], greek[RecordField::WebLocation],
+                            greek[RecordField::UserName], greek[RecordField::Password])
+                       .toUtf8());
+    const ImportPlanResult result = planImportFile(csv, CsvEncoding::Utf8, book.file, true);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    QCOMPARE(result.plan.records.size(), 1);
+    QCOMPARE(result.plan.records.first()[RecordField::Item1], QStringLiteral("две | строки"));
+    QCOMPARE(result.plan.skipped.size(), 1); // the login the book holds already
+    QCOMPARE(result.plan.skipped.first().reason, ImportSkip::Duplicate);
+    QVERIFY(book.file.addRecords(result.plan.records).ok());
+    const QList<Record> records = book.records().value();
+    QCOMPARE(records, QList({greek, result.plan.records.first()}));
+
+    // Exported and imported into an empty protected book: the same records.
+    const QString out = book.fixture.dir() + QStringLiteral("/out.csv");
+    QCOMPARE(exportBook(book.file, out).value(), 2);
+    Book other;
+    QVERIFY(other.protect({}).ok());
+    const ImportPlanResult back = planImportFile(out, CsvEncoding::Utf8, other.file, true);
+    QVERIFY2(back.ok(), qPrintable(back.error.message));
+    QVERIFY(other.file.addRecords(back.plan.records).ok());
+    QCOMPARE(other.records().value(), records);
 }
 
 QTEST_GUILESS_MAIN(TestProtectedBook)
