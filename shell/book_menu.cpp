@@ -5,8 +5,6 @@
 #include "platform/wait_cursor.h"
 #include "shell/import_preview_window.h"
 #include "shell/main_frame.h"
-#include "shell/protected_earlier_book.h"
-#include "store/book_key.h"
 #include "store/earlier_books.h"
 #include "store/login_export.h"
 #include "store/login_import.h"
@@ -24,7 +22,7 @@ QString records(qint64 n) {
 
 } // namespace
 
-BookMenu::BookMenu(MainFrame& frame, std::shared_ptr<const BookKey> key)
+BookMenu::BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key)
     : QObject(&frame)
     , m_frame(frame)
     , m_key(std::move(key)) {
@@ -110,8 +108,7 @@ void BookMenu::exportBook() {
 
 // --- Earlier books
 
-QList<EarlierBookRow> BookMenu::earlierBookRows() {
-    const EarlierBooks books(m_frame.context().recordFile.directory());
+QList<EarlierBookRow> BookMenu::earlierBookRows(const EarlierBooks& books) {
     const StoreResult<QString> folder = books.folder();
     const StoreResult<QList<EarlierBook>> listed = books.list();
     if (!folder.ok() || !listed.ok()) {
@@ -119,41 +116,32 @@ QList<EarlierBookRow> BookMenu::earlierBookRows() {
         return {};
     }
     QList<EarlierBookRow> rows;
-    for (const EarlierBook& earlier : listed.value()) {
-        EarlierBookRow row{earlier.fileName, folder.value() + QLatin1Char('/') + earlier.fileName, earlier.time,
-                           earlier.recordCount, false};
-        if (!row.recordCount) {
-            row.isProtected = isProtectedFile(row.path);
-            // Most protected earlier books open with the book's own key: their count needs no password.
-            if (row.isProtected && m_key->isUnlocked())
-                if (const StoreResult<qint64> count = protectedRecordCount(row.path, m_key.get()); count.ok())
-                    row.recordCount = count.value();
-        }
-        rows.append(row);
-    }
+    for (const EarlierBook& earlier : listed.value())
+        rows.append({earlier.fileName, folder.value() + QLatin1Char('/') + earlier.fileName, earlier.time,
+                     earlier.recordCount, earlier.isProtected});
     return rows;
 }
 
 void BookMenu::showEarlierBooks() {
     if (!m_frame.ensureUnlocked())
         return;
+    EarlierBooks books(m_frame.context().recordFile.directory(), m_key);
     EarlierBooksWindow window(&m_frame);
-    window.setRows(earlierBookRows());
+    window.setRows(earlierBookRows(books));
     connect(&window, &EarlierBooksWindow::restoreRequested, this,
-            [this, &window](int row) { restore(window, row); });
+            [this, &window, &books](int row) { restore(books, window, row); });
     window.exec();
 }
 
-void BookMenu::restore(EarlierBooksWindow& window, int index) {
+void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int index) {
     MessageBoxes& messages = m_frame.context().platform.messages;
     EarlierBookRow row = window.rows().at(index);
-    // A protected earlier book no key held opens: the password it was saved with, whose key the book then needs.
-    std::unique_ptr<BookKey> derived;
+    // A protected earlier book opens with the master password it was saved with; the store keeps its key for the
+    // restore.
     if (row.isProtected && !row.recordCount) {
         const bool opened = m_frame.askMasterPassword(row.path, [&](MasterPasswords typed) {
-            auto key = std::make_unique<BookKey>();
             const WaitCursor busy;
-            const StoreResult<qint64> count = unlockProtectedRecordCount(row.path, std::move(typed.current), *key);
+            const StoreResult<qint64> count = books.open(row.fileName, std::move(typed.current));
             if (!count.ok()) {
                 messages.info(count.error().message);
                 const StoreError::Kind kind = count.error().kind;
@@ -162,7 +150,6 @@ void BookMenu::restore(EarlierBooksWindow& window, int index) {
                            : MasterPasswordOutcome::GiveUp;
             }
             row.recordCount = count.value();
-            derived = std::move(key);
             return MasterPasswordOutcome::Done;
         });
         if (!opened)
@@ -178,8 +165,6 @@ void BookMenu::restore(EarlierBooksWindow& window, int index) {
     if (row.isProtected && !bookProtected)
         text += QStringLiteral("\n\nThat earlier book is protected: the book becomes protected with the master "
                                "password that earlier book was saved with.");
-    else if (row.isProtected && derived)
-        text += QStringLiteral("\n\nThe book's master password becomes the one that earlier book was saved with.");
     else if (!row.isProtected && bookProtected)
         text += QStringLiteral("\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
                                "can read the file can read every login.");
@@ -187,15 +172,12 @@ void BookMenu::restore(EarlierBooksWindow& window, int index) {
     if (!messages.confirmContinue())
         return;
 
-    const StoreStatus restored = EarlierBooks(m_frame.context().recordFile.directory()).restore(row.fileName);
+    const StoreStatus restored = books.restore(row.fileName);
     if (!restored.ok()) {
         messages.info(QStringLiteral("Nothing was restored. ") + restored.error().message);
         return;
     }
-    if (!row.isProtected)
-        m_frame.holdKeyOfRestoredBook(nullptr);
-    else if (derived)
-        m_frame.holdKeyOfRestoredBook(derived.get());
+    m_frame.bookReplaced();
     messages.info(QStringLiteral("The earlier book was restored."));
-    window.setRows(earlierBookRows());
+    window.setRows(earlierBookRows(books));
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class BookKey;
+class EarlierBooks;
 class MainFrame;
 class QAction;
 class QMenu;
@@ -18,8 +19,8 @@ class QMenu;
 class BookMenu : public QObject {
     Q_OBJECT
 public:
-    // key: the frame's key of the book, tried first on protected earlier books.
-    BookMenu(MainFrame& frame, std::shared_ptr<const BookKey> key);
+    // key: the frame's key of the book, which a restore leaves holding the key of the book restored.
+    BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key);
     ~BookMenu() override;
 
     QMenu* menu() const { return m_menu; }
@@ -30,10 +31,10 @@ public:
 
 private:
     QAction* addCommand(const char* name, const QString& text, void (BookMenu::*run)());
-    QList<EarlierBookRow> earlierBookRows();
-    void restore(EarlierBooksWindow& window, int row);
+    QList<EarlierBookRow> earlierBookRows(const EarlierBooks& books);
+    void restore(EarlierBooks& books, EarlierBooksWindow& window, int row);
 
     MainFrame& m_frame;
-    std::shared_ptr<const BookKey> m_key;
+    std::shared_ptr<BookKey> m_key;
     QMenu* m_menu = nullptr;
 };

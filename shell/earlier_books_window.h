@@ -15,7 +15,7 @@ struct EarlierBookRow {
     QString fileName; // its name among the earlier books
     QString path;     // the kept file
     QDateTime time;
-    std::optional<qint64> recordCount; // unknown for a protected one no key has opened yet, or a damaged one
+    std::optional<qint64> recordCount; // unknown for a protected one not opened yet, or a damaged one
     bool isProtected = false;
 };
 

@@ -339,11 +339,7 @@ bool MainFrame::askMasterPassword(const QString& bookPath, MasterPasswordWindow:
     return runPasswordWindow(MasterPasswordTask::Unlock, std::move(apply), bookPath);
 }
 
-void MainFrame::holdKeyOfRestoredBook(BookKey* key) {
-    if (key)
-        m_key->takeFrom(*key);
-    else
-        m_protection.lock();
+void MainFrame::bookReplaced() {
     outcomeOf({});
     updateSecurityMenu();
 }

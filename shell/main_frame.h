@@ -80,9 +80,9 @@ public:
     // Asks for the master password of another protected book (an earlier one) in the master-password window;
     // apply checks it. True when it was done.
     bool askMasterPassword(const QString& bookPath, MasterPasswordWindow::Apply apply);
-    // After an earlier book was restored in place of the book: holds its key (taken over from key), or, for a
-    // plain one (key null), none.
-    void holdKeyOfRestoredBook(BookKey* key);
+    // After the book was replaced whole (an earlier book restored, which left the key as the restored book needs
+    // it): the idle clock and the Security menu follow the key.
+    void bookReplaced();
 
 signals:
     // The key was wiped and the record windows closed: whatever else holds a secret (a copied password) clears now.

@@ -417,7 +417,8 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                 QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
             chosenPath = earlier->rows().at(0).path;
             QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-            QCOMPARE(earlier->bookList->topLevelItem(1)->text(1), QString("2")); // now kept under the frame's key
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 4); // the plain book before the restore, first
+            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
             QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
         },
         [&](QWidget* window) {
