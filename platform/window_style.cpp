@@ -34,6 +34,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     return label;
 }
 
+QLabel* makeNote(QWidget* parent, const char* name, const QString& text) {
+    QLabel* label = makeLabel(parent, name, text);
+    label->setWordWrap(true);
+    label->setAccessibleName(text);
+    return label;
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& place, bool bold) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));

@@ -16,6 +16,8 @@ void setBackgroundColour(QWidget* window, const QColor& colour);
 QFont titleFont();
 // A label named `name`, its text shown as plain text (never read as markup) from the top left of its place.
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text = QString());
+// A label of makeLabel's kind whose text wraps within the width of its layout, as the text a screen reader speaks.
+QLabel* makeNote(QWidget* parent, const char* name, const QString& text);
 // A button named `name` in the 12-point window font, bold or not, at its place in twips, that Enter presses while it
 // has the focus.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QRect& placeTwips,

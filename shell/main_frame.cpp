@@ -6,6 +6,8 @@
 #include "platform/message_boxes.h"
 #include "platform/secret_clipboard.h"
 #include "platform/twips.h"
+#include "platform/wait_cursor.h"
+#include "shell/book_menu.h"
 #include "shell/child_factory.h"
 #include "store/book_key.h"
 #include "store/no_core_dumps.h"
@@ -85,6 +87,8 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     addCommand("xadd", QStringLiteral("Add Name"), ChildKind::Add);
     addCommand("xedit", QStringLiteral("Edit/Delete Name"), ChildKind::EditList);
     addCommand("xsort", QStringLiteral("Print"), ChildKind::Print);
+    m_bookMenu = new BookMenu(*this, m_key);
+    menuBar()->addMenu(m_bookMenu->menu());
     addSecurityMenu();
     addCommand("xabout", QStringLiteral("About"), ChildKind::About);
     auto* exit = menuBar()->addAction(QStringLiteral("Exit"));
@@ -240,6 +244,7 @@ void MainFrame::updateMenus() {
     const bool ownMenu = active && !active->menuActions().isEmpty();
     for (QAction* command : std::as_const(m_commands))
         command->setVisible(!ownMenu);
+    m_bookMenu->menu()->menuAction()->setVisible(!ownMenu);
     m_securityMenu->menuAction()->setVisible(!ownMenu);
     for (const auto& [kind, sub] : m_children) {
         if (!sub)
@@ -263,6 +268,10 @@ QAction* MainFrame::addSecurityCommand(const char* name, const QString& text, vo
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, run);
     return action;
+}
+
+QMenu* MainFrame::bookMenu() const {
+    return m_bookMenu->menu();
 }
 
 void MainFrame::addSecurityMenu() {
@@ -293,11 +302,13 @@ void MainFrame::updateSecurityMenu() {
     m_lock->setEnabled(isProtected && m_protection.isUnlocked());
 }
 
-bool MainFrame::runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply) {
+bool MainFrame::runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply, QString bookPath) {
     // A master password and the key it gives are about to be in memory: no core dump may hold them.
     preventCoreDumps();
-    MasterPasswordWindow window(task, m_recordFile.directory() + DATA_FILE_NAME, m_context.platform.messages,
-                                SecuritySeams{*m_strength, *m_capsLock}, std::move(apply), this);
+    if (bookPath.isEmpty())
+        bookPath = m_recordFile.directory() + DATA_FILE_NAME;
+    MasterPasswordWindow window(task, bookPath, m_context.platform.messages, SecuritySeams{*m_strength, *m_capsLock},
+                                std::move(apply), this);
     const bool done = window.exec() == QDialog::Accepted;
     updateSecurityMenu();
     return done;
@@ -320,16 +331,6 @@ MasterPasswordOutcome MainFrame::outcomeOf(const StoreStatus& status) {
     return MasterPasswordOutcome::Done;
 }
 
-namespace {
-
-// The key derivation takes most of a second.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
-
 bool MainFrame::ensureUnlocked() {
     const StoreResult<BookKind> kind = m_protection.kind();
     if (kind.value() != BookKind::Protected || m_protection.isUnlocked())
@@ -342,6 +343,15 @@ bool MainFrame::ensureUnlocked() {
         const WaitCursor busy;
         return outcomeOf(m_protection.unlock(std::move(typed.current)));
     });
+}
+
+bool MainFrame::askMasterPassword(const QString& bookPath, MasterPasswordWindow::Apply apply) {
+    return runPasswordWindow(MasterPasswordTask::Unlock, std::move(apply), bookPath);
+}
+
+void MainFrame::bookReplaced() {
+    outcomeOf({});
+    updateSecurityMenu();
 }
 
 void MainFrame::setMasterPassword() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app_context.h"
+#include "platform/file_chooser.h"
 #include "platform/platform_services.h"
 #include "records/selection_state.h"
 #include "platform/security_seams.h"
@@ -20,6 +21,7 @@
 
 #include <map>
 
+class BookMenu;
 class ChildWindow;
 class BookKey;
 class QAction;
@@ -57,6 +59,8 @@ public:
     // The Security menu's commands and the frame's own Ctrl+L, which works whichever window is active.
     QMenu* securityMenu() const { return m_securityMenu; }
     QShortcut* lockShortcut() const { return m_lockShortcut; }
+    // The Book menu: import, export, earlier books.
+    QMenu* bookMenu() const;
 
     // The seams of the master-password windows (tests put stand-ins); by default libzxcvbn and the platform's
     // Caps Lock state. They must outlive the frame.
@@ -65,10 +69,20 @@ public:
     void setKdfCost(std::optional<KdfCost> cost) { m_kdfCost = cost; }
     // How long the program may go without keyboard or mouse input before it locks the book (5 minutes).
     void setIdleLimit(std::chrono::milliseconds limit) { m_idleTimer.setInterval(limit); }
+    // The file choosers of import and export: by default the desktop's; tests put a stand-in that must outlive the
+    // frame.
+    void setFileChooser(FileChooser& chooser) { m_files = &chooser; }
+    FileChooser& fileChooser() const { return *m_files; }
 
     // Unlocks a protected, locked book by asking for its master password; true when the book may be used (it is
     // plain, missing, or unlocked now).
     bool ensureUnlocked();
+    // Asks for the master password of another protected book (an earlier one) in the master-password window;
+    // apply checks it. True when it was done.
+    bool askMasterPassword(const QString& bookPath, MasterPasswordWindow::Apply apply);
+    // After the book was replaced whole (an earlier book restored, which left the key as the restored book needs
+    // it): the idle clock and the Security menu follow the key.
+    void bookReplaced();
 
 signals:
     // The key was wiped and the record windows closed: whatever else holds a secret (a copied password) clears now.
@@ -88,7 +102,8 @@ private:
     void addSecurityMenu();
     void updateSecurityMenu();
     QAction* addSecurityCommand(const char* name, const QString& text, void (MainFrame::*run)());
-    bool runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply);
+    // bookPath: the book named in the window; the frame's own book when empty.
+    bool runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply, QString bookPath = {});
     // Says why a store call failed, or starts or stops the idle clock after it succeeded.
     MasterPasswordOutcome outcomeOf(const StoreStatus& status);
     void setMasterPassword();
@@ -115,6 +130,9 @@ private:
     const StrengthMeter* m_strength = &m_realStrength;
     const CapsLockState* m_capsLock = &m_realCapsLock;
     std::optional<KdfCost> m_kdfCost;
+    QtFileChooser m_realFiles;
+    FileChooser* m_files = &m_realFiles;
+    BookMenu* m_bookMenu = nullptr;
     QMenu* m_securityMenu = nullptr;
     QAction* m_setPassword = nullptr;
     QAction* m_changePassword = nullptr;

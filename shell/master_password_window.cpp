@@ -39,7 +39,9 @@ QString intro(MasterPasswordTask task, const QString& path) {
         return QStringLiteral("The book \"%1\" is protected. Type its master password.").arg(path);
     case MasterPasswordTask::Set:
         return QStringLiteral("Type the new master password of the book \"%1\" twice.\n\n").arg(path) +
-               kNotRecoverable;
+               kNotRecoverable +
+               QStringLiteral("\n\nThe earlier books kept in the clear (Book, Earlier Books...) are deleted, so that "
+                              "no plain copy of the book is kept.");
     case MasterPasswordTask::Change:
         return QStringLiteral("Type the master password of the book \"%1\", then the new one twice.\n\n").arg(path) +
                kNotRecoverable;

@@ -22,10 +22,11 @@
 
 namespace {
 
-// The frame's menu bar: its seven commands and the "Security" menu.
+// The frame's menu bar: its seven commands and the "Book" and "Security" menus.
 const QStringList kFrameMenus = QStringList{
-    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"),   QStringLiteral("xadd"),   QStringLiteral("xedit"),
-    QStringLiteral("xsort"),     QStringLiteral("xsecurity"), QStringLiteral("xabout"), QStringLiteral("xexit")};
+    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),      QStringLiteral("xedit"),
+    QStringLiteral("xsort"),     QStringLiteral("xbook"),   QStringLiteral("xsecurity"), QStringLiteral("xabout"),
+    QStringLiteral("xexit")};
 
 const QString kSysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString kSysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");

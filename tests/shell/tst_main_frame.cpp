@@ -19,12 +19,14 @@
 namespace {
 
 const QStringList kCommandNames = {
-    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),  QStringLiteral("xedit"),
-    QStringLiteral("xsort"),     QStringLiteral("xsecurity"), QStringLiteral("xabout"), QStringLiteral("xexit"),
+    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),      QStringLiteral("xedit"),
+    QStringLiteral("xsort"),     QStringLiteral("xbook"),   QStringLiteral("xsecurity"), QStringLiteral("xabout"),
+    QStringLiteral("xexit"),
 };
 const QStringList kCommandTexts = {
     QStringLiteral("Help"),  QStringLiteral("Select"), QStringLiteral("Add Name"), QStringLiteral("Edit/Delete Name"),
-    QStringLiteral("Print"), QStringLiteral("Security"), QStringLiteral("About"),  QStringLiteral("Exit"),
+    QStringLiteral("Print"), QStringLiteral("Book"),   QStringLiteral("Security"), QStringLiteral("About"),
+    QStringLiteral("Exit"),
 };
 
 // A child with the traits a test needs, standing in for windows of any kind.
@@ -138,10 +140,10 @@ void TestMainFrame::showsTheSevenCommandsInOrder() {
     QCOMPARE(gui.frame().windowTitle(), QStringLiteral("MDIForm1 - [Welcome]"));
     QCOMPARE(gui.menuNames(), kCommandNames);
     QCOMPARE(gui.menuTexts(), kCommandTexts);
-    // The seven commands sit on the bar, no submenus; "Security" alone is a menu.
+    // The seven commands sit on the bar, no submenus; "Book" and "Security" alone are menus.
+    const QStringList menus = {QStringLiteral("xbook"), QStringLiteral("xsecurity")};
     for (QAction* action : gui.frame().menuBar()->actions())
-        QVERIFY2(!action->menu() == (action->objectName() != QStringLiteral("xsecurity")),
-                 qPrintable(action->objectName()));
+        QVERIFY2(!action->menu() == !menus.contains(action->objectName()), qPrintable(action->objectName()));
 }
 
 void TestMainFrame::childMenuReplacesTheCommandsWhileActive() {

@@ -147,8 +147,8 @@ private slots:
 
 void TestSecurityWindows::securityMenuSitsBetweenPrintAndAbout() {
     GuiFrame gui;
-    QCOMPARE(gui.menuTexts(), (QStringList{"Help", "Select", "Add Name", "Edit/Delete Name", "Print", "Security",
-                                           "About", "Exit"}));
+    QCOMPARE(gui.menuTexts(), (QStringList{"Help", "Select", "Add Name", "Edit/Delete Name", "Print", "Book",
+                                           "Security", "About", "Exit"}));
     QStringList texts;
     for (QAction* action : gui.frame().securityMenu()->actions())
         texts.append(action->text());
@@ -165,6 +165,8 @@ void TestSecurityWindows::setMasterPassword() {
             QVERIFY(window->introLabel->text().contains(
                 "A forgotten master password cannot be recovered: nothing but the password opens the book."));
             QVERIFY(window->introLabel->text().contains("Printed pages are not protected."));
+            QVERIFY(window->introLabel->text().contains(
+                "The earlier books kept in the clear (Book, Earlier Books...) are deleted"));
             QVERIFY(window->introLabel->text().contains(gui.dir() + "/pbook.dat"));
             QVERIFY(!window->currentBox);
             for (QLineEdit* box : {window->newBox, window->repeatBox}) {

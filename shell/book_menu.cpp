@@ -1,0 +1,183 @@
+#include "shell/book_menu.h"
+
+#include "platform/file_chooser.h"
+#include "platform/message_boxes.h"
+#include "platform/wait_cursor.h"
+#include "shell/import_preview_window.h"
+#include "shell/main_frame.h"
+#include "store/earlier_books.h"
+#include "store/login_export.h"
+#include "store/login_import.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+const QString kCsvFilter = QStringLiteral("CSV files (*.csv);;All files (*)");
+
+QString records(qint64 n) {
+    return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
+}
+
+} // namespace
+
+BookMenu::BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key)
+    : QObject(&frame)
+    , m_frame(frame)
+    , m_key(std::move(key)) {
+    m_menu = new QMenu(QStringLiteral("Book"), &frame);
+    m_menu->setObjectName(QStringLiteral("bookMenu"));
+    m_menu->menuAction()->setObjectName(QStringLiteral("xbook"));
+    addCommand("ximport", QStringLiteral("Import..."), &BookMenu::importBook);
+    addCommand("xexport", QStringLiteral("Export..."), &BookMenu::exportBook);
+    addCommand("xearlier", QStringLiteral("Earlier Books..."), &BookMenu::showEarlierBooks);
+}
+
+BookMenu::~BookMenu() = default;
+
+QAction* BookMenu::addCommand(const char* name, const QString& text, void (BookMenu::*run)()) {
+    QAction* action = m_menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, run);
+    return action;
+}
+
+// --- Import
+
+void BookMenu::importBook() {
+    if (!m_frame.ensureUnlocked())
+        return;
+    MessageBoxes& messages = m_frame.context().platform.messages;
+    const QString path = m_frame.fileChooser().chooseFileToOpen(&m_frame, QStringLiteral("Import"), kCsvFilter);
+    if (path.isEmpty())
+        return;
+    const bool plainBook = m_frame.protection().kind().value() != BookKind::Protected;
+    RecordFile& book = m_frame.context().recordFile;
+    ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, !plainBook);
+    if (planned.error.kind == CsvError::Kind::NotUtf8) {
+        messages.info(planned.error.message +
+                      QStringLiteral("\n\nIt can be read as Windows-1252 instead, the character set of Western "
+                                     "European Windows programs; the preview then shows what was read."));
+        if (!messages.confirmContinue())
+            return;
+        planned = planImportFile(path, CsvEncoding::Windows1252, book, !plainBook);
+    }
+    if (!planned.ok()) {
+        messages.info(QStringLiteral("Nothing was imported. ") + planned.error.message);
+        return;
+    }
+    ImportPreviewWindow preview(planned.plan, path, plainBook, &m_frame);
+    if (preview.exec() != QDialog::Accepted)
+        return;
+    const StoreStatus added = book.addRecords(planned.plan.records);
+    if (!added.ok()) {
+        messages.info(QStringLiteral("Nothing was imported. ") + added.error().message);
+        return;
+    }
+    const qsizetype n = planned.plan.records.size();
+    messages.info(QStringLiteral("%1 added to the book.").arg(n == 1 ? QStringLiteral("1 record was")
+                                                                      : QStringLiteral("%1 records were").arg(n)));
+}
+
+// --- Export
+
+void BookMenu::exportBook() {
+    if (!m_frame.ensureUnlocked())
+        return;
+    MessageBoxes& messages = m_frame.context().platform.messages;
+    messages.info(QStringLiteral(
+        "The export file holds every password of the book in the clear, with every other field: anyone who can read "
+        "the file can read every login, even when the book is protected by a master password. Keep the file where "
+        "only you can read it, and delete it once it has served."));
+    if (!messages.confirmContinue())
+        return;
+    const QString path = m_frame.fileChooser().chooseFileToSave(&m_frame, QStringLiteral("Export"), kCsvFilter);
+    if (path.isEmpty())
+        return;
+    const StoreResult<qsizetype> written = ::exportBook(m_frame.context().recordFile, path);
+    if (!written.ok()) {
+        messages.info(QStringLiteral("Nothing was exported. ") + written.error().message);
+        return;
+    }
+    messages.info(QStringLiteral("%1 written to \"%2\".")
+                      .arg(written.value() == 1 ? QStringLiteral("1 record was")
+                                                : QStringLiteral("%1 records were").arg(written.value()),
+                           path));
+}
+
+// --- Earlier books
+
+QList<EarlierBookRow> BookMenu::earlierBookRows(const EarlierBooks& books) {
+    const StoreResult<QString> folder = books.folder();
+    const StoreResult<QList<EarlierBook>> listed = books.list();
+    if (!folder.ok() || !listed.ok()) {
+        m_frame.context().platform.messages.info((folder.ok() ? listed.error() : folder.error()).message);
+        return {};
+    }
+    QList<EarlierBookRow> rows;
+    for (const EarlierBook& earlier : listed.value())
+        rows.append({earlier.fileName, folder.value() + QLatin1Char('/') + earlier.fileName, earlier.time,
+                     earlier.recordCount, earlier.isProtected});
+    return rows;
+}
+
+void BookMenu::showEarlierBooks() {
+    if (!m_frame.ensureUnlocked())
+        return;
+    EarlierBooks books(m_frame.context().recordFile.directory(), m_key);
+    EarlierBooksWindow window(&m_frame);
+    window.setRows(earlierBookRows(books));
+    connect(&window, &EarlierBooksWindow::restoreRequested, this,
+            [this, &window, &books](int row) { restore(books, window, row); });
+    window.exec();
+}
+
+void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int index) {
+    MessageBoxes& messages = m_frame.context().platform.messages;
+    EarlierBookRow row = window.rows().at(index);
+    // A protected earlier book opens with the master password it was saved with; the store keeps its key for the
+    // restore.
+    if (row.isProtected && !row.recordCount) {
+        const bool opened = m_frame.askMasterPassword(row.path, [&](MasterPasswords typed) {
+            const WaitCursor busy;
+            const StoreResult<qint64> count = books.open(row.fileName, std::move(typed.current));
+            if (!count.ok()) {
+                messages.info(count.error().message);
+                const StoreError::Kind kind = count.error().kind;
+                return kind == StoreError::Kind::WrongPassword || kind == StoreError::Kind::EmptyPassword
+                           ? MasterPasswordOutcome::TryAgain
+                           : MasterPasswordOutcome::GiveUp;
+            }
+            row.recordCount = count.value();
+            return MasterPasswordOutcome::Done;
+        });
+        if (!opened)
+            return;
+        window.setRecordCount(index, *row.recordCount);
+    }
+
+    const bool bookProtected = m_frame.protection().kind().value() == BookKind::Protected;
+    QString text = QStringLiteral("The book becomes the earlier book kept at %1, with %2. The book as it is now is "
+                                  "kept among the earlier books first, so that this can be undone too.")
+                       .arg(row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                            row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"));
+    if (row.isProtected && !bookProtected)
+        text += QStringLiteral("\n\nThat earlier book is protected: the book becomes protected with the master "
+                               "password that earlier book was saved with.");
+    else if (!row.isProtected && bookProtected)
+        text += QStringLiteral("\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
+                               "can read the file can read every login.");
+    messages.info(text);
+    if (!messages.confirmContinue())
+        return;
+
+    const StoreStatus restored = books.restore(row.fileName);
+    if (!restored.ok()) {
+        messages.info(QStringLiteral("Nothing was restored. ") + restored.error().message);
+        return;
+    }
+    m_frame.bookReplaced();
+    messages.info(QStringLiteral("The earlier book was restored."));
+    window.setRows(earlierBookRows(books));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "shell/earlier_books_window.h"
+
+#include <QObject>
+
+#include <memory>
+
+class BookKey;
+class EarlierBooks;
+class MainFrame;
+class QAction;
+class QMenu;
+
+// The frame's "Book" menu: "Import..." (a CSV export of another program, previewed before anything is filed),
+// "Export..." (every record to a CSV file, after saying that it holds the passwords in the clear) and
+// "Earlier Books..." (the books kept before each change, one of which can be restored). Each asks for the master
+// password first while a protected book is locked. Everything it writes goes through the store.
+class BookMenu : public QObject {
+    Q_OBJECT
+public:
+    // key: the frame's key of the book, which a restore leaves holding the key of the book restored.
+    BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key);
+    ~BookMenu() override;
+
+    QMenu* menu() const { return m_menu; }
+
+    void importBook();
+    void exportBook();
+    void showEarlierBooks();
+
+private:
+    QAction* addCommand(const char* name, const QString& text, void (BookMenu::*run)());
+    QList<EarlierBookRow> earlierBookRows(const EarlierBooks& books);
+    void restore(EarlierBooks& books, EarlierBooksWindow& window, int row);
+
+    MainFrame& m_frame;
+    std::shared_ptr<BookKey> m_key;
+    QMenu* m_menu = nullptr;
+};

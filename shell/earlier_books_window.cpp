@@ -1,0 +1,116 @@
+#include "shell/earlier_books_window.h"
+
+#include "platform/window_style.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("earlierBooksWindow"));
+    setWindowTitle(QStringLiteral("Earlier Books"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    introLabel = makeNote(
+        this, "introLabel",
+        QStringLiteral("Before every change the book as it was is kept: the last 10. Restoring one makes it the book "
+                       "again, protection included; the book as it is now is kept first, so a restore can be undone "
+                       "too. A protected earlier book shows its count once its master password has opened it."));
+    layout->addWidget(introLabel);
+
+    listLabel = new QLabel(QStringLiteral("&Earlier books, the newest first:"), this);
+    listLabel->setObjectName(QStringLiteral("listLabel"));
+    bookList = new QTreeWidget(this);
+    bookList->setObjectName(QStringLiteral("bookList"));
+    bookList->setAccessibleName(QStringLiteral("Earlier books"));
+    bookList->setHeaderLabels({QStringLiteral("Kept at"), QStringLiteral("Records")});
+    bookList->setRootIsDecorated(false);
+    bookList->setAllColumnsShowFocus(true);
+    bookList->setSelectionMode(QAbstractItemView::SingleSelection);
+    bookList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    bookList->header()->setStretchLastSection(false);
+    bookList->installEventFilter(this);
+    listLabel->setBuddy(bookList);
+    layout->addWidget(listLabel);
+    layout->addWidget(bookList, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    restoreButton = buttons->addButton(QStringLiteral("&Restore..."), QDialogButtonBox::ActionRole);
+    restoreButton->setObjectName(QStringLiteral("restoreButton"));
+    restoreButton->setAccessibleName(QStringLiteral("Restore"));
+    closeButton = buttons->addButton(QDialogButtonBox::Close);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setAccessibleName(QStringLiteral("Close"));
+    layout->addWidget(buttons);
+    connect(restoreButton, &QPushButton::clicked, this, &EarlierBooksWindow::requestRestore);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(bookList, &QTreeWidget::itemDoubleClicked, this, &EarlierBooksWindow::requestRestore);
+    connect(bookList, &QTreeWidget::currentItemChanged, this, &EarlierBooksWindow::updateButtons);
+
+    resize(520, 360);
+    bookList->setFocus();
+    updateButtons();
+}
+
+QString EarlierBooksWindow::countText(const EarlierBookRow& row) {
+    if (row.recordCount)
+        return QString::number(*row.recordCount);
+    return row.isProtected ? QStringLiteral("unknown (protected)") : QStringLiteral("unknown (unreadable)");
+}
+
+void EarlierBooksWindow::setRows(const QList<EarlierBookRow>& rows) {
+    m_rows = rows;
+    bookList->clear();
+    for (const EarlierBookRow& row : rows) {
+        auto* item = new QTreeWidgetItem(bookList);
+        item->setText(0, row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        item->setText(1, countText(row));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    bookList->resizeColumnToContents(1);
+    if (!rows.isEmpty())
+        bookList->setCurrentItem(bookList->topLevelItem(0));
+    listLabel->setText(rows.isEmpty() ? QStringLiteral("No earlier book is kept yet.")
+                                      : QStringLiteral("&Earlier books, the newest first:"));
+    updateButtons();
+}
+
+void EarlierBooksWindow::setRecordCount(int row, qint64 count) {
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].recordCount = count;
+    bookList->topLevelItem(row)->setText(1, countText(m_rows[row]));
+    bookList->resizeColumnToContents(1);
+}
+
+int EarlierBooksWindow::currentRow() const {
+    QTreeWidgetItem* item = bookList->currentItem();
+    return item ? bookList->indexOfTopLevelItem(item) : -1;
+}
+
+void EarlierBooksWindow::updateButtons() {
+    restoreButton->setEnabled(currentRow() >= 0);
+}
+
+void EarlierBooksWindow::requestRestore() {
+    if (const int row = currentRow(); row >= 0)
+        emit restoreRequested(row);
+}
+
+bool EarlierBooksWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the list chooses the row, as activating it does, and does not end the window.
+    if (watched == bookList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            requestRestore();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

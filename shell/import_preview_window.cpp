@@ -1,0 +1,94 @@
+#include "shell/import_preview_window.h"
+
+#include "platform/window_style.h"
+#include "store/login_import.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString rows(qsizetype n) {
+    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+}
+
+QString lineList(const QList<qint64>& lines) {
+    QStringList numbers;
+    for (qint64 line : lines)
+        numbers.append(QString::number(line));
+    return numbers.join(QStringLiteral(", "));
+}
+
+QString summary(const ImportPlan& plan, const QString& path) {
+    return QStringLiteral("The file \"%1\" (%2) holds %3. %4 will be added to the book; %5 will not.")
+        .arg(path, plan.layout, rows(plan.rowsTotal), rows(plan.records.size()), rows(plan.skipped.size()));
+}
+
+QString notes(const ImportPlan& plan, bool plainBook) {
+    QStringList text;
+    if (!plan.joinedLines.isEmpty())
+        text.append(QStringLiteral("A field holds no line break, so each line break inside a field becomes \"%1\": "
+                                   "in the %2 %3.")
+                        .arg(IMPORT_LINE_BREAK,
+                             plan.joinedLines.size() == 1 ? QStringLiteral("row of line")
+                                                          : QStringLiteral("rows of lines"),
+                             lineList(plan.joinedLines)));
+    if (plainBook && plan.hasSkipped(ImportSkip::NotStorable))
+        text.append(QStringLiteral("This book is plain and stores the characters of Windows-1252 only. Protecting "
+                                   "it first with a master password (Security, Set Master Password...) lets it "
+                                   "store every alphabet, and then these rows are added too."));
+    if (plan.records.isEmpty())
+        text.append(QStringLiteral("No row can be added."));
+    return text.join(QStringLiteral("\n\n"));
+}
+
+} // namespace
+
+ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& path, bool plainBook,
+                                         QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("importPreviewWindow"));
+    setWindowTitle(QStringLiteral("Import"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    summaryLabel = makeNote(this, "summaryLabel", summary(plan, path));
+    layout->addWidget(summaryLabel);
+
+    skippedLabel = new QLabel(QStringLiteral("&Rows that will not be added:"), this);
+    skippedLabel->setObjectName(QStringLiteral("skippedLabel"));
+    skippedList = new QListWidget(this);
+    skippedList->setObjectName(QStringLiteral("skippedList"));
+    skippedList->setAccessibleName(QStringLiteral("Rows that will not be added"));
+    skippedLabel->setBuddy(skippedList);
+    for (const SkippedRow& row : plan.skipped)
+        skippedList->addItem(row.text);
+    layout->addWidget(skippedLabel);
+    layout->addWidget(skippedList, 1);
+    skippedLabel->setVisible(!plan.skipped.isEmpty());
+    skippedList->setVisible(!plan.skipped.isEmpty());
+
+    notesLabel = makeNote(this, "notesLabel", notes(plan, plainBook));
+    notesLabel->setVisible(!notesLabel->text().isEmpty());
+    layout->addWidget(notesLabel);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    okButton = buttons->button(QDialogButtonBox::Ok);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setAccessibleName(QStringLiteral("OK"));
+    okButton->setAccessibleDescription(QStringLiteral("Adds %1 to the book").arg(rows(plan.records.size())));
+    okButton->setEnabled(!plan.records.isEmpty());
+    cancelButton = buttons->button(QDialogButtonBox::Cancel);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAccessibleName(QStringLiteral("Cancel"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    resize(560, plan.skipped.isEmpty() ? 200 : 420);
+    (plan.records.isEmpty() ? cancelButton : okButton)->setDefault(true);
+    (plan.records.isEmpty() ? cancelButton : okButton)->setFocus();
+}

@@ -1,0 +1,491 @@
+#include "gui_frame.h"
+#include "platform/file_chooser.h"
+#include "shell/earlier_books_window.h"
+#include "shell/import_preview_window.h"
+#include "shell/master_password_window.h"
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/login_export.h"
+#include "store/record_file.h"
+#include "store/record_rewriter.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kPassword = QStringLiteral("first master password");
+
+// Answers the file choosers from a queue (cancelled when it is empty) and notes what was asked.
+class ScriptedFileChooser : public FileChooser {
+public:
+    QString chooseFileToOpen(QWidget*, const QString& caption, const QString&) override {
+        return answer(QStringLiteral("open ") + caption);
+    }
+    QString chooseFileToSave(QWidget*, const QString& caption, const QString&) override {
+        return answer(QStringLiteral("save ") + caption);
+    }
+    QStringList answers;
+    QStringList asked;
+
+private:
+    QString answer(const QString& what) {
+        asked.append(what);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+};
+
+using Step = std::function<void(QWidget*)>;
+
+// Works the modal windows as they come up, one step each time one is shown (or stays shown after its step), by
+// polling the active modal window. A window whose step is still running is left to it: a step may open another.
+class ModalDriver : public QObject {
+public:
+    explicit ModalDriver(QList<Step> steps)
+        : m_steps(std::move(steps)) {
+        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
+        m_timer.start(10);
+    }
+    bool done() const { return m_steps.isEmpty() && m_running.isEmpty(); }
+    QStringList titles;
+
+private:
+    void poll() {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible() || m_steps.isEmpty() || m_running.contains(window))
+            return;
+        const Step step = m_steps.takeFirst();
+        titles.append(window->windowTitle());
+        m_running.append(window);
+        // Run from a timer of its own: this one is not run again while its handler is, and a step may wait in a
+        // window it opened.
+        QTimer::singleShot(0, this, [this, step, window] {
+            step(window);
+            m_running.removeOne(window);
+        });
+    }
+
+    QList<Step> m_steps;
+    QList<QWidget*> m_running;
+    QTimer m_timer;
+};
+
+template <typename W> W* as(QWidget* window) {
+    auto* typed = qobject_cast<W*>(window);
+    if (!typed)
+        qWarning("a %s came up where %s was expected", window->metaObject()->className(),
+                 W::staticMetaObject.className());
+    return typed;
+}
+
+Step press(const char* button) {
+    return [button](QWidget* window) {
+        auto* target = window->findChild<QPushButton*>(QString::fromLatin1(button));
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton);
+    };
+}
+
+Step typePassword(const QString& password) {
+    return [password](QWidget* window) {
+        auto* passwordWindow = as<MasterPasswordWindow>(window);
+        QVERIFY(passwordWindow);
+        QTest::keyClicks(passwordWindow->currentBox, password);
+        QTest::mouseClick(passwordWindow->okButton, Qt::LeftButton);
+    };
+}
+
+Record login(const QString& website, const QString& user, const QString& password) {
+    Record record;
+    record[RecordField::Website] = website;
+    record[RecordField::UserName] = user;
+    record[RecordField::Password] = password;
+    return record;
+}
+
+QList<Record> recordsOf(const QString& dir, std::shared_ptr<BookKey> key = nullptr) {
+    QList<Record> records;
+    RecordFile file(dir, std::move(key));
+    [&] {
+        QVERIFY(file.readRecords([&](int, const RecordLines& lines) {
+                        records.append(recordFromLines(decodedLines(lines)));
+                    }).ok());
+    }();
+    return records;
+}
+
+QStringList websitesOf(const QList<Record>& records) {
+    QStringList websites;
+    for (const Record& record : records)
+        websites.append(record[RecordField::Website]);
+    return websites;
+}
+
+// Every control a person can reach has a name a screen reader speaks, and Tab visits each of them and comes back.
+void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(face);
+        QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+    }
+    QWidget* start = window->focusWidget();
+    QVERIFY(controls.contains(start));
+    QList<QWidget*> visited{start};
+    for (int i = 0; i < controls.size(); ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        visited.append(window->focusWidget());
+    }
+    QCOMPARE(visited.last(), start);
+    for (QWidget* control : controls)
+        QVERIFY2(visited.contains(control), qPrintable(control->objectName()));
+}
+
+// A plain book kept once as protected under kPassword, in two earlier books (of one and two records) that stay
+// protected when the master password is removed; the book itself is plain and holds two records.
+void bookWithProtectedEarlierBooks(const QString& dir) {
+    auto key = std::make_shared<BookKey>();
+    BookProtection protection(dir, key);
+    QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    RecordFile file(dir, key);
+    QVERIFY(file.addRecord(makeRecord("Alpha")).ok());
+    QVERIFY(file.addRecord(makeRecord("Beta")).ok());
+    QVERIFY(protection.removeMasterPassword(kPassword).ok());
+}
+
+} // namespace
+
+class TestBookWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void bookMenuSitsBetweenPrintAndSecurity();
+    void importPreviewThenOkOrCancel_data();
+    void importPreviewThenOkOrCancel();
+    void importRefusesFilesItCannotRead_data();
+    void importRefusesFilesItCannotRead();
+    void importOffersWindows1252_data();
+    void importOffersWindows1252();
+    void exportAsksFirstAndWritesPrivately_data();
+    void exportAsksFirstAndWritesPrivately();
+    void earlierBooksUndoADelete();
+    void protectedEarlierBookAsksItsPassword();
+    void commandsAskForTheMasterPasswordWhileLocked_data();
+    void commandsAskForTheMasterPasswordWhileLocked();
+};
+
+void TestBookWindows::bookMenuSitsBetweenPrintAndSecurity() {
+    GuiFrame gui;
+    QCOMPARE(gui.menuTexts(), (QStringList{"Help", "Select", "Add Name", "Edit/Delete Name", "Print", "Book",
+                                           "Security", "About", "Exit"}));
+    QStringList names, texts;
+    for (QAction* action : gui.frame().bookMenu()->actions()) {
+        names.append(action->objectName());
+        texts.append(action->text());
+    }
+    QCOMPARE(names, (QStringList{"ximport", "xexport", "xearlier"}));
+    QCOMPARE(texts, (QStringList{"Import...", "Export...", "Earlier Books..."}));
+    // A window with a menu of its own hides the Book menu with the frame's commands.
+    gui.clickMenu("xadd");
+    QVERIFY(!gui.menuNames().contains("xbook"));
+}
+
+void TestBookWindows::importPreviewThenOkOrCancel_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK files the rows") << true;
+    QTest::newRow("Cancel writes nothing") << false;
+}
+
+void TestBookWindows::importPreviewThenOkOrCancel() {
+    QFETCH(bool, ok);
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    RecordFile book(gui.dir(), nullptr);
+    QVERIFY(book.addRecord(login("Kept", "kim", "pw3")).ok());
+    const QByteArray before = gui.store.readBytes();
+    const QString csv = gui.dir() + "/export.csv";
+    writeFile(csv, "name,url,username,password,note\r\n"
+                   "Alpha,https://alpha.example/,ann,pw1,\"first line\nsecond, with \"\"quote\"\"\"\r\n" // lines 2-3
+                   "Beta,https://beta.example/,bob,pw2\r\n"                                                // 4
+                   "Kept,https://kept.example/,kim,pw3,\r\n"                                               // 5
+                   "Greek,https://greek.example/,\xce\xb3\xce\xb9\xcf\x8e\xcf\x81\xce\xb3\xce\xbf\xcf\x82,pw4,\r\n"
+                   "\r\n"                                    // 7
+                   "Gamma,https://gamma.example/,gus,pw5,\r\n"); // 8
+    files.answers = {csv};
+
+    ModalDriver driver({[&](QWidget* window) {
+        auto* preview = as<ImportPreviewWindow>(window);
+        QVERIFY(preview);
+        QVERIFY2(preview->summaryLabel->text().contains("holds 6 rows. 2 rows will be added to the book; 4 rows will "
+                                                         "not."),
+                 qPrintable(preview->summaryLabel->text()));
+        QVERIFY(preview->summaryLabel->text().contains(csv));
+        QStringList skipped;
+        for (int i = 0; i < preview->skippedList->count(); ++i)
+            skipped.append(preview->skippedList->item(i)->text().section(':', 0, 0));
+        QCOMPARE(skipped, (QStringList{"Line 4", "Line 5", "Line 6", "Line 7"}));
+        const QString notes = preview->notesLabel->text();
+        QVERIFY2(notes.contains("each line break inside a field becomes \" | \": in the row of line 2."),
+                 qPrintable(notes));
+        QVERIFY(notes.contains("Protecting it first with a master password"));
+        checkKeyboardAndNames(preview, {preview->skippedList, preview->okButton, preview->cancelButton});
+        QTest::mouseClick(ok ? preview->okButton : preview->cancelButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(files.asked, QStringList{"open Import"});
+    if (!ok) {
+        QCOMPARE(gui.store.readBytes(), before);
+        QVERIFY(gui.boxes.shown.isEmpty());
+        QVERIFY(!QDir(gui.dir() + "/backups").exists());
+        return;
+    }
+    QCOMPARE(gui.boxes.shown, QStringList{"2 records were added to the book."});
+    const QList<Record> records = recordsOf(gui.dir());
+    QCOMPARE(websitesOf(records), (QStringList{"Alpha", "Gamma", "Kept"}));
+    QCOMPARE(records[0][RecordField::Item1], QString("first line | second, with \"quote\""));
+    QCOMPARE(records[0][RecordField::WebLocation], QString("https://alpha.example/"));
+    // One change: one earlier book, the book as it was.
+    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files).size(), 1);
+}
+
+void TestBookWindows::importRefusesFilesItCannotRead_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("size"); // a sparse file of this size in place of the bytes, when not 0
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unknown header") << QByteArray("when,where\r\n1,2\r\n") << qint64(0)
+                                    << "Line 1: the header \"when,where\" is not one this program knows";
+    QTest::newRow("unbalanced quote") << QByteArray("name,url,username,password\r\nA,\"open,u,p\r\n") << qint64(0)
+                                      << "Line 2: a field opened by a double quote";
+    QTest::newRow("binary") << QByteArray("name,url,username,password\r\nA,\x01\x02,u,p\r\n") << qint64(0)
+                            << "Line 2 holds the byte 0x01";
+    QTest::newRow("larger than 64 MiB") << QByteArray() << (qint64(64) << 20) + 1 << "64 MiB";
+}
+
+void TestBookWindows::importRefusesFilesItCannotRead() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, size);
+    QFETCH(QString, said);
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    const QString csv = gui.dir() + "/export.csv";
+    writeFile(csv, bytes);
+    if (size) {
+        QFile file(csv);
+        QVERIFY(file.resize(size));
+    }
+    files.answers = {csv};
+    ModalDriver driver({});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.titles.isEmpty()); // no preview
+    QCOMPARE(gui.boxes.shown.size(), 1);
+    QVERIFY2(gui.boxes.shown[0].startsWith("Nothing was imported. ") && gui.boxes.shown[0].contains(said),
+             qPrintable(gui.boxes.shown[0]));
+    QVERIFY(!gui.store.dataFileExists());
+}
+
+void TestBookWindows::importOffersWindows1252_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("read as Windows-1252") << true;
+    QTest::newRow("left") << false;
+}
+
+void TestBookWindows::importOffersWindows1252() {
+    QFETCH(bool, yes);
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    const QString csv = gui.dir() + "/export.csv";
+    writeFile(csv, "name,url,username,password\r\nCaf\xe9,https://cafe.example/,u,p\r\n");
+    files.answers = {csv};
+    gui.boxes.answers = {yes};
+    ModalDriver driver({press("okButton")});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(gui.boxes.shown.size() >= 2);
+    QVERIFY2(gui.boxes.shown[0].startsWith("Line 2 is not valid UTF-8 (byte 0xe9)") &&
+                 gui.boxes.shown[0].contains("It can be read as Windows-1252 instead"),
+             qPrintable(gui.boxes.shown[0]));
+    QCOMPARE(gui.boxes.shown[1], ASKED_TO_CONTINUE);
+    QCOMPARE(driver.done(), yes); // the preview comes only when the other reading was chosen
+    if (yes)
+        QCOMPARE(websitesOf(recordsOf(gui.dir())), QStringList{QString::fromUtf8("Caf\xc3\xa9")});
+    else
+        QVERIFY(!gui.store.dataFileExists());
+}
+
+void TestBookWindows::exportAsksFirstAndWritesPrivately_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("target"); // beside the book
+    QTest::newRow("written") << true << "logins.csv";
+    QTest::newRow("question answered No") << false << "logins.csv";
+    QTest::newRow("folder missing") << true << "missing/logins.csv";
+}
+
+void TestBookWindows::exportAsksFirstAndWritesPrivately() {
+    QFETCH(bool, yes);
+    QFETCH(QString, target);
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    RecordFile book(gui.dir(), nullptr);
+    QVERIFY(book.addRecords({makeRecord("Beta"), makeRecord("Alpha, \"the first\"")}).ok());
+    const QString path = gui.dir() + '/' + target;
+    files.answers = {path};
+    gui.boxes.answers = {yes};
+    gui.frame().bookMenu()->findChild<QAction*>("xexport")->trigger();
+
+    QVERIFY(gui.boxes.shown.size() >= 2);
+    QVERIFY(gui.boxes.shown[0].startsWith("The export file holds every password of the book in the clear"));
+    QCOMPARE(gui.boxes.shown[1], ASKED_TO_CONTINUE);
+    if (!yes) {
+        QVERIFY(files.asked.isEmpty()); // asked before a file is chosen
+        QCOMPARE(gui.boxes.shown.size(), 2);
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QCOMPARE(files.asked, QStringList{"save Export"});
+    QCOMPARE(gui.boxes.shown.size(), 3);
+    if (target.startsWith("missing/")) {
+        QVERIFY2(gui.boxes.shown[2].startsWith("Nothing was exported. "), qPrintable(gui.boxes.shown[2]));
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QCOMPARE(gui.boxes.shown[2], QString("2 records were written to \"%1\".").arg(path));
+    QCOMPARE(fileMode(path), 0600);
+    QCOMPARE(readFile(path), exportCsv(recordsOf(gui.dir())));
+}
+
+void TestBookWindows::earlierBooksUndoADelete() {
+    GuiFrame gui;
+    RecordFile book(gui.dir(), nullptr);
+    QVERIFY(book.addRecord(makeRecord("Alpha")).ok());
+    QVERIFY(book.addRecord(makeRecord("Beta")).ok());
+    const QByteArray withBoth = gui.store.readBytes();
+    RecordRewriter rewriter(gui.dir(), nullptr);
+    QVERIFY(rewriter.removeRecord(1, makeRecord("Alpha")).ok());
+    QCOMPARE(gui.store.websites(), QStringList{"Beta"});
+
+    ModalDriver driver({[&](QWidget* window) {
+        auto* earlier = as<EarlierBooksWindow>(window);
+        QVERIFY(earlier);
+        // The newest first: before the delete (two records), before the second add (one).
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
+        QCOMPARE(earlier->bookList->topLevelItem(1)->text(1), QString("1"));
+        QCOMPARE(earlier->currentRow(), 0);
+        checkKeyboardAndNames(earlier, {earlier->bookList, earlier->restoreButton, earlier->closeButton});
+        earlier->bookList->setFocus();
+        QTest::keyClick(earlier->bookList, Qt::Key_Return); // Enter on the row restores it
+        QVERIFY(earlier->isVisible());
+        // The book before the restore is an earlier book now: the restore can be undone too.
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 3);
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("1"));
+        QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(gui.boxes.shown.size(), 3);
+    QVERIFY2(gui.boxes.shown[0].contains("with 2 records. The book as it is now is kept among the earlier books "
+                                         "first, so that this can be undone too."),
+             qPrintable(gui.boxes.shown[0]));
+    QCOMPARE(gui.boxes.shown[1], ASKED_TO_CONTINUE);
+    QCOMPARE(gui.boxes.shown[2], QString("The earlier book was restored."));
+    QCOMPARE(gui.store.readBytes(), withBoth);
+}
+
+void TestBookWindows::protectedEarlierBookAsksItsPassword() {
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) { bookWithProtectedEarlierBooks(g.dir()); });
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    QString chosenPath;
+    ModalDriver driver({
+        [&](QWidget* window) {
+            auto* earlier = as<EarlierBooksWindow>(window);
+            QVERIFY(earlier);
+            // Before the removal (two records), before the second add (one), before the first (none).
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 3);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
+            chosenPath = earlier->rows().at(0).path;
+            QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 4); // the plain book before the restore, first
+            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
+            QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
+        },
+        [&](QWidget* window) {
+            auto* passwordWindow = as<MasterPasswordWindow>(window);
+            QVERIFY(passwordWindow);
+            QVERIFY(passwordWindow->introLabel->text().contains(chosenPath));
+            typePassword("not the password")(window);
+        },
+        typePassword(kPassword),
+    });
+    gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles, (QStringList{"Earlier Books", "Unlock", "Unlock"}));
+    QCOMPARE(gui.boxes.shown.size(), 4);
+    QCOMPARE(gui.boxes.shown[0], QString("The master password is wrong."));
+    QVERIFY2(gui.boxes.shown[1].contains("with 2 records.") &&
+                 gui.boxes.shown[1].contains("the book becomes protected with the master password that earlier "
+                                             "book was saved with."),
+             qPrintable(gui.boxes.shown[1]));
+    QCOMPARE(gui.boxes.shown[3], QString("The earlier book was restored."));
+    // The book is the protected one again, and the frame holds its key.
+    QCOMPARE(BookProtection(gui.dir(), nullptr).kind().value(), BookKind::Protected);
+    QVERIFY(gui.frame().protection().isUnlocked());
+    auto key = std::make_shared<BookKey>();
+    QVERIFY(BookProtection(gui.dir(), key).unlock(kPassword).ok());
+    QCOMPARE(websitesOf(recordsOf(gui.dir(), key)), (QStringList{"Alpha", "Beta"}));
+}
+
+void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("next"); // what the command does once the book is unlocked
+    QTest::newRow("Import...") << "ximport" << "chooser: open Import";
+    QTest::newRow("Export...") << "xexport" << "box: The export file holds every password";
+    QTest::newRow("Earlier Books...") << "xearlier" << "window: Earlier Books";
+}
+
+void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {
+    QFETCH(QString, command);
+    QFETCH(QString, next);
+    ScriptedFileChooser files;
+    ModalDriver driver({press("cancelButton"), press("cancelButton"), typePassword(kPassword), press("closeButton")});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    });
+    gui.frame().setFileChooser(files);
+    QTRY_COMPARE(driver.titles.size(), 1); // the unlock as the frame opens, cancelled
+    gui.boxes.answers = {false};
+    const auto trace = [&] {
+        QStringList seen;
+        for (const QString& asked : files.asked)
+            seen.append("chooser: " + asked);
+        for (const QString& shown : gui.boxes.shown)
+            seen.append("box: " + shown);
+        for (const QString& title : driver.titles.mid(1))
+            seen.append("window: " + title);
+        return seen;
+    };
+    QAction* action = gui.frame().bookMenu()->findChild<QAction*>(command);
+    action->trigger(); // asks for the master password: cancelled, nothing more
+    QCOMPARE(trace(), QStringList{"window: Unlock"});
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    action->trigger(); // unlocked now, the command goes on
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QCOMPARE(driver.titles.mid(1, 2), (QStringList{"Unlock", "Unlock"}));
+    QVERIFY2(trace().join('\n').contains(next), qPrintable(trace().join('\n')));
+}
+
+QTEST_MAIN(TestBookWindows)
+#include "tst_book_windows.moc"
