@@ -68,7 +68,7 @@ void BookMenu::importBook() {
         return;
     }
     ImportPreviewWindow preview(planned.plan, path, plainBook, &m_frame);
-    if (preview.exec() != QDialog::Accepted)
+    if (preview.exec() != QDialog::Accepted || !m_frame.closeRecordWindowsForChange())
         return;
     const StoreStatus added = book.addRecords(planned.plan.records);
     if (!added.ok()) {
@@ -169,7 +169,7 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
         text += QStringLiteral("\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
                                "can read the file can read every login.");
     messages.info(text);
-    if (!messages.confirmContinue())
+    if (!messages.confirmContinue() || !m_frame.closeRecordWindowsForChange())
         return;
 
     const StoreStatus restored = books.restore(row.fileName);

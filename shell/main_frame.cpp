@@ -406,11 +406,26 @@ void MainFrame::lockNow() {
     m_lockWhenFree = false;
     m_idleTimer.stop();
     m_protection.lock();
+    closeRecordWindows();
+    updateSecurityMenu();
+    emit locked();
+}
+
+void MainFrame::closeRecordWindows() {
     for (const auto& [kind, sub] : m_children)
         if (isRecordWindow(kind) && sub && !sub->isHidden())
             sub->close();
-    updateSecurityMenu();
-    emit locked();
+}
+
+bool MainFrame::closeRecordWindowsForChange() {
+    if (holdsUnfiledChanges()) {
+        m_context.platform.messages.info(
+            QStringLiteral("A window holds changes that were not filed. Going on closes it, and they are lost."));
+        if (!m_context.platform.messages.confirmContinue())
+            return false;
+    }
+    closeRecordWindows();
+    return true;
 }
 
 void MainFrame::idleTimeReached() {

@@ -83,6 +83,10 @@ public:
     // After the book was replaced whole (an earlier book restored, which left the key as the restored book needs
     // it): the idle clock and the Security menu follow the key.
     void bookReplaced();
+    // Before a change that renumbers or replaces the book as a whole (an import, a restore): closes the record
+    // windows, whose numbers and texts would no longer match it. One holding unfiled changes is closed only after
+    // the user agrees; false when the user keeps it, and then nothing may change.
+    bool closeRecordWindowsForChange();
 
 signals:
     // The key was wiped and the record windows closed: whatever else holds a secret (a copied password) clears now.
@@ -111,6 +115,7 @@ private:
     void removeMasterPassword();
     void lockCommand();
     void lockNow();
+    void closeRecordWindows();
     void idleTimeReached();
     bool holdsUnfiledChanges() const;
 

@@ -1,5 +1,7 @@
 #include "gui_frame.h"
 #include "platform/file_chooser.h"
+#include "records/add_window.h"
+#include "records/record_field_panel.h"
 #include "shell/earlier_books_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/master_password_window.h"
@@ -172,6 +174,8 @@ private slots:
     void importPreviewThenOkOrCancel();
     void importRefusesFilesItCannotRead_data();
     void importRefusesFilesItCannotRead();
+    void importClosesTheRecordWindows_data();
+    void importClosesTheRecordWindows();
     void importOffersWindows1252_data();
     void importOffersWindows1252();
     void exportAsksFirstAndWritesPrivately_data();
@@ -256,6 +260,52 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     QCOMPARE(records[0][RecordField::WebLocation], QString("https://alpha.example/"));
     // One change: one earlier book, the book as it was.
     QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files).size(), 1);
+}
+
+// An import renumbers the book: a record window open behind the welcome window would then show or save by numbers
+// that name other records. It closes first; one holding typed text only after the user agrees.
+void TestBookWindows::importClosesTheRecordWindows_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("select window") << "xselect" << false << false;
+    QTest::newRow("add window with typed text, Yes") << "xadd" << true << true;
+    QTest::newRow("add window with typed text, No") << "xadd" << true << false;
+}
+
+void TestBookWindows::importClosesTheRecordWindows() {
+    QFETCH(QString, command);
+    QFETCH(bool, typed);
+    QFETCH(bool, agree);
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    const QString csv = gui.dir() + "/export.csv";
+    writeFile(csv, "name,url,username,password\r\nAlpha,https://alpha.example/,ann,pw1\r\n");
+    files.answers = {csv};
+    const QByteArray before = gui.store.readBytes();
+    gui.clickMenu(command);
+    const ChildKind kind = command == "xadd" ? ChildKind::Add : ChildKind::Select;
+    QVERIFY(gui.frame().isOpen(kind));
+    if (typed)
+        QTest::keyClicks(gui.child<AddWindow>(ChildKind::Add)->panel()->fieldBoxes[0], "typed");
+    gui.boxes.answers = {agree};
+    ModalDriver driver({[&](QWidget* window) {
+        auto* preview = as<ImportPreviewWindow>(window);
+        QVERIFY(preview);
+        QTest::mouseClick(preview->okButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    const bool filed = !typed || agree;
+    QCOMPARE(gui.frame().isOpen(kind), !filed);
+    if (filed)
+        QCOMPARE(recordsOf(gui.dir()).size(), 1);
+    else
+        QCOMPARE(gui.store.readBytes(), before);
+    if (typed)
+        QCOMPARE(gui.boxes.shown.first(),
+                 QString("A window holds changes that were not filed. Going on closes it, and they are lost."));
 }
 
 void TestBookWindows::importRefusesFilesItCannotRead_data() {
