@@ -1,4 +1,5 @@
 #include "gui_frame.h"
+#include "gui_modal_driver.h"
 #include "platform/file_chooser.h"
 #include "records/add_window.h"
 #include "records/record_field_panel.h"
@@ -47,48 +48,7 @@ private:
     }
 };
 
-using Step = std::function<void(QWidget*)>;
-
-// Works the modal windows as they come up, one step each time one is shown (or stays shown after its step), by
-// polling the active modal window. A window whose step is still running is left to it: a step may open another.
-class ModalDriver : public QObject {
-public:
-    explicit ModalDriver(QList<Step> steps)
-        : m_steps(std::move(steps)) {
-        connect(&m_timer, &QTimer::timeout, this, &ModalDriver::poll);
-        m_timer.start(10);
-    }
-    bool done() const { return m_steps.isEmpty() && m_running.isEmpty(); }
-    QStringList titles;
-
-private:
-    void poll() {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window || !window->isVisible() || m_steps.isEmpty() || m_running.contains(window))
-            return;
-        const Step step = m_steps.takeFirst();
-        titles.append(window->windowTitle());
-        m_running.append(window);
-        // Run from a timer of its own: this one is not run again while its handler is, and a step may wait in a
-        // window it opened.
-        QTimer::singleShot(0, this, [this, step, window] {
-            step(window);
-            m_running.removeOne(window);
-        });
-    }
-
-    QList<Step> m_steps;
-    QList<QWidget*> m_running;
-    QTimer m_timer;
-};
-
-template <typename W> W* as(QWidget* window) {
-    auto* typed = qobject_cast<W*>(window);
-    if (!typed)
-        qWarning("a %s came up where %s was expected", window->metaObject()->className(),
-                 W::staticMetaObject.className());
-    return typed;
-}
+using Step = ModalDriver::Step;
 
 Step press(const char* button) {
     return [button](QWidget* window) {

@@ -1,4 +1,5 @@
 #include "gui_frame.h"
+#include "gui_modal_driver.h"
 #include "platform/security_seams.h"
 #include "records/add_window.h"
 #include "records/edit_window.h"
@@ -29,30 +30,11 @@ const QString kIsWrong = QStringLiteral("The master password is wrong.");
 
 using Step = std::function<void(MasterPasswordWindow*)>;
 
-// Works the master-password windows as they come up, one step for each time one is shown (or stays shown after a
-// step), by polling the active modal window.
-class PasswordWindowDriver : public QObject {
+// Works the master-password windows as they come up, one step for each time one is shown.
+class PasswordWindowDriver : public ModalDriver {
 public:
-    explicit PasswordWindowDriver(QList<Step> steps)
-        : m_steps(std::move(steps)) {
-        connect(&m_timer, &QTimer::timeout, this, &PasswordWindowDriver::poll);
-        m_timer.start(10);
-    }
-    bool done() const { return m_steps.isEmpty(); }
-    QStringList titles;
-
-private:
-    void poll() {
-        auto* window = qobject_cast<MasterPasswordWindow*>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible() || m_steps.isEmpty())
-            return;
-        const Step step = m_steps.takeFirst();
-        titles.append(window->windowTitle());
-        step(window);
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
+    explicit PasswordWindowDriver(QList<std::function<void(MasterPasswordWindow*)>> steps)
+        : ModalDriver(stepsFor<MasterPasswordWindow>(std::move(steps))) {}
 };
 
 void type(QLineEdit* box, const QString& text) {
