@@ -26,18 +26,28 @@ RecordFinder::Found RecordFinder::find(const QString& findText) const {
     if (needle.contains('\n'))
         return found;
     // One search through all the keys; a hit moves on to the next record's keys.
+    std::vector<std::size_t> hits;
     qsizetype from = 0;
-    int last = 0;
+    qsizetype size = m_header.size();
     for (;;) {
         const qsizetype at = QByteArrayView(m_keys).indexOf(needle, from);
         if (at < 0)
             break;
         const auto record = static_cast<std::size_t>(std::upper_bound(m_keyEnds.begin(), m_keyEnds.end(), at) -
                                                      m_keyEnds.begin());
-        found.text += QStringView(m_lines).sliced(m_lineStarts[record], m_lineStarts[record + 1] - m_lineStarts[record]);
-        ++found.matches;
-        last = static_cast<int>(record) + 1;
+        hits.push_back(record);
+        size += m_lineStarts[record + 1] - m_lineStarts[record];
         from = m_keyEnds[record];
+    }
+    found.matches = static_cast<int>(hits.size());
+    const int last = hits.empty() ? 0 : static_cast<int>(hits.back()) + 1;
+    if (found.matches == records) {
+        found.text = m_lines; // every record: the whole list, shared rather than built again
+    } else {
+        found.text.reserve(size);
+        for (const std::size_t record : hits)
+            found.text +=
+                QStringView(m_lines).sliced(m_lineStarts[record], m_lineStarts[record + 1] - m_lineStarts[record]);
     }
     found.onlyRecord = found.matches == 1 ? last : 0;
     return found;

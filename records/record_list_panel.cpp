@@ -52,6 +52,13 @@ RecordListPanel::RecordListPanel(QWidget* parent)
 }
 
 void RecordListPanel::setListText(QString text) {
+    if (text.isSharedWith(m_text)) { // the same lines again (a find text that still matches every record)
+        m_chosen = -1;
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+        viewport()->update();
+        return;
+    }
     const bool told = QAccessible::isActive();
     const QString before = told ? toPlainText() : QString();
     m_text = std::move(text);
