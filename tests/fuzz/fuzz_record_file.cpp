@@ -117,8 +117,17 @@ QStringList sortedRecordTexts(const QList<QStringList>& groups) {
     return texts;
 }
 
+// Beside the data file only the earlier books' folder, holding earlier books and nothing half-written.
 void checkNoStrayFiles(const QString& directory) {
-    const QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (entries.removeOne(QStringLiteral("backups"))) {
+        const QFileInfoList kept = QDir(directory + QStringLiteral("/backups"))
+                                       .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo& book : kept)
+            check(book.isFile() && !book.isSymLink() && book.fileName().startsWith(QStringLiteral("pbook-")) &&
+                      book.suffix() == QStringLiteral("dat"),
+                  "stray file among the earlier books", book.fileName());
+    }
     check(entries == QStringList{QStringLiteral("pbook.dat")}, "stray files left", entries.join(QLatin1Char(' ')));
 }
 
