@@ -283,8 +283,11 @@ void TestCrash::killedWriterLeavesWholeFile() {
     records.removeAt(middle - 1);
     QCOMPARE(content(), storedBytes(records));
     QVERIFY(!QFile::exists(fixture.dir() + QStringLiteral("/address.txt")));
-    // An earlier book kept by a call killed before its rename is one too many until the next change prunes them.
-    QCOMPARE(QDir(fixture.dir() + QStringLiteral("/backups")).entryList(QDir::Files).size(), EARLIER_BOOKS_KEPT);
+    // The last change kept the book as it was, and pruned what earlier changes and killed ones left (an earlier
+    // book kept by a call killed before its rename is one too many until then). How many changes took effect
+    // depends on where the kills fell, so fewer than the most kept may be there.
+    const qsizetype kept = QDir(fixture.dir() + QStringLiteral("/backups")).entryList(QDir::Files).size();
+    QVERIFY2(kept >= 1 && kept <= EARLIER_BOOKS_KEPT, qPrintable(QStringLiteral("%1 earlier books kept").arg(kept)));
 }
 
 QTEST_GUILESS_MAIN(TestCrash)
