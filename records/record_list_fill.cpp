@@ -1,7 +1,9 @@
 #include "records/record_list_fill.h"
 
 #include "store/record_file.h"
+#include "store/text_codec.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -17,7 +19,12 @@ template <typename AppendName> void appendListLine(QString& text, int number, Ap
 
 QString recordListLine(int number, const QString& website) {
     QString line;
-    appendListLine(line, number, [&](QString& text) { text += website; });
+    appendListLine(line, number, [&](QString& text) {
+        const qsizetype start = text.size();
+        text += QStringView(website).first(std::min(website.size(), LISTED_CHARACTERS + 1));
+        if (cutAfter(text, start, LISTED_CHARACTERS))
+            text += LISTED_CUT_MARK;
+    });
     return line;
 }
 
@@ -26,19 +33,23 @@ RecordListFill listRecords(const RecordFile& file, QString text) {
     fill.lines = std::move(text);
     // Every name is decoded straight onto the end of the list's text.
     QString field;
-    fill.status = file.readRecords([&](int number, const RecordLines& stored) {
-        fill.lineStarts.push_back(fill.lines.size());
-        for (RecordField k : {RecordField::Website, RecordField::WebLocation, RecordField::UserName}) {
-            field.clear();
-            stored.appendField(static_cast<int>(k), field);
-            fill.findKeys += field.toLower().toUtf8();
-            fill.findKeys += '\n';
-        }
-        fill.keyEnds.push_back(fill.findKeys.size());
-        appendListLine(fill.lines, number,
-                       [&](QString& text) { stored.appendField(static_cast<int>(RecordField::Website), text); });
-        fill.count = number;
-    });
+    fill.status = file.readRecords(
+        [&](int number, const RecordLines& stored) {
+            fill.lineStarts.push_back(fill.lines.size());
+            for (RecordField k : {RecordField::Website, RecordField::WebLocation, RecordField::UserName}) {
+                field.clear();
+                stored.appendField(static_cast<int>(k), field, LISTED_CHARACTERS);
+                fill.findKeys += field.toLower().toUtf8();
+                fill.findKeys += '\n';
+            }
+            fill.keyEnds.push_back(fill.findKeys.size());
+            appendListLine(fill.lines, number, [&](QString& text) {
+                if (stored.appendField(static_cast<int>(RecordField::Website), text, LISTED_CHARACTERS))
+                    text += LISTED_CUT_MARK;
+            });
+            fill.count = number;
+        },
+        bytesHolding(LISTED_CHARACTERS));
     fill.lineStarts.push_back(fill.lines.size());
     const StoreError& error = fill.status.error();
     fill.opened = fill.status.ok() || fill.count > 0 ||

@@ -18,13 +18,22 @@ struct RecordListFill {
     StoreStatus status;  // ok when the whole file was read
 
     // For finding: where each record's line starts in `lines` (one more entry: the end of the last), and each
-    // record's website, web location and user name in lower case, UTF-8, each followed by LF, ending at keyEnds[i].
+    // record's website, web location and user name (the first LISTED_CHARACTERS of each) in lower case, UTF-8,
+    // each followed by LF, ending at keyEnds[i].
     std::vector<qsizetype> lineStarts;
     QByteArray findKeys;
     std::vector<qsizetype> keyEnds;
 };
 
-// One line of the list: the number with a leading blank in place of a sign, seven blanks, the website, CR LF.
+// How much of a field the list shows and finds in: no website name comes near it, and a book whose name runs to
+// megabytes lists as quickly as any other and holds no copy of the name beside the file's bytes. The whole name
+// shows in the view and edit windows.
+inline constexpr qsizetype LISTED_CHARACTERS = 4096;
+// What follows a website cut at LISTED_CHARACTERS in its line.
+inline constexpr QChar LISTED_CUT_MARK = QChar(0x2026); // HORIZONTAL ELLIPSIS
+
+// One line of the list: the number with a leading blank in place of a sign, seven blanks, the website (its first
+// LISTED_CHARACTERS and LISTED_CUT_MARK when it is longer), CR LF.
 QString recordListLine(int number, const QString& website);
 
 // Reads the data file through readRecords and lists every record's number and website after `text` (the list's

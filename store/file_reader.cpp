@@ -117,11 +117,13 @@ bool FileReader::next(QByteArrayView& piece) {
     const qsizetype kept = m_filled - std::min(m_keepFrom, m_filled);
     if (kept > 0 && m_keepFrom > 0)
         std::memmove(m_buffer.data(), m_buffer.constData() + m_keepFrom, static_cast<std::size_t>(kept));
+    m_lineStart -= std::min(m_keepFrom, m_lineStart);
     m_filled = kept;
     for (;;) {
         // A record longer than a piece: the buffer grows, so a piece always holds what was kept plus new lines.
         if (m_buffer.size() - m_filled < kPieceBytes / 2)
             m_buffer.resize(m_buffer.size() * 2);
+        const qsizetype searchFrom = m_filled;
         const qint64 got = readSome(m_buffer.data() + m_filled, std::min(m_buffer.size() - m_filled, kPieceBytes));
         if (got < 0) {
             m_error = readError(m_path, errno);
@@ -132,22 +134,53 @@ bool FileReader::next(QByteArrayView& piece) {
             m_error = tooLarge(m_total);
             return false;
         }
-        const qsizetype searchFrom = m_filled;
         m_filled += got;
         if (got == 0) {
             m_atEnd = true;
+            m_cutting = false;
             m_keepFrom = m_filled;
             piece = QByteArrayView(m_buffer.constData(), m_filled);
             return m_filled > 0;
         }
-        const void* lastLf = memrchr(m_buffer.constData() + searchFrom, '\n', static_cast<std::size_t>(got));
+        if (m_cutting && !skipToLineEnd())
+            continue;
+        const void* lastLf =
+            memrchr(m_buffer.constData() + searchFrom, '\n', static_cast<std::size_t>(m_filled - searchFrom));
+        if (lastLf)
+            m_lineStart = static_cast<const char*>(lastLf) - m_buffer.constData() + 1;
+        const qsizetype pieceEnd = m_lineStart;
+        if (m_longestLine > 0 && m_filled - m_lineStart > m_longestLine)
+            cutLastLine();
         if (lastLf) {
-            const qsizetype end = static_cast<const char*>(lastLf) - m_buffer.constData() + 1;
-            m_keepFrom = end;
-            piece = QByteArrayView(m_buffer.constData(), end);
+            m_keepFrom = pieceEnd;
+            piece = QByteArrayView(m_buffer.constData(), pieceEnd);
             return true;
         }
     }
+}
+
+// The unfinished last line has grown past m_longestLine: only its first m_longestLine bytes stay.
+void FileReader::cutLastLine() {
+    m_filled = m_lineStart + m_longestLine;
+    m_cutting = true;
+}
+
+// While a line is cut, each read lands right after the bytes kept of it: what it holds before the line's LF is
+// dropped, and the LF and everything after it move up. A reader's line ends at its LF, a CR before it or not.
+// False when the read held no LF.
+bool FileReader::skipToLineEnd() {
+    const qsizetype kept = m_lineStart + m_longestLine;
+    char* data = m_buffer.data();
+    const void* lf = std::memchr(data + kept, '\n', static_cast<std::size_t>(m_filled - kept));
+    if (!lf) {
+        m_filled = kept;
+        return false;
+    }
+    const qsizetype at = static_cast<const char*>(lf) - data;
+    std::memmove(data + kept, data + at, static_cast<std::size_t>(m_filled - at));
+    m_filled = kept + (m_filled - at);
+    m_cutting = false;
+    return true;
 }
 
 StoreResult<QByteArray> readBoundedFile(const QString& path, qint64 maxBytes) {

@@ -51,12 +51,18 @@ public:
     bool next(QByteArrayView& piece);
     // Hands the current piece's bytes from `from` on over again at the start of the next piece.
     void keep(qsizetype from) { m_keepFrom = from; }
+    // From now on next() may hand a line longer than `bytes` over cut to its first `bytes` bytes (one fewer when the
+    // last of them is a CR) and an LF, for a reader that looks only at the start of each line: a line of any length
+    // then holds no more memory than that. Every line and record keeps its place.
+    void cutLinesLongerThan(qsizetype bytes) { m_longestLine = bytes; }
     // The current piece reaches the end of the file.
     bool atEnd() const { return m_atEnd; }
     const StoreError& error() const { return m_error; }
 
 private:
     qint64 readSome(char* into, qint64 most);
+    void cutLastLine();
+    bool skipToLineEnd();
     StoreError tooLarge(qint64 size) const;
 
     QString m_path;
@@ -67,6 +73,9 @@ private:
     qint64 m_total = 0; // bytes read so far
     qsizetype m_filled = 0;
     qsizetype m_keepFrom = 0;
+    qsizetype m_lineStart = 0;   // where the last line read starts: after the last LF in the buffer
+    qsizetype m_longestLine = 0; // see cutLinesLongerThan(); 0: none is cut
+    bool m_cutting = false;      // the last line was cut and its end is still to come
     bool m_atEnd = false;
     StoreError m_error;
 };

@@ -29,13 +29,16 @@ public:
     RecordPieces(const RecordPieces&) = delete;
     RecordPieces& operator=(const RecordPieces&) = delete;
 
-    StoreStatus open(const QString& path) {
+    // longestLine: see FileReader::cutLinesLongerThan (0: every line whole).
+    StoreStatus open(const QString& path, qsizetype longestLine = 0) {
         if (!windows1252().valid)
             return charsetMissing(path);
         if (StoreStatus opened = m_reader.open(path); !opened.ok())
             return opened;
-        if (!isProtectedBook(m_reader.peek(PROTECTED_SIGNATURE_BYTES)))
+        if (!isProtectedBook(m_reader.peek(PROTECTED_SIGNATURE_BYTES))) {
+            m_reader.cutLinesLongerThan(longestLine);
             return {};
+        }
         text = BookText::Utf8;
         const StoreResult<QByteArrayView> read = m_reader.readAll();
         if (!read.ok())
@@ -203,8 +206,8 @@ QString RecordLines::field(int k) const {
     return decodeField(storedLine(m_block, k), m_text);
 }
 
-void RecordLines::appendField(int k, QString& text) const {
-    appendDecodedField(storedLine(m_block, k), m_text, text);
+bool RecordLines::appendField(int k, QString& text, qsizetype maxCharacters) const {
+    return appendDecodedFieldPrefix(storedLine(m_block, k), m_text, text, maxCharacters);
 }
 
 RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key)
@@ -234,10 +237,10 @@ StoreResult<qint64> RecordFile::countLines() const {
     return lines;
 }
 
-StoreStatus RecordFile::readRecords(const RecordVisitor& visit) const {
+StoreStatus RecordFile::readRecords(const RecordVisitor& visit, qsizetype longestLine) const {
     const MemoryLease memory(m_memory);
     RecordPieces pieces(*memory, m_key.get());
-    if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())
+    if (StoreStatus opened = pieces.open(dataFilePath(), longestLine); !opened.ok())
         return opened;
     while (pieces.next()) {
         const qint64 before = pieces.recordsBefore();

@@ -23,7 +23,8 @@ public:
     QString line(int k) const;  // as stored, the marker included
     QString field(int k) const; // the line minus its first character
     // Appends field(k) to text, without a string of its own: a list of every record's name is built in one text.
-    void appendField(int k, QString& text) const;
+    // At most maxCharacters of it, decoding no more of a long line than that; true when the field was cut.
+    bool appendField(int k, QString& text, qsizetype maxCharacters) const;
 
     // The record's stored bytes: its eleven lines with their line ends, in the book's character set.
     explicit RecordLines(QByteArrayView block, BookText text = BookText::Windows1252)
@@ -61,8 +62,11 @@ public:
     // An end of file inside a group, or an empty line, fails after the complete groups before it were handed over.
     // visit may call this RecordFile (a nested call works in memory of its own); the walk goes on over the file as
     // it was when the walk began.
+    // longestLine, when not 0: a line longer than this many bytes may be handed over cut to its first longestLine
+    // bytes or more, for a visitor that looks only at the start of each line (the record list); a long line of a
+    // plain book then costs no more memory than that. The records, their numbers and the errors stay the same.
     using RecordVisitor = std::function<void(int number, const RecordLines& lines)>;
-    StoreStatus readRecords(const RecordVisitor& visit) const;
+    StoreStatus readRecords(const RecordVisitor& visit, qsizetype longestLine = 0) const;
 
     // Record n, counting from 1. Fails when the file ends first or a line is empty; the failed result's value()
     // then holds the fields of record n read before the failure, the others empty.

@@ -98,6 +98,24 @@ void appendDecodedField(QByteArrayView line, BookText text, QString& out) {
     out += QStringView(whole).sliced(whole.at(0).isHighSurrogate() && whole.size() > 1 ? 2 : 1);
 }
 
+bool appendDecodedFieldPrefix(QByteArrayView line, BookText text, QString& out, qsizetype maxCharacters) {
+    // A character cut short at the end of these bytes lies past the characters kept.
+    const qsizetype enough = bytesHolding(maxCharacters);
+    const qsizetype start = out.size();
+    appendDecodedField(line.size() > enough ? line.first(enough) : line, text, out);
+    return cutAfter(out, start, maxCharacters);
+}
+
+bool cutAfter(QString& text, qsizetype start, qsizetype maxCharacters) {
+    if (text.size() - start <= maxCharacters)
+        return false;
+    qsizetype end = start + maxCharacters;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    text.truncate(end);
+    return true;
+}
+
 const std::array<quint8, 256>& sortRanks(BookText text) {
     static const std::array<quint8, 256> identity = [] {
         std::array<quint8, 256> ranks{};

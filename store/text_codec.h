@@ -38,6 +38,16 @@ QString decodeStored(QByteArrayView bytes, BookText text);
 QString decodeField(QByteArrayView line, BookText text);
 // The same, appended to out.
 void appendDecodedField(QByteArrayView line, BookText text, QString& out);
+// The same, but at most maxCharacters UTF-16 code units of the field (never half a surrogate pair), decoding only
+// about that many bytes however long the line is. True when the field was cut.
+// The bytes of a line that are sure to hold more than maxCharacters of its field, in either character set.
+constexpr qsizetype bytesHolding(qsizetype maxCharacters) {
+    return 4 * (maxCharacters + 2); // a character takes at most four bytes, the marker included
+}
+bool appendDecodedFieldPrefix(QByteArrayView line, BookText text, QString& out, qsizetype maxCharacters);
+// Cuts what text holds from `start` on to maxCharacters UTF-16 code units, never half a surrogate pair; true when
+// it was longer.
+bool cutAfter(QString& text, qsizetype start, qsizetype maxCharacters);
 
 // Each byte's rank for sorting: comparing ranks byte by byte compares the stored lines' character codes.
 const std::array<quint8, 256>& sortRanks(BookText text);

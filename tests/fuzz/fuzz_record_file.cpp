@@ -109,6 +109,24 @@ Reading readAll(const RecordFile& file) {
     return reading;
 }
 
+// A read that may cut lines longer than a few bytes (as the record list reads) hands over the same records and
+// error, each line whole or its first bytes.
+void checkCutReadAgrees(const RecordFile& file, const Reading& whole) {
+    constexpr qsizetype kBound = 8;
+    QList<QStringList> groups;
+    const StoreStatus status =
+        file.readRecords([&](int, const RecordLines& stored) { groups.append(decodedLines(stored)); }, kBound);
+    check(status.error().kind == whole.status.error().kind, "a cut read ends otherwise than a whole one");
+    check(groups.size() == whole.groups.size(), "a cut read hands over another number of records");
+    for (qsizetype r = 0; r < std::min(groups.size(), whole.groups.size()); ++r)
+        for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+            const QString& cut = groups[r][k];
+            const QString& line = whole.groups[r][k];
+            check(cut == line || (cut.size() >= kBound - 1 && cut.size() <= kBound && line.startsWith(cut)),
+                  "a cut read hands over a line that is not the start of the whole one");
+        }
+}
+
 QStringList sortedRecordTexts(const QList<QStringList>& groups) {
     QStringList texts;
     for (const QStringList& lines : groups)
@@ -341,6 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(lines.value() == complete, "countLines and readRecords disagree");
     else
         check(lines.value() >= complete, "readRecords handed over more lines than countLines counted");
+
+    checkCutReadAgrees(file, before);
 
     const int count = static_cast<int>(before.groups.size());
     if (count > 0) {

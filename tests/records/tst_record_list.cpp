@@ -344,14 +344,15 @@ void TestRecordList::longListPaintsOnlyWhatShows() {
     QVERIFY2(drawn <= inView, qPrintable(QStringLiteral("%1 drawn, %2 in view").arg(drawn).arg(inView)));
 }
 
-// A website name of two million characters: the list measures and draws only what can show of it, wherever it is
-// scrolled, and can still be scrolled to its end.
+// A line of two million characters: the list measures and draws only what can show of it, wherever it is
+// scrolled, and can still be scrolled to its end. (A book's names come cut to LISTED_CHARACTERS; the list holds
+// whatever it is given.)
 void TestRecordList::aLongFieldCostsWhatShowsOfIt() {
     constexpr qint64 length = 2'000'000;
-    const QString longName = QString(length, QLatin1Char('W'));
-    ListFixture f(0, {longName, QStringLiteral("short")});
+    ListFixture f(0, {QStringLiteral("short")});
     QVERIFY(f.list);
-    QVERIFY(f.list->lineText(2).size() > length);
+    f.list->setListText(f.list->listText() + QString(length, QLatin1Char('W')));
+    QVERIFY(f.list->lineText(3).size() == length);
     const qint64 bound = 20'000; // a few screens' worth
     QVERIFY2(f.list->charactersMeasured() < bound, qPrintable(QString::number(f.list->charactersMeasured())));
     QScrollBar* horizontal = f.list->horizontalScrollBar();

@@ -157,6 +157,12 @@ void TestRecordPanels::listLineFormat_data() {
                                << " 10       Mail\r\n";
     QTest::newRow("empty website") << 3 << ""
                                    << " 3       \r\n";
+    const QString full(LISTED_CHARACTERS, QLatin1Char('a'));
+    QTest::newRow("as long as is listed") << 4 << full << " 4       " + full + "\r\n";
+    QTest::newRow("longer: cut, with the mark") << 5 << full + "b"
+                                                << " 5       " + full + QChar(0x2026) + "\r\n";
+    QTest::newRow("never half a pair") << 6 << full.chopped(1) + QStringLiteral("\U0001F600")
+                                       << " 6       " + full.chopped(1) + QChar(0x2026) + "\r\n";
 }
 
 void TestRecordPanels::listLineFormat() {
@@ -208,6 +214,11 @@ void TestRecordPanels::listRecordsReadsTheFile_data() {
 
     using Kind = StoreError::Kind;
     QTest::newRow("ten records") << true << storedBytes(ten) << tenLines << 10 << int(Kind::None) << true;
+    QList<Record> longName = namedRecords({"A", "B"});
+    longName[0][RecordField::Website] = QString(3'000'000, QLatin1Char('W'));
+    QTest::newRow("a name of three million characters")
+        << true << storedBytes(longName) << recordListLine(1, longName[0][RecordField::Website]) + " 2       B\r\n"
+        << 2 << int(Kind::None) << true;
     QTest::newRow("empty file") << true << QByteArray() << QString() << 0 << int(Kind::None) << true;
     QTest::newRow("missing file") << false << QByteArray() << QString() << 0 << int(Kind::MissingFile) << false;
     QTest::newRow("last record cut short") << true << cutShortBytes() << " 1       A\r\n 2       B\r\n"

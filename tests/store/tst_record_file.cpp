@@ -2,6 +2,7 @@
 // the character set, refusals that leave the file as it was, modes and the lock.
 
 #include "store/record_file.h"
+#include "store/text_codec.h"
 #include "store_fixture.h"
 
 #include <QLockFile>
@@ -70,6 +71,10 @@ private slots:
     void readRecords_data();
     void readRecords();
     void readRecordsHandsOverLinesAsStored();
+    void fieldPrefix_data();
+    void fieldPrefix();
+    void cutLongLinesKeepEveryRecord_data();
+    void cutLongLinesKeepEveryRecord();
     void visitorMayCallBackIntoTheFile_data();
     void visitorMayCallBackIntoTheFile();
     void readsAcrossChunkBoundaries_data();
@@ -233,6 +238,109 @@ void TestRecordFile::readsAcrossChunkBoundaries() {
     QCOMPARE(damaged.error().kind, StoreError::Kind::EmptyLine);
     QCOMPARE(handedOver, completeBefore);
     QCOMPARE(file.readRecord(records).error().kind, StoreError::Kind::EmptyLine);
+}
+
+void TestRecordFile::fieldPrefix_data() {
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<QByteArray>("line"); // as stored, the marker first
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("cut");
+    const QByteArray a5 = "aaaaa";
+    QTest::newRow("shorter") << false << "x" + a5.left(4) << QString("aaaa") << false;
+    QTest::newRow("as long") << false << "x" + a5 << QString("aaaaa") << false;
+    QTest::newRow("longer") << false << "x" + a5 + a5 << QString("aaaaa") << true;
+    QTest::newRow("Windows-1252") << false << QByteArray("x\x80\xe9\x9f\xff\xfczz")
+                                  << QString("\u20ac\u00e9\u0178\u00ff\u00fc") << true;
+    QTest::newRow("UTF-8, a pair cut in two") << true << QByteArray("xaaaa\xf0\x9f\x98\x80") << QString("aaaa") << true;
+    QTest::newRow("UTF-8, a pair just fits")
+        << true << QByteArray("xaaa\xf0\x9f\x98\x80") << QString("aaa\U0001F600") << false;
+    QTest::newRow("UTF-8, a line far past what is decoded")
+        << true << "x" + QByteArray("\xe2\x82\xac").repeated(100000) << QString(5, QChar(0x20ac)) << true;
+    QTest::newRow("UTF-8, a marker of two bytes")
+        << true << QByteArray("\xc3\xa9") + a5 + a5 << QString("aaaaa") << true;
+}
+
+// A field's first characters, decoded from no more of its line than they need.
+void TestRecordFile::fieldPrefix() {
+    QFETCH(bool, utf8);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, prefix);
+    QFETCH(bool, cut);
+    QString text = QStringLiteral("before ");
+    QCOMPARE(appendDecodedFieldPrefix(line, utf8 ? BookText::Utf8 : BookText::Windows1252, text, 5), cut);
+    QCOMPARE(text, "before " + prefix);
+}
+
+void TestRecordFile::cutLongLinesKeepEveryRecord_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("cuts"); // a line handed over is cut
+    // Eleven short lines, then record `n`'s line `k` made `length` bytes long.
+    const auto book = [](int records, int n, int k, qsizetype length, const QByteArray& end) {
+        QByteArray bytes;
+        for (int r = 0; r < records; ++r)
+            for (int line = 0; line < FIELDS_PER_RECORD; ++line)
+                bytes += (r == n && line == k ? 'x' + QByteArray(length - 1, char('a' + line))
+                                              : "xs" + QByteArray::number(r)) +
+                         end;
+        return bytes;
+    };
+    // A piece is read 262,144 bytes at a time: a line ending on either side of a read's end, around the first two.
+    for (const qsizetype length : {262142, 262143, 262144, 262145, 523287, 523288, 523289, 700000})
+        QTest::addRow("website of %lld bytes", static_cast<long long>(length))
+            << book(3, 0, 0, length, "\r\n") << (length > 262142); // the first read holds the shortest whole
+    QTest::newRow("LF only") << book(3, 1, 4, 300000, "\n") << true;
+    QTest::newRow("a long line among many records") << book(2000, 1000, 7, 900000, "\r\n") << true;
+    // The CR is the last byte of the first read; after it comes the LF, or more of the line.
+    QByteArray crAtReadEnd = book(2, 0, 0, 262143, "\r\n");
+    QTest::newRow("CR, LF across two reads") << crAtReadEnd << true;
+    QTest::newRow("a CR inside the line at a read's end") << crAtReadEnd.insert(262144, "bbbb") << true;
+    QTest::newRow("lines of CRs") << QByteArray(300000, '\r') + "\n" + book(1, 0, 0, 1, "\r\n").repeated(2) << true;
+    QTest::newRow("the last line long, no line end") << book(2, 1, 10, 400000, "\r\n").chopped(2) << true;
+    QTest::newRow("the last line long, ended by a CR") << book(2, 1, 10, 400000, "\r\n").chopped(1) << true;
+    QTest::newRow("cut inside a record") << book(3, 1, 3, 400000, "\r\n").chopped(30) << true;
+    QTest::newRow("an empty line after a long one") << book(3, 1, 5, 400000, "\r\n").replace("xs2\r\n", "\r\n") << true;
+}
+
+// A read that may cut long lines hands over the same records, numbers and error as a whole read, each line whole
+// or cut to exactly its first `bound` bytes (less a CR that ends them).
+void TestRecordFile::cutLongLinesKeepEveryRecord() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, cuts);
+    constexpr qsizetype bound = 1000;
+    StoreFixture fx;
+    fx.writeBytes(bytes);
+    const RecordFile file(fx.dir());
+    const auto read = [&](qsizetype longestLine, QList<QStringList>& records) {
+        return file.readRecords(
+            [&](int number, const RecordLines& lines) {
+                QCOMPARE(number, records.size() + 1);
+                records.append(decodedLines(lines));
+            },
+            longestLine);
+    };
+    QList<QStringList> whole;
+    QList<QStringList> cut;
+    const StoreStatus wholeStatus = read(0, whole);
+    const StoreStatus cutStatus = read(bound, cut);
+    QCOMPARE(cutStatus.error().kind, wholeStatus.error().kind);
+    QCOMPARE(cut.size(), whole.size());
+    int cutLines = 0;
+    for (qsizetype r = 0; r < whole.size(); ++r) {
+        for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
+            const QString& line = whole[r][k];
+            const QString& handed = cut[r][k];
+            if (handed == line)
+                continue;
+            ++cutLines;
+            QVERIFY2(handed.size() >= bound - 1 && handed.size() <= bound && line.startsWith(handed),
+                     qPrintable(QStringLiteral("record %1 line %2: %3 of %4 characters")
+                                    .arg(r + 1)
+                                    .arg(k)
+                                    .arg(handed.size())
+                                    .arg(line.size())));
+        }
+    }
+    QCOMPARE(cutLines > 0, cuts);
 }
 
 void TestRecordFile::readRecordsHandsOverLinesAsStored() {
