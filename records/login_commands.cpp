@@ -2,6 +2,7 @@
 
 #include "platform/app_context.h"
 #include "platform/desktop_opener.h"
+#include "platform/menu_command.h"
 #include "platform/message_boxes.h"
 #include "platform/secret_clipboard.h"
 #include "platform/twips.h"
@@ -25,21 +26,18 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
     menu->setObjectName(QStringLiteral("loginMenu"));
     menuAction()->setObjectName(QStringLiteral("xlogin"));
 
-    copyUserName = menu->addAction(QStringLiteral("Copy User Name"));
-    copyUserName->setObjectName(QStringLiteral("copyUserName"));
+    copyUserName = addMenuCommand(menu, "copyUserName", QStringLiteral("Copy User Name"), this, [this] {
+        copyField(static_cast<int>(RecordField::UserName), QStringLiteral("User name"));
+    });
     copyUserName->setShortcut(COPY_USER_NAME_SHORTCUT);
-    copyPassword = menu->addAction(QStringLiteral("Copy Password"));
-    copyPassword->setObjectName(QStringLiteral("copyPassword"));
+    copyPassword = addMenuCommand(menu, "copyPassword", QStringLiteral("Copy Password"), this, [this] {
+        copyField(static_cast<int>(RecordField::Password), QStringLiteral("Password"));
+    });
     copyPassword->setShortcut(COPY_PASSWORD_SHORTCUT);
-    connect(copyUserName, &QAction::triggered, this,
-            [this] { copyField(static_cast<int>(RecordField::UserName), QStringLiteral("User name")); });
-    connect(copyPassword, &QAction::triggered, this,
-            [this] { copyField(static_cast<int>(RecordField::Password), QStringLiteral("Password")); });
     if (withOpen) {
-        openWebLocation = menu->addAction(QStringLiteral("Open Web Location"));
-        openWebLocation->setObjectName(QStringLiteral("openWebLocation"));
+        openWebLocation = addMenuCommand(menu, "openWebLocation", QStringLiteral("Open Web Location"), this,
+                                         &LoginCommands::openLocation);
         openWebLocation->setShortcut(OPEN_WEB_LOCATION_SHORTCUT);
-        connect(openWebLocation, &QAction::triggered, this, &LoginCommands::openLocation);
     }
     // The frame hides the menu of every window but the active one; its commands' keys go with it, so that two
     // open windows never share a key.
@@ -88,8 +86,7 @@ void LoginCommands::copyField(int position, const QString& what) {
         return;
     SecretClipboard& clipboard = m_context.platform.clipboard;
     if (!clipboard.copy(*text)) {
-        m_context.platform.messages.info(
-            QStringLiteral("%1 not copied: the clipboard is not available.").arg(what));
+        m_context.platform.messages.info(QStringLiteral("%1 not copied: the clipboard is not available.").arg(what));
         return;
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clipboard.delay()).count();

@@ -1,6 +1,7 @@
 #include "shell/book_menu.h"
 
 #include "platform/file_chooser.h"
+#include "platform/menu_command.h"
 #include "platform/message_boxes.h"
 #include "platform/wait_cursor.h"
 #include "shell/import_preview_window.h"
@@ -29,19 +30,12 @@ BookMenu::BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key)
     m_menu = new QMenu(QStringLiteral("Book"), &frame);
     m_menu->setObjectName(QStringLiteral("bookMenu"));
     m_menu->menuAction()->setObjectName(QStringLiteral("xbook"));
-    addCommand("ximport", QStringLiteral("Import..."), &BookMenu::importBook);
-    addCommand("xexport", QStringLiteral("Export..."), &BookMenu::exportBook);
-    addCommand("xearlier", QStringLiteral("Earlier Books..."), &BookMenu::showEarlierBooks);
+    addMenuCommand(m_menu, "ximport", QStringLiteral("Import..."), this, &BookMenu::importBook);
+    addMenuCommand(m_menu, "xexport", QStringLiteral("Export..."), this, &BookMenu::exportBook);
+    addMenuCommand(m_menu, "xearlier", QStringLiteral("Earlier Books..."), this, &BookMenu::showEarlierBooks);
 }
 
 BookMenu::~BookMenu() = default;
-
-QAction* BookMenu::addCommand(const char* name, const QString& text, void (BookMenu::*run)()) {
-    QAction* action = m_menu->addAction(text);
-    action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, run);
-    return action;
-}
 
 // --- Import
 
@@ -76,8 +70,8 @@ void BookMenu::importBook() {
         return;
     }
     const qsizetype n = planned.plan.records.size();
-    messages.info(QStringLiteral("%1 added to the book.").arg(n == 1 ? QStringLiteral("1 record was")
-                                                                      : QStringLiteral("%1 records were").arg(n)));
+    messages.info(QStringLiteral("%1 added to the book.")
+                      .arg(n == 1 ? QStringLiteral("1 record was") : QStringLiteral("%1 records were").arg(n)));
 }
 
 // --- Export
@@ -158,10 +152,11 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
     }
 
     const bool bookProtected = m_frame.protection().kind().value() == BookKind::Protected;
-    QString text = QStringLiteral("The book becomes the earlier book kept at %1, with %2. The book as it is now is "
-                                  "kept among the earlier books first, so that this can be undone too.")
-                       .arg(row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                            row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"));
+    QString text =
+        QStringLiteral("The book becomes the earlier book kept at %1, with %2. The book as it is now is "
+                       "kept among the earlier books first, so that this can be undone too.")
+            .arg(row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                 row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"));
     if (row.isProtected && !bookProtected)
         text += QStringLiteral("\n\nThat earlier book is protected: the book becomes protected with the master "
                                "password that earlier book was saved with.");

@@ -30,7 +30,6 @@ public:
     void showEarlierBooks();
 
 private:
-    QAction* addCommand(const char* name, const QString& text, void (BookMenu::*run)());
     QList<EarlierBookRow> earlierBookRows(const EarlierBooks& books);
     void restore(EarlierBooks& books, EarlierBooksWindow& window, int row);
 

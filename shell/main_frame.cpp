@@ -3,6 +3,7 @@
 #include "info/welcome_window.h"
 #include "platform/app_info.h"
 #include "platform/child_window.h"
+#include "platform/menu_command.h"
 #include "platform/message_boxes.h"
 #include "platform/secret_clipboard.h"
 #include "platform/twips.h"
@@ -91,10 +92,7 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     menuBar()->addMenu(m_bookMenu->menu());
     addSecurityMenu();
     addCommand("xabout", QStringLiteral("About"), ChildKind::About);
-    auto* exit = menuBar()->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("xexit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-    m_commands.append(exit);
+    m_commands.append(addMenuCommand(menuBar(), "xexit", QStringLiteral("Exit"), this, &QWidget::close));
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenus);
     // A copied user name or password goes with the key; the clipboard keeps what someone else put there since.
@@ -119,10 +117,7 @@ MainFrame::~MainFrame() {
 }
 
 void MainFrame::addCommand(const char* name, const QString& text, ChildKind kind) {
-    auto* action = menuBar()->addAction(text);
-    action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, [this, kind] { openChild(kind); });
-    m_commands.append(action);
+    m_commands.append(addMenuCommand(menuBar(), name, text, this, [this, kind] { openChild(kind); }));
 }
 
 void MainFrame::showEvent(QShowEvent* event) {
@@ -263,13 +258,6 @@ void MainFrame::setSecuritySeams(const StrengthMeter& strength, const CapsLockSt
     m_capsLock = &capsLock;
 }
 
-QAction* MainFrame::addSecurityCommand(const char* name, const QString& text, void (MainFrame::*run)()) {
-    QAction* action = m_securityMenu->addAction(text);
-    action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, run);
-    return action;
-}
-
 QMenu* MainFrame::bookMenu() const {
     return m_bookMenu->menu();
 }
@@ -278,16 +266,17 @@ void MainFrame::addSecurityMenu() {
     m_securityMenu = menuBar()->addMenu(QStringLiteral("Security"));
     m_securityMenu->setObjectName(QStringLiteral("securityMenu"));
     m_securityMenu->menuAction()->setObjectName(QStringLiteral("xsecurity"));
-    m_setPassword =
-        addSecurityCommand("xsetpassword", QStringLiteral("Set Master Password..."), &MainFrame::setMasterPassword);
-    m_changePassword = addSecurityCommand("xchangepassword", QStringLiteral("Change Master Password..."),
-                                          &MainFrame::changeMasterPassword);
-    m_removePassword = addSecurityCommand("xremovepassword", QStringLiteral("Remove Master Password..."),
-                                          &MainFrame::removeMasterPassword);
+    m_setPassword = addMenuCommand(m_securityMenu, "xsetpassword", QStringLiteral("Set Master Password..."), this,
+                                   &MainFrame::setMasterPassword);
+    m_changePassword = addMenuCommand(m_securityMenu, "xchangepassword", QStringLiteral("Change Master Password..."),
+                                      this, &MainFrame::changeMasterPassword);
+    m_removePassword = addMenuCommand(m_securityMenu, "xremovepassword", QStringLiteral("Remove Master Password..."),
+                                      this, &MainFrame::removeMasterPassword);
     // The menu item only names the key: the frame's own shortcut takes it, also while a record window's menu
     // hides the frame's (a hidden item's shortcut does not fire, and two would make the key ambiguous).
-    m_lock = addSecurityCommand("xlock", QStringLiteral("Lock\t") + LOCK_SHORTCUT.toString(QKeySequence::NativeText),
-                                &MainFrame::lockCommand);
+    m_lock = addMenuCommand(m_securityMenu, "xlock",
+                            QStringLiteral("Lock\t") + LOCK_SHORTCUT.toString(QKeySequence::NativeText), this,
+                            &MainFrame::lockCommand);
     m_lockShortcut = new QShortcut(LOCK_SHORTCUT, this, this, &MainFrame::lockCommand, Qt::ApplicationShortcut);
     m_lockShortcut->setObjectName(QStringLiteral("lockShortcut"));
     connect(m_securityMenu, &QMenu::aboutToShow, this, &MainFrame::updateSecurityMenu);

@@ -105,7 +105,6 @@ private:
 
     void addSecurityMenu();
     void updateSecurityMenu();
-    QAction* addSecurityCommand(const char* name, const QString& text, void (MainFrame::*run)());
     // bookPath: the book named in the window; the frame's own book when empty.
     bool runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply, QString bookPath = {});
     // Says why a store call failed, or starts or stops the idle clock after it succeeded.
