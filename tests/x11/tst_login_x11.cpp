@@ -4,6 +4,7 @@
 #include "records/add_window.h"
 #include "records/login_commands.h"
 #include "records/record_field_panel.h"
+#include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
 #include "records/select_window.h"
 #include "records/view_window.h"
@@ -54,6 +55,7 @@ private slots:
     void leavesAnotherCopyAlone();
     void clearsAsTheProgramEnds();
     void keysReachTheMenuFromATextBox();
+    void findKeysFromATextBox();
 };
 
 void TestLoginX11::copyCarriesTheHint() {
@@ -156,6 +158,28 @@ void TestLoginX11::keysReachTheMenuFromATextBox() {
     QCOMPARE(password->text().size(), 20);
     QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(password->text(), QString());
+}
+
+// Ctrl+F reaches the find box from the number box, and Escape in the find box empties it, under X11 as offscreen.
+void TestLoginX11::findKeysFromATextBox() {
+    GuiFrame gui;
+    gui.frame().activateWindow();
+    gui.closeAllChildren();
+    gui.store.writeRecords({makeRecord(QStringLiteral("Bank")), makeRecord(QStringLiteral("Mail"))});
+    gui.clickMenu(QStringLiteral("xselect"));
+    auto* select = gui.child<SelectWindow>(ChildKind::Select);
+    QVERIFY(select);
+    select->numberBox->setFocus();
+    QTRY_VERIFY(select->numberBox->hasFocus());
+    QTest::keyClick(select->numberBox, Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(select->findBox->hasFocus());
+    QCOMPARE(select->numberBox->text().trimmed(), QString()); // the number box took no letter
+    QTest::keyClicks(select->findBox, QStringLiteral("mai"));
+    QCOMPARE(select->recordList->lineCount(), 4); // the header, the empty line, Mail's line and the last, empty
+    QTest::keyClick(select->findBox, Qt::Key_Escape);
+    QCOMPARE(select->findBox->text(), QString());
+    QCOMPARE(select->recordList->lineCount(), 5);
+    QVERIFY(select->isVisible()); // Escape emptied the box and closed nothing
 }
 
 namespace {
