@@ -25,9 +25,9 @@ struct RecordListFill {
     std::vector<qsizetype> keyEnds;
 };
 
-// How much of a field the list shows and finds in: no website name comes near it, and a book whose name runs to
-// megabytes lists as quickly as any other and holds no copy of the name beside the file's bytes. The whole name
-// shows in the view and edit windows.
+// How much of a field the list shows and finds in: no real website name comes near it, and a book holding a name
+// of megabytes lists as quickly as one without, reading and keeping no more of the name than this. The view and
+// edit windows show the whole name.
 inline constexpr qsizetype LISTED_CHARACTERS = 4096;
 // What follows a website cut at LISTED_CHARACTERS in its line.
 inline constexpr QChar LISTED_CUT_MARK = QChar(0x2026); // HORIZONTAL ELLIPSIS

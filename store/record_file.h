@@ -62,9 +62,10 @@ public:
     // An end of file inside a group, or an empty line, fails after the complete groups before it were handed over.
     // visit may call this RecordFile (a nested call works in memory of its own); the walk goes on over the file as
     // it was when the walk began.
-    // longestLine, when not 0: a line longer than this many bytes may be handed over cut to its first longestLine
-    // bytes or more, for a visitor that looks only at the start of each line (the record list); a long line of a
-    // plain book then costs no more memory than that. The records, their numbers and the errors stay the same.
+    // longestLine, when not 0: a line of a plain book longer than this many bytes may be handed over cut to its
+    // first longestLine bytes (one fewer when the last of them is a CR), for a visitor that looks only at the start
+    // of each line (the record list); such a line then costs no more memory than that. The records, their numbers
+    // and the errors stay the same. A protected book is read whole, and its lines are handed over whole.
     using RecordVisitor = std::function<void(int number, const RecordLines& lines)>;
     StoreStatus readRecords(const RecordVisitor& visit, qsizetype longestLine = 0) const;
 

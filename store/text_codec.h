@@ -38,12 +38,12 @@ QString decodeStored(QByteArrayView bytes, BookText text);
 QString decodeField(QByteArrayView line, BookText text);
 // The same, appended to out.
 void appendDecodedField(QByteArrayView line, BookText text, QString& out);
-// The same, but at most maxCharacters UTF-16 code units of the field (never half a surrogate pair), decoding only
-// about that many bytes however long the line is. True when the field was cut.
 // The bytes of a line that are sure to hold more than maxCharacters of its field, in either character set.
 constexpr qsizetype bytesHolding(qsizetype maxCharacters) {
     return 4 * (maxCharacters + 2); // a character takes at most four bytes, the marker included
 }
+// As appendDecodedField, but at most maxCharacters UTF-16 code units of the field (never half a surrogate pair),
+// decoding no more than bytesHolding(maxCharacters) of the line however long it is. True when the field was cut.
 bool appendDecodedFieldPrefix(QByteArrayView line, BookText text, QString& out, qsizetype maxCharacters);
 // Cuts what text holds from `start` on to maxCharacters UTF-16 code units, never half a surrogate pair; true when
 // it was longer.
