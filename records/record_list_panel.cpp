@@ -26,12 +26,18 @@ constexpr qint64 kTypeAheadMs = 1000;
 // The line of a record: a blank, the number, seven blanks, then the website.
 constexpr qsizetype kBlanksBeforeName = 7;
 
+// The number a record line shows, after its blank; empty for a line that is not a record's.
+QStringView numberOf(QStringView line) {
+    qsizetype end = 1;
+    while (end < line.size() && line[end].isDigit())
+        ++end;
+    return end > 1 ? line.sliced(1, end - 1) : QStringView();
+}
+
 // The website a record line lists, or an empty view for a line that is not a record's.
 QStringView websiteOf(QStringView line) {
-    qsizetype at = 1;
-    while (at < line.size() && line[at].isDigit())
-        ++at;
-    return at > 1 ? line.sliced(std::min(line.size(), at + kBlanksBeforeName)) : QStringView();
+    const QStringView number = numberOf(line);
+    return number.isNull() ? number : line.sliced(std::min(line.size(), 1 + number.size() + kBlanksBeforeName));
 }
 
 } // namespace
@@ -150,14 +156,8 @@ int RecordListPanel::recordOfLine(int line) const {
     // The number is the one the line shows: a list narrowed by a find text keeps every record's own number.
     if (line < 2 || line >= lineCount())
         return 0;
-    const QStringView text = lineText(line);
-    if (websiteOf(text).isNull())
-        return 0;
-    qsizetype end = 1;
-    while (end < text.size() && text[end].isDigit())
-        ++end;
     bool ok = false;
-    const int number = text.sliced(1, end - 1).toInt(&ok);
+    const int number = numberOf(lineText(line)).toInt(&ok);
     return ok ? number : 0;
 }
 
