@@ -21,6 +21,11 @@ QString records(qint64 n) {
     return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
 }
 
+// "1 record was", "2 records were".
+QString recordsWere(qint64 n) {
+    return records(n) + (n == 1 ? QStringLiteral(" was") : QStringLiteral(" were"));
+}
+
 } // namespace
 
 BookMenu::BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key)
@@ -69,9 +74,7 @@ void BookMenu::importBook() {
         messages.info(QStringLiteral("Nothing was imported. ") + added.error().message);
         return;
     }
-    const qsizetype n = planned.plan.records.size();
-    messages.info(QStringLiteral("%1 added to the book.")
-                      .arg(n == 1 ? QStringLiteral("1 record was") : QStringLiteral("%1 records were").arg(n)));
+    messages.info(QStringLiteral("%1 added to the book.").arg(recordsWere(planned.plan.records.size())));
 }
 
 // --- Export
@@ -94,10 +97,7 @@ void BookMenu::exportBook() {
         messages.info(QStringLiteral("Nothing was exported. ") + written.error().message);
         return;
     }
-    messages.info(QStringLiteral("%1 written to \"%2\".")
-                      .arg(written.value() == 1 ? QStringLiteral("1 record was")
-                                                : QStringLiteral("%1 records were").arg(written.value()),
-                           path));
+    messages.info(QStringLiteral("%1 written to \"%2\".").arg(recordsWere(written.value()), path));
 }
 
 // --- Earlier books
