@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QString captionOr(const QString& caption) {
@@ -20,4 +21,13 @@ bool QtMessageBoxes::confirmContinue() {
                     QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool QtMessageBoxes::ask(const QString& text, const QString& yesText, const QString& noText) {
+    QMessageBox box(QMessageBox::Question, captionOr(m_caption), text, QMessageBox::NoButton, m_parent);
+    QPushButton* yes = box.addButton(yesText, QMessageBox::YesRole);
+    box.addButton(noText, QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
 }

@@ -14,6 +14,9 @@ public:
     virtual void info(const QString& text) = 0;
     // "Do you want to continue ? " with Yes and No; true for Yes. No means nothing more is done.
     virtual bool confirmContinue() = 0;
+    // A question of its own in one box, with two buttons; true for the first (yesText). The second means that
+    // nothing more is done.
+    virtual bool ask(const QString& text, const QString& yesText, const QString& noText) = 0;
     // The caption of every box from now on; the frame sets the application title when it opens.
     virtual void setCaption(const QString& caption) = 0;
 };
@@ -28,6 +31,7 @@ public:
 
     void info(const QString& text) override;
     bool confirmContinue() override;
+    bool ask(const QString& text, const QString& yesText, const QString& noText) override;
 
 private:
     QWidget* m_parent = nullptr;

@@ -16,6 +16,8 @@ private slots:
     void confirmContinueAnswers_data();
     void confirmContinueAnswers();
     void infoHasOneOkButton();
+    void askOffersItsOwnButtons_data();
+    void askOffersItsOwnButtons();
     void frameSetsTheCaptionAndAddGoesThroughRealBoxes();
     void versionLineIsPlainDecimal();
 };
@@ -49,6 +51,39 @@ void TestMessageBoxes::infoHasOneOkButton() {
     QCOMPARE(answerer.seen[0].text, QStringLiteral("line one\r\n\r\nline two"));
     QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(answerer.seen[0].caption, QStringLiteral("Caption"));
+}
+
+void TestMessageBoxes::askOffersItsOwnButtons_data() {
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("first") << QStringLiteral("Write") << true;
+    QTest::newRow("second") << QStringLiteral("Keep") << false;
+}
+
+void TestMessageBoxes::askOffersItsOwnButtons() {
+    QFETCH(QString, press);
+    QFETCH(bool, expected);
+    QtMessageBoxes boxes;
+    QStringList buttons;
+    QString text;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            buttons.append(button->text());
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == press)
+                button->click();
+    });
+    poll.start(10);
+    QCOMPARE(boxes.ask(QStringLiteral("Write it?"), QStringLiteral("Write"), QStringLiteral("Keep")), expected);
+    QCOMPARE(text, QStringLiteral("Write it?"));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Keep"), QStringLiteral("Write")}));
 }
 
 void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
