@@ -1,0 +1,111 @@
+#include "platform/secret_line_edit.h"
+
+#include "platform/secret_clipboard.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include <functional>
+
+namespace {
+
+// Points a standard context menu's command (found by the name the toolkit gives it) at `work` instead of the box's
+// own slot.
+void reroute(QMenu* menu, QLineEdit* box, const char* name, const std::function<void()>& work) {
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() != QLatin1String(name))
+            continue;
+        QObject::disconnect(action, &QAction::triggered, box, nullptr);
+        QObject::connect(action, &QAction::triggered, box, work);
+    }
+}
+
+} // namespace
+
+SecretLineEdit::SecretLineEdit(Copies copies, QWidget* parent)
+    : QLineEdit(parent)
+    , m_copies(copies) {
+    // A drag would hand the text to whatever takes the drop, past the clipboard for secrets.
+    setDragEnabled(false);
+    // The toolkit puts the selected text into the primary selection itself, after a mouse selection, a double
+    // click, Ctrl+A or Shift+arrow, with no way to ask it not to. The selection is taken back at once, before the
+    // event loop runs again: X11 hands the data over only when another program asks for it later, so nothing of it
+    // is ever served.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::selectionChanged, this, &SecretLineEdit::keepOffSelection);
+}
+
+void SecretLineEdit::setSecretClipboard(SecretClipboard* clipboard) {
+    m_clipboard = clipboard;
+}
+
+void SecretLineEdit::keepOffSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->ownsSelection() || !hasSelectedText())
+        return;
+    if (clipboard->text(QClipboard::Selection) == selectedText())
+        clipboard->clear(QClipboard::Selection);
+}
+
+bool SecretLineEdit::copySelection() {
+    if (m_copies == Copies::Ordinary) {
+        copy();
+        return true;
+    }
+    if (echoMode() != QLineEdit::Normal || !hasSelectedText() || !m_clipboard)
+        return false;
+    if (!m_clipboard->copy(selectedText()))
+        return false;
+    emit copiedToSecretClipboard();
+    return true;
+}
+
+void SecretLineEdit::cutSelection() {
+    if (m_copies == Copies::Ordinary) {
+        cut();
+        return;
+    }
+    if (!isReadOnly() && copySelection())
+        del();
+}
+
+void SecretLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (m_copies == Copies::Secret) {
+        if (event->matches(QKeySequence::Copy)) {
+            copySelection();
+            event->accept();
+            return;
+        }
+        if (event->matches(QKeySequence::Cut)) {
+            cutSelection();
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+QMenu* SecretLineEdit::createContextMenu() {
+    QMenu* menu = createStandardContextMenu();
+    if (m_copies == Copies::Secret) {
+        reroute(menu, this, "edit-cut", [this] { cutSelection(); });
+        reroute(menu, this, "edit-copy", [this] { copySelection(); });
+    }
+    return menu;
+}
+
+void SecretLineEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+QMenu* createBoxContextMenu(QLineEdit* box) {
+    if (auto* secret = qobject_cast<SecretLineEdit*>(box))
+        return secret->createContextMenu();
+    return box->createStandardContextMenu();
+}
