@@ -9,23 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include <functional>
-
-namespace {
-
-// Points a standard context menu's command (found by the name the toolkit gives it) at `work` instead of the box's
-// own slot.
-void reroute(QMenu* menu, QLineEdit* box, const char* name, const std::function<void()>& work) {
-    for (QAction* action : menu->actions()) {
-        if (action->objectName() != QLatin1String(name))
-            continue;
-        QObject::disconnect(action, &QAction::triggered, box, nullptr);
-        QObject::connect(action, &QAction::triggered, box, work);
-    }
-}
-
-} // namespace
-
 SecretLineEdit::SecretLineEdit(Copies copies, QWidget* parent)
     : QLineEdit(parent)
     , m_copies(copies) {
@@ -92,8 +75,18 @@ void SecretLineEdit::keyPressEvent(QKeyEvent* event) {
 QMenu* SecretLineEdit::createContextMenu() {
     QMenu* menu = createStandardContextMenu();
     if (m_copies == Copies::Secret) {
-        reroute(menu, this, "edit-cut", [this] { cutSelection(); });
-        reroute(menu, this, "edit-copy", [this] { copySelection(); });
+        // The commands have no names to find them by; their connections to the box's own slots tell them apart.
+        for (QAction* action : menu->actions()) {
+            // The toolkit connects them by name (Qt 6.4); a later one may connect them by member instead.
+            bool copies = disconnect(action, SIGNAL(triggered()), this, SLOT(copy()));
+            copies = disconnect(action, &QAction::triggered, this, &QLineEdit::copy) || copies;
+            bool cuts = disconnect(action, SIGNAL(triggered()), this, SLOT(cut()));
+            cuts = disconnect(action, &QAction::triggered, this, &QLineEdit::cut) || cuts;
+            if (copies)
+                connect(action, &QAction::triggered, this, [this] { copySelection(); });
+            if (cuts)
+                connect(action, &QAction::triggered, this, [this] { cutSelection(); });
+        }
     }
     return menu;
 }

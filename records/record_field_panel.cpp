@@ -226,7 +226,8 @@ void RecordFieldPanel::setField(int position, const QString& text) {
 bool RecordFieldPanel::eventFilter(QObject* watched, QEvent* event) {
     if (undoGenerate(watched, event))
         return true;
-    if (event->type() == QEvent::FocusOut)
+    // Not for a context menu: that would drop the selection its Copy and Cut act on.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             box->setCursorPosition(0);
     return QObject::eventFilter(watched, event);
