@@ -94,6 +94,7 @@ void TestLoginX11::clearsAfterTheDelay() {
 
 void TestLoginX11::leavesAnotherCopyAlone() {
     QtSecretClipboard clipboard(kShortDelay);
+    QSignalSpy cleared(&clipboard, &SecretClipboard::cleared);
     QVERIFY(clipboard.copy(kSecret));
 
     // Another program copies something of its own; it serves it until someone else takes the clipboard.
@@ -104,10 +105,12 @@ void TestLoginX11::leavesAnotherCopyAlone() {
     other.write("the user's own text");
     other.closeWriteChannel();
     QTRY_COMPARE_WITH_TIMEOUT(readSelection(QStringLiteral("clipboard")).out, QByteArray("the user's own text"), 5000);
+    QTRY_COMPARE(cleared.count(), 1); // the copy is gone, and the note can say so
 
     QTest::qWait(static_cast<int>((kShortDelay + 500ms).count()));
     clipboard.clearNow();
     QCOMPARE(readSelection(QStringLiteral("clipboard")).out, QByteArray("the user's own text"));
+    QCOMPARE(cleared.count(), 1);
     other.kill();
     other.waitForFinished();
 }
