@@ -26,6 +26,8 @@ void SecretLineEdit::setSecretClipboard(SecretClipboard* clipboard) {
     m_clipboard = clipboard;
 }
 
+// Only this box's own selected text is taken back; what another box or program put there stays. The selection is
+// this program's, so reading it asks no one.
 void SecretLineEdit::keepOffSelection() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsSelection() || !hasSelectedText())
@@ -36,8 +38,9 @@ void SecretLineEdit::keepOffSelection() {
 
 bool SecretLineEdit::copySelection() {
     if (m_copies == Copies::Ordinary) {
+        const bool copies = hasSelectedText() && echoMode() == QLineEdit::Normal; // what the toolkit copies
         copy();
-        return true;
+        return copies;
     }
     if (echoMode() != QLineEdit::Normal || !hasSelectedText() || !m_clipboard)
         return false;
