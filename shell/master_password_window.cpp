@@ -1,6 +1,7 @@
 #include "shell/master_password_window.h"
 
 #include "platform/message_boxes.h"
+#include "platform/secret_line_edit.h"
 #include "records/record_field_panel.h"
 
 #include <QDialogButtonBox>
@@ -111,7 +112,8 @@ MasterPasswordWindow::MasterPasswordWindow(MasterPasswordTask task, const QStrin
 }
 
 QLineEdit* MasterPasswordWindow::addPasswordBox(const char* name, const QString& label) {
-    auto* box = new QLineEdit(this);
+    // Never copied (it has no clipboard for secrets), nor offered as the primary selection while the eye shows it.
+    auto* box = new SecretLineEdit(SecretLineEdit::Copies::Secret, this);
     box->setObjectName(QString::fromLatin1(name));
     box->setMaxLength(INT_MAX);
     addRevealToggle(box);

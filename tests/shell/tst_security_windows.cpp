@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +160,18 @@ void TestSecurityWindows::setMasterPassword() {
             QTest::mouseClick(window->okButton, Qt::LeftButton); // empty: refused in the window
         },
         [&](MasterPasswordWindow* window) {
+            // Shown, the master password is still never copied.
+            window->newBox->setText("abcdef");
+            window->newBox->findChild<QAction*>("revealPassword")->setChecked(true);
+            QGuiApplication::clipboard()->setText("the user's own text");
+            window->newBox->selectAll();
+            QTest::keyClick(window->newBox, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(window->newBox, Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("the user's own text"));
+            QCOMPARE(gui.clipboard.copies, QStringList());
+            QCOMPARE(window->newBox->text(), QString("abcdef"));
+            window->newBox->findChild<QAction*>("revealPassword")->setChecked(false);
+            window->newBox->clear();
             QTest::keyClicks(window->newBox, "abcde");
             QCOMPARE(window->strengthLabel->text(),
                      QString("Strength: fair (50 bits). A master password of at least 60 bits is advised."));
