@@ -1,10 +1,11 @@
 // The program's frame, scanned from outside by tst_memory_scan: it opens the protected book it is given, then
 // unlocks, shows records in every record window and locks, over and over, and stops so that its memory can be read.
 //
-// Usage: memory_child BOOK RECORDS ROUNDS (the book holds that many records). It reads three lines of UTF-8 from its standard input: the master password, a
-// text to type into the add window, a text to type into the find box. It writes "shown" to its standard output while
-// the last round's windows show (and waits for a line), then "locked" once the last round has locked and its own
-// copies of the three texts are wiped (and waits for the end of its input).
+// Usage: memory_child BOOK RECORDS ROUNDS (the book holds that many records). It reads three lines of UTF-8 from its
+// standard input: the master password, a text to type into the add window, a text to type into the find box. It writes
+// "shown" to its standard output while the last unlock is done and its own copy of the password wiped, then "shown"
+// while the last round's windows show (and waits for a line each time), then "locked" once the last round has locked
+// and its own copies of the three texts are wiped (and waits for the end of its input).
 #include "gui_message_boxes.h"
 #include "gui_modal_driver.h"
 #include "gui_platform.h"
@@ -139,8 +140,8 @@ int main(int argc, char** argv) {
     FakeCapsLock capsLock;
 
     installAccessibility();
-    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher,
-                                                 clipboard});
+    MainFrame frame(dir.path(),
+                    PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher, clipboard});
     frame.setSecuritySeams(strength, capsLock);
     frame.setKdfCost(TEST_KDF_COST);
 
@@ -162,6 +163,14 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         const int number = 1 + round % recordCount;
         frame.context().selection.selectedRecord = 0;
+        if (round == rounds - 1) { // the last unlock on its own, scanned before anything else runs
+            if (!frame.ensureUnlocked())
+                return 6;
+            settle();
+            wipe(password); // no more unlocks: from here the program alone may hold the master password
+            say("unlocked");
+            readLine();
+        }
 
         auto* select = shown<ListWindow>(frame, ChildKind::Select); // asks for the password from the second round
         if (!frame.protection().isUnlocked())
@@ -201,7 +210,6 @@ int main(int argc, char** argv) {
         if (frame.protection().isUnlocked())
             return 7;
     }
-    wipe(password);
     wipe(addText);
     wipe(findText);
     settle();

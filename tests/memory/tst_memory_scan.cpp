@@ -101,8 +101,8 @@ QList<Hit> scan(qint64 pid, const QList<Secret>& secrets, const QList<Needle>& n
     *bytesRead = 0;
     for (const Mapping& mapping : readableMappings(pid)) {
         buffer.resize(static_cast<qsizetype>(mapping.end - mapping.start));
-        const ssize_t got = pread(fd, buffer.data(), static_cast<std::size_t>(buffer.size()),
-                                  static_cast<off_t>(mapping.start));
+        const ssize_t got =
+            pread(fd, buffer.data(), static_cast<std::size_t>(buffer.size()), static_cast<off_t>(mapping.start));
         if (got <= 0)
             continue;
         *bytesRead += got;
@@ -115,11 +115,13 @@ QList<Hit> scan(qint64 pid, const QList<Secret>& secrets, const QList<Needle>& n
             const auto [from, to] = byFirstEight.equal_range(key);
             for (auto it = from; it != to; ++it) {
                 const Needle& needle = needles[it->second];
-                if (at + needle.bytes.size() <= got &&
-                    std::memcmp(bytes + at, needle.bytes.constData(), static_cast<std::size_t>(needle.bytes.size())) == 0)
+                if (at + needle.bytes.size() <= got && std::memcmp(bytes + at, needle.bytes.constData(),
+                                                                   static_cast<std::size_t>(needle.bytes.size())) == 0)
                     hits.append({secrets[needle.secret].name, needle.how,
-                                 QStringLiteral("%1 at +0x%2 of %3").arg(mapping.name)
-                                     .arg(static_cast<quint64>(at), 0, 16).arg(mapping.end - mapping.start)});
+                                 QStringLiteral("%1 at +0x%2 of %3")
+                                     .arg(mapping.name)
+                                     .arg(static_cast<quint64>(at), 0, 16)
+                                     .arg(mapping.end - mapping.start)});
             }
         }
     }
@@ -145,9 +147,11 @@ QList<Needle> needlesOf(const QList<Secret>& secrets) {
 QString describe(const QList<Hit>& hits) {
     QMap<QString, int> counts;
     for (const Hit& hit : hits) {
-        const QString what = hit.secret.startsWith(QLatin1String("record")) ? QStringLiteral("record texts") : hit.secret;
-        counts[QStringLiteral("%1, %2, in %3").arg(what, hit.how.section(QLatin1Char(','), 0, 0),
-                                                    hit.mapping.section(QLatin1Char(' '), 0, 0))] += 1;
+        const QString what =
+            hit.secret.startsWith(QLatin1String("record")) ? QStringLiteral("record texts") : hit.secret;
+        counts[QStringLiteral("%1, %2, in %3")
+                   .arg(what, hit.how.section(QLatin1Char(','), 0, 0), hit.mapping.section(QLatin1Char(' '), 0, 0))] +=
+            1;
     }
     QStringList lines;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
@@ -179,10 +183,21 @@ QByteArray readLineFrom(QProcess& child, int timeoutMs) {
 class TestMemoryScan : public QObject {
     Q_OBJECT
 private slots:
+    void nothingSecretAfterLock_data();
     void nothingSecretAfterLock();
 };
 
+void TestMemoryScan::nothingSecretAfterLock_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("wipesOnFree");
+    QTest::newRow("the program") << QStringLiteral(MEMORY_CHILD_PATH) << true;
+    // Without the wipe on free the toolkit's own unwiped copies remain; the master password must not be among them.
+    QTest::newRow("its own wipes alone") << QStringLiteral(MEMORY_CHILD_PLAIN_PATH) << false;
+}
+
 void TestMemoryScan::nothingSecretAfterLock() {
+    QFETCH(QString, program);
+    QFETCH(bool, wipesOnFree);
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer keeps freed blocks in its own quarantine: the memory scan runs in the plain build");
 #endif
@@ -221,20 +236,27 @@ void TestMemoryScan::nothingSecretAfterLock() {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QStringLiteral(MEMORY_CHILD_PATH), {dir.filePath(QStringLiteral("pbook.dat")),
-                                                    QString::number(kRecords), QString::number(kRounds)});
+    child.start(program,
+                {dir.filePath(QStringLiteral("pbook.dat")), QString::number(kRecords), QString::number(kRounds)});
     QVERIFY(child.waitForStarted());
     for (int i = 0; i < 3; ++i)
         child.write(secrets[i].text.toUtf8() + '\n');
     child.waitForBytesWritten();
 
-    // While the last round shows its windows the scan must find what they show: the instrument works.
-    QCOMPARE(readLineFrom(child, 240000), QByteArray("shown"));
+    // Unlocked, the key is held and the master password is gone.
+    QCOMPARE(readLineFrom(child, 240000), QByteArray("unlocked"));
     qint64 bytesRead = 0;
+    const QList<Hit> whileUnlocked = scan(child.processId(), secrets, needles, &bytesRead);
+    QVERIFY2(countOf(whileUnlocked, QStringLiteral("master password")) == 0, qPrintable(describe(whileUnlocked)));
+    child.write("go on\n");
+
+    // While the last round shows its windows the scan must find what they show: the instrument works.
+    QCOMPARE(readLineFrom(child, 60000), QByteArray("shown"));
     const QList<Hit> whileShown = scan(child.processId(), secrets, needles, &bytesRead);
     const QString shownRecord = QStringLiteral("record %1 ").arg(1 + (kRounds - 1) % kRecords);
     QVERIFY2(countOf(whileShown, shownRecord) > 0, qPrintable(describe(whileShown)));
     QVERIFY(countOf(whileShown, QStringLiteral("text typed into the add window")) > 0);
+    QVERIFY2(countOf(whileShown, QStringLiteral("master password")) == 0, qPrintable(describe(whileShown)));
     qInfo("while shown: %lld hits in %lld MiB", static_cast<long long>(whileShown.size()), bytesRead >> 20);
 
     child.write("lock\n");
@@ -247,8 +269,12 @@ void TestMemoryScan::nothingSecretAfterLock() {
     child.closeWriteChannel();
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
-    QVERIFY2(afterLock.isEmpty(), qPrintable(QStringLiteral("%1 copies after Lock:\n%2")
-                                                 .arg(afterLock.size()).arg(describe(afterLock))));
+    const QString found = QStringLiteral("%1 copies after Lock:\n%2").arg(afterLock.size()).arg(describe(afterLock));
+    if (wipesOnFree)
+        QVERIFY2(afterLock.isEmpty(), qPrintable(found));
+    else if (!afterLock.isEmpty())
+        qInfo("%s", qPrintable(found));
+    QVERIFY2(countOf(afterLock, QStringLiteral("master password")) == 0, qPrintable(found));
 }
 
 QTEST_GUILESS_MAIN(TestMemoryScan)
