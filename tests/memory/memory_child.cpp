@@ -28,11 +28,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,12 +54,13 @@ public:
     bool beginJob() override { return true; }
     int columns() const override { return 80; }
     int linesPerPage() const override { return 60; }
-    void printLine(int, const QStringList&) override {}
+    void printLine(int, const QStringList&) override { ++lines; }
     void endLine() override {}
     bool newPage() override { return true; }
     bool endDoc() override { return true; }
     void abortJob() override {}
     QString problem() const override { return {}; }
+    int lines = 0;
 };
 
 // A line of standard input, read byte by byte into a buffer this program wipes: no stdio buffer keeps a copy.
@@ -185,6 +188,8 @@ int main(int argc, char** argv) {
         auto* view = shown<ViewWindow>(frame, ChildKind::View);
         view->login->copyUserName->trigger();
         view->login->copyPassword->trigger();
+        if (!QGuiApplication::clipboard()->mimeData()->hasText())
+            return 9;
 
         auto* editList = shown<ListWindow>(frame, ChildKind::EditList);
         editList->recordList->chooseRecord(number);
@@ -193,8 +198,11 @@ int main(int argc, char** argv) {
 
         auto* print = shown<PrintWindow>(frame, ChildKind::Print);
         print->recordList->chooseRecord(number);
+        const int printedBefore = printer.lines;
         QTest::mouseClick(print->printSingleButton, Qt::LeftButton);
         settle();
+        if (printer.lines == printedBefore)
+            return 10;
 
         auto* add = shown<AddWindow>(frame, ChildKind::Add);
         typeInto(add->panel()->fieldBoxes[0], addText);
