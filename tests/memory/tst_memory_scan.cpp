@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <unordered_map>
@@ -97,31 +98,41 @@ QList<Hit> scan(qint64 pid, const QList<Secret>& secrets, const QList<Needle>& n
     const int fd = ::open(QStringLiteral("/proc/%1/mem").arg(pid).toLocal8Bit().constData(), O_RDONLY);
     if (fd < 0)
         return hits;
+    qsizetype longest = 0;
+    for (const Needle& needle : needles)
+        longest = std::max(longest, needle.bytes.size());
+    // In pieces, each overlapping the next by a needle's length, so that a copy across two pieces is found.
+    constexpr quint64 kPiece = quint64(64) << 20;
     QByteArray buffer;
     *bytesRead = 0;
     for (const Mapping& mapping : readableMappings(pid)) {
-        buffer.resize(static_cast<qsizetype>(mapping.end - mapping.start));
-        const ssize_t got =
-            pread(fd, buffer.data(), static_cast<std::size_t>(buffer.size()), static_cast<off_t>(mapping.start));
-        if (got <= 0)
-            continue;
-        *bytesRead += got;
-        const auto* bytes = reinterpret_cast<const uchar*>(buffer.constData());
-        for (ssize_t at = 0; at + 8 <= got; ++at) {
-            if (!firstTwo.test(bytes[at] | (bytes[at + 1] << 8)))
-                continue;
-            quint64 key = 0;
-            std::memcpy(&key, bytes + at, sizeof key);
-            const auto [from, to] = byFirstEight.equal_range(key);
-            for (auto it = from; it != to; ++it) {
-                const Needle& needle = needles[it->second];
-                if (at + needle.bytes.size() <= got && std::memcmp(bytes + at, needle.bytes.constData(),
-                                                                   static_cast<std::size_t>(needle.bytes.size())) == 0)
-                    hits.append({secrets[needle.secret].name, needle.how,
-                                 QStringLiteral("%1 at +0x%2 of %3")
-                                     .arg(mapping.name)
-                                     .arg(static_cast<quint64>(at), 0, 16)
-                                     .arg(mapping.end - mapping.start)});
+        for (quint64 from = mapping.start; from < mapping.end; from += kPiece) {
+            const quint64 to = std::min(mapping.end, from + kPiece + static_cast<quint64>(longest));
+            buffer.resize(static_cast<qsizetype>(to - from));
+            const ssize_t got =
+                pread(fd, buffer.data(), static_cast<std::size_t>(buffer.size()), static_cast<off_t>(from));
+            if (got <= 0)
+                break;
+            *bytesRead += std::min<ssize_t>(got, static_cast<ssize_t>(kPiece));
+            const auto* bytes = reinterpret_cast<const uchar*>(buffer.constData());
+            const ssize_t starts = std::min<ssize_t>(got, static_cast<ssize_t>(kPiece));
+            for (ssize_t at = 0; at < starts && at + 8 <= got; ++at) {
+                if (!firstTwo.test(bytes[at] | (bytes[at + 1] << 8)))
+                    continue;
+                quint64 key = 0;
+                std::memcpy(&key, bytes + at, sizeof key);
+                const auto [first, last] = byFirstEight.equal_range(key);
+                for (auto it = first; it != last; ++it) {
+                    const Needle& needle = needles[it->second];
+                    if (at + needle.bytes.size() <= got &&
+                        std::memcmp(bytes + at, needle.bytes.constData(),
+                                    static_cast<std::size_t>(needle.bytes.size())) == 0)
+                        hits.append({secrets[needle.secret].name, needle.how,
+                                     QStringLiteral("%1 at +0x%2 of %3")
+                                         .arg(mapping.name)
+                                         .arg(from - mapping.start + static_cast<quint64>(at), 0, 16)
+                                         .arg(mapping.end - mapping.start)});
+                }
             }
         }
     }
@@ -199,6 +210,8 @@ void TestMemoryScan::nothingSecretAfterLock() {
     QFETCH(QString, program);
     QFETCH(bool, wipesOnFree);
 #if defined(__SANITIZE_ADDRESS__)
+    // Its allocator replaces the program's wipe on free, and its quarantine keeps freed blocks as they were (tried:
+    // with free_fill_byte=0 and max_free_fill_size as large as it goes, about 1,900 copies remain after Lock).
     QSKIP("AddressSanitizer keeps freed blocks in its own quarantine: the memory scan runs in the plain build");
 #endif
     if (geteuid() != 0) {
