@@ -3,7 +3,7 @@
 //
 // Usage: memory_child BOOK RECORDS ROUNDS (the book holds that many records). It reads three lines of UTF-8 from its
 // standard input: the master password, a text to type into the add window, a text to type into the find box. It writes
-// "shown" to its standard output while the last unlock is done and its own copy of the password wiped, then "shown"
+// "unlocked" to its standard output once the last unlock is done and its own copy of the password wiped, then "shown"
 // while the last round's windows show (and waits for a line each time), then "locked" once the last round has locked
 // and its own copies of the three texts are wiped (and waits for the end of its input).
 #include "gui_message_boxes.h"
