@@ -5,6 +5,7 @@
 #include "platform/secret_line_edit.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "store/protected_book.h"
 
 #include <QAction>
 #include <QEvent>
@@ -174,6 +175,11 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
                                           .arg(GENERATE_SHORTCUT.toString(QKeySequence::NativeText)));
         connect(box, &QLineEdit::textEdited, this, [this] { m_beforeGenerate.reset(); });
     }
+}
+
+RecordFieldPanel::~RecordFieldPanel() {
+    if (m_beforeGenerate)
+        wipeText(*m_beforeGenerate);
 }
 
 void RecordFieldPanel::setSecretClipboard(SecretClipboard& clipboard) {

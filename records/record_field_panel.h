@@ -37,6 +37,7 @@ class RecordFieldPanel : public QObject {
     Q_OBJECT
 public:
     RecordFieldPanel(QWidget* window, FieldPanelLayout layout);
+    ~RecordFieldPanel() override; // wipes the password kept for undoing "Generate" (the boxes go with the window)
 
     std::array<QLineEdit*, FIELDS_PER_RECORD> fieldBoxes{};
     std::array<QLabel*, FIELDS_PER_RECORD> fieldLabels{};
