@@ -82,9 +82,9 @@ QList<Record> recordsOf(const QString& dir, std::shared_ptr<BookKey> key = nullp
     QList<Record> records;
     RecordFile file(dir, std::move(key));
     [&] {
-        QVERIFY(file.readRecords(
-                        [&](int, const RecordLines& lines) { records.append(recordFromLines(decodedLines(lines))); })
-                    .ok());
+        QVERIFY(file.readRecords([&](int, const RecordLines& lines) {
+                        records.append(recordFromLines(decodedLines(lines)));
+                    }).ok());
     }();
     return records;
 }
@@ -137,6 +137,7 @@ private slots:
     void importPreviewThenOkOrCancel();
     void importRefusesFilesItCannotRead_data();
     void importRefusesFilesItCannotRead();
+    void importPreviewStaysShort();
     void importClosesTheRecordWindows_data();
     void importClosesTheRecordWindows();
     void importOffersWindows1252_data();
@@ -184,10 +185,10 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password,note\r\n"
                    "Alpha,https://alpha.example/,ann,pw1,\"first line\nsecond, with \"\"quote\"\"\"\r\n" // lines 2-3
-                   "Beta,https://beta.example/,bob,pw2\r\n"                                              // 4
-                   "Kept,https://kept.example/,kim,pw3,\r\n"                                             // 5
+                   "Beta,https://beta.example/,bob,pw2\r\n"                                                // 4
+                   "Kept,https://kept.example/,kim,pw3,\r\n"                                               // 5
                    "Greek,https://greek.example/,\xce\xb3\xce\xb9\xcf\x8e\xcf\x81\xce\xb3\xce\xbf\xcf\x82,pw4,\r\n"
-                   "\r\n"                                        // 7
+                   "\r\n"                                    // 7
                    "Gamma,https://gamma.example/,gus,pw5,\r\n"); // 8
     files.answers = {csv};
 
@@ -195,7 +196,7 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
         auto* preview = as<ImportPreviewWindow>(window);
         QVERIFY(preview);
         QVERIFY2(preview->summaryLabel->text().contains("holds 6 rows. 2 rows will be added to the book; 4 rows will "
-                                                        "not."),
+                                                         "not."),
                  qPrintable(preview->summaryLabel->text()));
         QVERIFY(preview->summaryLabel->text().contains(csv));
         QStringList skipped;
@@ -311,6 +312,41 @@ void TestBookWindows::importRefusesFilesItCannotRead() {
     // What the file holds is quoted shortly, however long it is (the path is the user's own and shown whole).
     QVERIFY2(gui.boxes.shown[0].size() < 2000 + csv.size(), qPrintable(QString::number(gui.boxes.shown[0].size())));
     QVERIFY(!gui.store.dataFileExists());
+}
+
+// However much the file holds, the preview shows a short text: a row's long type is quoted shortly, and of many rows
+// with line breaks the first few are named.
+void TestBookWindows::importPreviewStaysShort() {
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    QByteArray csv = "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
+                     "login_totp\r\n"
+                     ",,note " +
+                     QByteArray(1 << 20, 't') + ",List,,,0,,,,\r\n"; // line 2
+    for (int i = 0; i < 60; ++i)                                     // lines 3, 5, ... 121
+        csv += QStringLiteral(",,login,Site%1,\"one\ntwo\",,0,https://s%1.example/,u,p,\r\n").arg(i).toUtf8();
+    const QString path = gui.dir() + "/export.csv";
+    writeFile(path, csv);
+    files.answers = {path};
+    QStringList skipped;
+    QString notes;
+    ModalDriver driver({[&](QWidget* window) {
+        auto* preview = as<ImportPreviewWindow>(window);
+        QVERIFY(preview);
+        for (int i = 0; i < preview->skippedList->count(); ++i)
+            skipped.append(preview->skippedList->item(i)->text());
+        notes = preview->notesLabel->text();
+        QTest::mouseClick(preview->cancelButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(skipped.size(), 1);
+    QVERIFY2(skipped[0].startsWith("Line 2: a row of type \"note ttt") && skipped[0].size() < 300,
+             qPrintable(skipped[0].left(400)));
+    QVERIFY2(notes.contains("in the rows of lines 3, 5, 7,") && notes.contains(", 101 and 10 more.") &&
+                 !notes.contains("103"),
+             qPrintable(notes));
 }
 
 void TestBookWindows::importOffersWindows1252_data() {
@@ -507,7 +543,7 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                 QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
             chosenPath = earlier->rows().at(0).path;
             QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-            QCOMPARE(earlier->bookList->topLevelItemCount(), 4);       // the plain book before the restore, first
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 4); // the plain book before the restore, first
             QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
             QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
         },

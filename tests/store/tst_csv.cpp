@@ -65,6 +65,9 @@ void TestCsv::parse_data() {
         << QByteArray("\xEF\xBB\xBFname,url\n") << utf8 << Rows{{"name", "url"}} << QList<qint64>{1};
     QTest::newRow("empty line and empty fields")
         << QByteArray("a,,\n\nb,\n") << utf8 << Rows{{"a", "", ""}, {""}, {"b", ""}} << QList<qint64>{1, 2, 3};
+    QTest::newRow("as many fields as may be")
+        << QByteArray(CSV_FIELDS_PER_ROW_MAX - 1, ',') << utf8 << Rows{QStringList(CSV_FIELDS_PER_ROW_MAX, QString())}
+        << QList<qint64>{1};
     QTest::newRow("no line end at the end") << QByteArray("a,\"b\"") << utf8 << Rows{{"a", "b"}} << QList<qint64>{1};
     QTest::newRow("quote inside a plain field kept")
         << QByteArray("5\" disk,x\n") << utf8 << Rows{{"5\" disk", "x"}} << QList<qint64>{1};
@@ -99,6 +102,9 @@ void TestCsv::refused_data() {
         << QByteArray("a\n\"b\"x,c\n") << Kind::BadQuote << qint64(2) << QStringLiteral("expected a comma");
     QTest::newRow("lines counted across quoted line breaks") << QByteArray("\"a\r\nb\rc\"\r\nx,\"y\n") << Kind::BadQuote
                                                              << qint64(4) << QStringLiteral("closing double quote");
+    QTest::newRow("more fields than any export has")
+        << QByteArray("a,b\n") + QByteArray("x,").repeated(CSV_FIELDS_PER_ROW_MAX) + "\n"
+        << Kind::TooManyFields << qint64(2) << QStringLiteral("a few dozen fields");
     QTest::newRow("NUL byte") << QByteArray("a,b\nc\0d\n", 8) << Kind::Binary << qint64(2)
                               << QStringLiteral("not binary data");
     QTest::newRow("control character") << QByteArray("PK\x03\x04") << Kind::Binary << qint64(1)

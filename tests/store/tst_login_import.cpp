@@ -167,7 +167,7 @@ void TestLoginImport::messagesQuoteOutsideTextShortly_data() {
                                                << "the header \""
                                                << "\" is not one"
                                                << "xxx";
-    QTest::newRow("header of many columns") << QByteArray("a,").repeated(1 << 19) + "\r\n"
+    QTest::newRow("header of many columns") << QByteArray("a,").repeated(CSV_FIELDS_PER_ROW_MAX - 1) + "a\r\n"
                                             << "the header \""
                                             << "\" is not one"
                                             << "a,a,a,";
