@@ -4,6 +4,7 @@
 #include "platform/menu_command.h"
 #include "platform/message_boxes.h"
 #include "platform/wait_cursor.h"
+#include "shell/export_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/main_frame.h"
 #include "store/earlier_books.h"
@@ -80,19 +81,35 @@ void BookMenu::importBook() {
 // --- Export
 
 void BookMenu::exportBook() {
+    BookProtection& protection = m_frame.protection();
+    // A book this command has just unlocked had its master password typed a moment ago: it is not asked twice.
+    const bool unlockedBefore = protection.isUnlocked();
     if (!m_frame.ensureUnlocked())
         return;
     MessageBoxes& messages = m_frame.context().platform.messages;
-    messages.info(QStringLiteral(
-        "The export file holds every password of the book in the clear, with every other field: anyone who can read "
-        "the file can read every login, even when the book is protected by a master password. Keep the file where "
-        "only you can read it, and delete it once it has served."));
-    if (!messages.confirmContinue())
+    ExportWindow window(&m_frame);
+    if (window.exec() != QDialog::Accepted)
         return;
+    // Whoever sits at an unlocked book must still know its master password to take every password out of it.
+    if (unlockedBefore && protection.kind().value() == BookKind::Protected) {
+        const bool known = m_frame.askMasterPassword(QString(), [&](MasterPasswords typed) {
+            const WaitCursor busy;
+            const StoreStatus checked = protection.checkMasterPassword(std::move(typed.current));
+            if (checked.ok())
+                return MasterPasswordOutcome::Done;
+            messages.info(checked.error().message);
+            const StoreError::Kind kind = checked.error().kind;
+            return kind == StoreError::Kind::WrongPassword || kind == StoreError::Kind::EmptyPassword
+                       ? MasterPasswordOutcome::TryAgain
+                       : MasterPasswordOutcome::GiveUp;
+        });
+        if (!known)
+            return;
+    }
     const QString path = m_frame.fileChooser().chooseFileToSave(&m_frame, QStringLiteral("Export"), kCsvFilter);
     if (path.isEmpty())
         return;
-    const StoreResult<qsizetype> written = ::exportBook(m_frame.context().recordFile, path);
+    const StoreResult<qsizetype> written = ::exportBook(m_frame.context().recordFile, path, window.options());
     if (!written.ok()) {
         messages.info(QStringLiteral("Nothing was exported. ") + written.error().message);
         return;

@@ -77,8 +77,8 @@ public:
     // Unlocks a protected, locked book by asking for its master password; true when the book may be used (it is
     // plain, missing, or unlocked now).
     bool ensureUnlocked();
-    // Asks for the master password of another protected book (an earlier one) in the master-password window;
-    // apply checks it. True when it was done.
+    // Asks for the master password of another protected book (an earlier one), or of the book itself when bookPath
+    // is empty, in the master-password window; apply checks it. True when it was done.
     bool askMasterPassword(const QString& bookPath, MasterPasswordWindow::Apply apply);
     // After the book was replaced whole (an earlier book restored, which left the key as the restored book needs
     // it): the idle clock and the Security menu follow the key.

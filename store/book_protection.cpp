@@ -115,6 +115,11 @@ void BookProtection::lock() {
     m_key->lock();
 }
 
+StoreStatus BookProtection::checkMasterPassword(QString password) const {
+    BookKey key; // wiped as it goes
+    return verify(std::move(password), key);
+}
+
 StoreStatus BookProtection::setMasterPassword(QString password, std::optional<KdfCost> cost) {
     BookKey key;
     if (StoreStatus made = makeBookKey(std::move(password), cost, key); !made.ok())

@@ -48,6 +48,9 @@ public:
     StoreStatus unlock(QString password);
     // Wipes the key: the book is locked.
     void lock();
+    // Checks the password against the book as unlock() does (the same errors), for a command that asks for it again
+    // while the book is unlocked; the key held, or none, stays as it is.
+    StoreStatus checkMasterPassword(QString password) const;
 
     // Protects a plain, empty or missing book with a new master password: one rewrite, every record turned into
     // UTF-8, the key then held. cost: by default calibratedCost() (256 MiB, 0.5 to 1.0 s here, at least 3 passes);

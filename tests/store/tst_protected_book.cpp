@@ -206,6 +206,7 @@ private slots:
     void lockedBookRefusesEveryOperation();
     void unlock_data();
     void unlock();
+    void checkMasterPasswordKeepsTheKey();
     void notARegularFile_data();
     void notARegularFile();
     void damagedBook_data();
@@ -412,6 +413,28 @@ void TestProtectedBook::unlock() {
     plain.fixture.writeRecords(records);
     QCOMPARE(plain.protection.unlock(kPassword).error().kind, Kind::WrongBookKind);
     QCOMPARE(plain.protection.kind().value(), BookKind::Plain);
+}
+
+// A command that asks for the master password again while the book is unlocked checks it without touching the key:
+// a wrong one leaves the book unlocked, a right one leaves a locked book locked.
+void TestProtectedBook::checkMasterPasswordKeepsTheKey() {
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("A"))};
+    QVERIFY(book.protect(records).ok());
+    QVERIFY(book.protection.checkMasterPassword(kPassword).ok());
+    const StoreStatus wrong = book.protection.checkMasterPassword(kOtherPassword);
+    QCOMPARE(wrong.error().kind, Kind::WrongPassword);
+    QCOMPARE(wrong.error().message, QStringLiteral("The master password is wrong."));
+    QCOMPARE(book.protection.checkMasterPassword(QString()).error().kind, Kind::EmptyPassword);
+    QVERIFY(book.protection.isUnlocked());
+    QCOMPARE(book.records().value(), records);
+    book.protection.lock();
+    QVERIFY(book.protection.checkMasterPassword(kPassword).ok());
+    QVERIFY(!book.protection.isUnlocked());
+    QCOMPARE(book.records().error().kind, Kind::BookLocked);
+    Book plain;
+    plain.fixture.writeRecords(records);
+    QCOMPARE(plain.protection.checkMasterPassword(kPassword).error().kind, Kind::WrongBookKind);
 }
 
 void TestProtectedBook::notARegularFile_data() {
