@@ -68,7 +68,9 @@ StoreResult<BookKind> BookProtection::kind() const {
             return BookKind::Missing;
         return opened.error();
     }
-    const QByteArray start = reader.peek(PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES);
+    // Enough to tell the kind and to check the header (and that the file is not cut short of it).
+    static_assert(PROTECTED_DETECT_BYTES >= PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES);
+    const QByteArray start = reader.peek(PROTECTED_DETECT_BYTES);
     if (!isProtectedBook(start))
         return BookKind::Plain;
     const StoreResult<ProtectedHeader> header = readProtectedHeader(start, path);
@@ -139,7 +141,7 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
             const QByteArray path = folder + '/' + file.name;
             QByteArray start;
             FileReader reader(start);
-            if (reader.open(path).ok() && !isProtectedBook(reader.peek(PROTECTED_HEADER_BYTES)))
+            if (reader.open(path).ok() && !isProtectedBook(reader.peek(PROTECTED_DETECT_BYTES)))
                 ::unlink(path.constData());
         }
     }

@@ -168,9 +168,19 @@ StoreError formatError(const FileLayout& layout, const QString& path) {
                           .arg(FIELDS_PER_RECORD));
 }
 
+// A website as a message quotes it: at most 200 characters of it (one may be megabytes long).
+QString quotedWebsite(const QString& website) {
+    constexpr qsizetype most = 200;
+    if (website.size() <= most)
+        return website;
+    const qsizetype cut = website.at(most - 1).isHighSurrogate() ? most - 1 : most;
+    return website.first(cut) + QChar(0x2026);
+}
+
 // Every record of the book in the other kind's character set, in transcoded; the spans then point there. Going
-// plain, the first record Windows-1252 cannot hold stops it, named by its number and website.
+// plain, the records Windows-1252 cannot hold stop it, named by their numbers and websites (the first 20 of them).
 StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, StoreMemory& memory, const QString& path) {
+    constexpr int mostNamed = 20;
     QByteArray& out = memory.transcoded;
     out.resize(0);
     // Room for the most the records can take (three UTF-8 bytes for a Windows-1252 one, a CR for a bare LF), set
@@ -181,20 +191,40 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, Sto
     out.reserve(most);
     std::vector<qsizetype> ends;
     ends.reserve(spans.size());
+    QString firstRefusal;
+    QStringList named;
+    qsizetype refused = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         Record record = decodeFields(spans[i].block, from);
         const StoreStatus storable = checkStorable(record, path, to);
-        if (storable.ok())
+        if (storable.ok() && refused == 0)
             appendEncodedRecord(record, to, out);
-        const QString website = record[RecordField::Website];
+        if (!storable.ok()) {
+            const QString name = QStringLiteral("Record %1 (website \"%2\")")
+                                     .arg(i + 1)
+                                     .arg(quotedWebsite(record[RecordField::Website]));
+            if (refused == 0)
+                firstRefusal = storable.error().message;
+            if (refused < mostNamed)
+                named.append(name);
+            ++refused;
+        }
         wipeRecord(record);
-        if (!storable.ok())
-            return storeError(StoreError::Kind::NotStorable,
-                              QStringLiteral("Record %1 (website \"%2\") holds a character that a book without a "
-                                             "master password cannot store (it is kept in Windows-1252): %3")
-                                  .arg(i + 1)
-                                  .arg(website, storable.error().message));
         ends.push_back(out.size());
+    }
+    if (refused == 1)
+        return storeError(StoreError::Kind::NotStorable,
+                          QStringLiteral("%1 holds a character that a book without a master password cannot store (it "
+                                         "is kept in Windows-1252): %2")
+                              .arg(named.first(), firstRefusal));
+    if (refused > 1) {
+        QString message = QStringLiteral("%1 records hold a character that a book without a master password cannot "
+                                         "store (it is kept in Windows-1252):\n")
+                              .arg(refused) +
+                          named.join(QLatin1Char('\n'));
+        if (refused > mostNamed)
+            message += QStringLiteral("\nand %1 more records.").arg(refused - mostNamed);
+        return storeError(StoreError::Kind::NotStorable, message);
     }
     qsizetype begin = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -202,6 +232,22 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, Sto
         begin = ends[i];
     }
     return {};
+}
+
+// A plain book is never written so that it would be read again as a protected one: a zero character kept from an
+// older book, once sorted to the front, would make it so.
+StoreStatus checkPlainStart(const std::vector<QByteArrayView>& pieces, const QString& path) {
+    QByteArray start;
+    for (auto piece = pieces.begin(); piece != pieces.end() && start.size() < PROTECTED_DETECT_BYTES; ++piece)
+        start.append(piece->first(std::min(piece->size(), PROTECTED_DETECT_BYTES - start.size())));
+    if (!isProtectedBook(start))
+        return {};
+    return storeError(StoreError::Kind::DamagedFile,
+                      QStringLiteral("The book \"%1\" would hold a zero character, or the mark of a protected "
+                                     "book, in its first %2 bytes, and would then be taken for a damaged protected "
+                                     "book: it is not written.")
+                          .arg(path)
+                          .arg(PROTECTED_DETECT_BYTES));
 }
 
 // The kinds of book a change of protection applies to.
@@ -297,6 +343,11 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                                  rewrite.bookChange == BookChange::Reprotect ||
                                  (rewrite.bookChange == BookChange::None && wasProtected);
     const ClearTextWipe wipe(memory, wasProtected || writesProtected, bytes.size());
+    // A book taken as protected whose header does not check out is damaged, whatever the change asks for.
+    if (wasProtected) {
+        if (const StoreResult<ProtectedHeader> header = readProtectedHeader(bytes, path); !header.ok())
+            return header.error();
+    }
     if (StoreStatus kind = checkBookKind(rewrite.bookChange, wasProtected, path); !kind.ok())
         return kind;
     QByteArrayView text = bytes;
@@ -332,6 +383,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
         return {};
+    if (!writesProtected) {
+        if (StoreStatus plain = checkPlainStart(memory.pieces, path); !plain.ok())
+            return plain;
+    }
     if (writesProtected) {
         const BookKey* key = rewrite.bookChange == BookChange::None ? rewrite.key : rewrite.writeKey;
         if (!key || !key->isUnlocked())

@@ -181,12 +181,19 @@ void wipeRecord(Record& record) {
 
 bool isProtectedBook(QByteArrayView firstBytes) {
     static_assert(sizeof kMagic == PROTECTED_SIGNATURE_BYTES);
-    if (firstBytes.size() < PROTECTED_SIGNATURE_BYTES)
-        return firstBytes.size() >= 2 && std::memcmp(firstBytes.data(), kMagic, 2) == 0;
-    int inPlace = 0;
-    for (qsizetype i = 0; i < PROTECTED_SIGNATURE_BYTES; ++i)
-        inPlace += firstBytes[i] == kMagic[i];
-    return inPlace >= 6;
+    constexpr qsizetype magicWithin = 16;
+    const QByteArrayView start = firstBytes.first(std::min(firstBytes.size(), PROTECTED_DETECT_BYTES));
+    if (start.contains('\0'))
+        return true;
+    for (qsizetype at = 0; at + PROTECTED_SIGNATURE_BYTES <= magicWithin && at < start.size(); ++at) {
+        const qsizetype present = std::min(PROTECTED_SIGNATURE_BYTES, start.size() - at);
+        int inPlace = 0;
+        for (qsizetype i = 0; i < present; ++i)
+            inPlace += start[at + i] == kMagic[i];
+        if (inPlace >= PROTECTED_SIGNATURE_BYTES - 1)
+            return true;
+    }
+    return false;
 }
 
 KdfCost calibratedCost() {

@@ -22,10 +22,13 @@ inline constexpr qsizetype PROTECTED_TAG_BYTES = 16;
 inline constexpr quint16 PROTECTED_FORMAT_VERSION = 1;
 
 // A book that begins with the magic (a line feed, a zero byte, "PBOOK", 0x1A) is a protected one: no book of text
-// begins so (its first line would be empty), so a reader of plain books stops at its first line. At least six of
-// the magic's eight bytes in place say so too, so that a damaged magic makes a damaged protected book, which is
-// never written over, and not a plain book of nonsense; so does a shorter file that begins with its first two.
+// begins so (its first line would be empty), so a reader of plain books stops at its first line. A file is taken as
+// a protected book, damaged or not, when the magic, or seven of its eight bytes, stands within its first 16 bytes,
+// or when its first 160 bytes hold a zero byte (a plain book holds none, and every header holds several):
+// a byte dropped or added at its start still makes a damaged protected book, which is never read or written over as
+// a plain book of nonsense. firstBytes: at least the first PROTECTED_DETECT_BYTES of the file, where it has them.
 inline constexpr qsizetype PROTECTED_SIGNATURE_BYTES = 8;
+inline constexpr qsizetype PROTECTED_DETECT_BYTES = 160;
 bool isProtectedBook(QByteArrayView firstBytes);
 
 // What one derivation of the key costs: Argon2id's passes over its memory.

@@ -205,7 +205,7 @@ void TestEarlierBooks::unreadableEarlierBook() {
     StoreFixture fx;
     fx.writeRecords(threeRecords());
     const QString name = QStringLiteral("pbook-20260101T000000.000Z.dat");
-    writeFile(backupsOf(fx.dir()) + QLatin1Char('/') + name, QByteArray("\x00\x01protected\r\n", 13));
+    writeFile(backupsOf(fx.dir()) + QLatin1Char('/') + name, QByteArray("\x01protected\r\n"));
     const QList<EarlierBook> listed = EarlierBooks(fx.dir()).list().value();
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().recordCount, std::nullopt);
