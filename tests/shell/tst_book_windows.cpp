@@ -427,8 +427,9 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                 QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
             chosenPath = earlier->rows().at(0).path;
             QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-            QCOMPARE(earlier->bookList->topLevelItemCount(), 4); // the plain book before the restore, first
-            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
+            // The book is protected now: the plain book it was is not kept.
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 3);
+            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("unknown (protected)"));
             QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
         },
         [&](QWidget* window) {
@@ -447,6 +448,10 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
     QVERIFY2(gui.boxes.shown[1].contains("with 2 records.") &&
                  gui.boxes.shown[1].contains("the book becomes protected with the master password that earlier "
                                              "book was saved with."),
+             qPrintable(gui.boxes.shown[1]));
+    QVERIFY2(gui.boxes.shown[1].contains("the book as it is now and its plain earlier books are removed, so this "
+                                         "cannot be undone.") &&
+                 !gui.boxes.shown[1].contains("can be undone too"),
              qPrintable(gui.boxes.shown[1]));
     QCOMPARE(gui.boxes.shown[3], QString("The earlier book was restored."));
     // The book is the protected one again, and the frame holds its key.
