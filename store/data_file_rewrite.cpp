@@ -286,8 +286,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         const StoreStatus replaced =
             keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&]() -> StoreStatus {
                 if (!rewrite.supersededKeys.empty() && rewrite.writeKey) {
-                    const StoreStatus journalled = journalKeyChange(
-                        target.value().file, rewrite.writeKey->headerStart(), rewrite.supersededKeys);
+                    const StoreStatus journalled =
+                        journalKeyChange(target.value().file, rewrite.writeKey->headerStart(), rewrite.supersededKeys);
                     if (!journalled.ok())
                         return journalled;
                 }
