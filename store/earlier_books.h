@@ -69,6 +69,7 @@ std::vector<std::unique_ptr<BookKey>> earlierBookKeysOf(const QString& directory
 // After the master password changed to the key to, under the book's lock: every protected earlier book of the book in
 // directory that opens with one of from (the old master password's keys: the book's own and earlierBookKeysOf) is
 // written anew under to, each replaced in one step, so that the old master password opens none of them: one that
-// cannot be written (a full disk) is removed instead. Earlier books under another password, and damaged ones, stay
-// as they are. The error names the first earlier book removed so; the others are rewritten all the same.
+// cannot be written (a full disk) is removed instead. Earlier books under another password stay as they are, and so
+// do damaged ones here (the cleaning that follows the change, cleanEarlierBooks, removes those still sealed under one
+// of from). The error names the first earlier book removed so; the others are rewritten all the same.
 StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const BookKey*>& from, const BookKey& to);

@@ -843,6 +843,13 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
         QVERIFY(openedBy(fx.dir(), kOldPassword) > 0);
     if (cut == Cut::InReseal)
         QVERIFY(entriesIn(backups) != listedEarlierBooks(fx.dir()).first);
+    // The journal a change left names keys by their headers' start: no password is in it.
+    if (op == KilledOp::ChangePassword) {
+        const QByteArray journal = readFile(fx.dataFile() + QStringLiteral(".clean"));
+        QVERIFY2(journal.startsWith("varnolet earlier books"), journal.constData());
+        for (const QString& password : {kOldPassword, kNewPassword})
+            QVERIFY(!journal.contains(password.toUtf8()) && !journal.contains(password.toUtf8().toHex()));
+    }
 
     if (nextIsStart) {
         finishEarlierBooksCleaning(fx.dir());
