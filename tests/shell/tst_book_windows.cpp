@@ -142,6 +142,7 @@ private slots:
     void exportAsksFirstAndWritesPrivately();
     void earlierBooksUndoADelete();
     void protectedEarlierBookAsksItsPassword();
+    void openingFinishesTheCleaningOfEarlierBooks();
     void commandsAskForTheMasterPasswordWhileLocked_data();
     void commandsAskForTheMasterPasswordWhileLocked();
 };
@@ -460,6 +461,23 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
     auto key = std::make_shared<BookKey>();
     QVERIFY(BookProtection(gui.dir(), key).unlock(kPassword).ok());
     QCOMPARE(websitesOf(recordsOf(gui.dir(), key)), (QStringList{"Alpha", "Beta"}));
+}
+
+// A copy a killed change left in the folder of earlier books goes as the frame opens; the earlier books stay.
+void TestBookWindows::openingFinishesTheCleaningOfEarlierBooks() {
+    QString leftover;
+    QStringList kept;
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        RecordFile file(g.dir(), nullptr);
+        QVERIFY(file.addRecord(makeRecord("Alpha")).ok());
+        QVERIFY(file.addRecord(makeRecord("Beta")).ok());
+        kept = QDir(g.dir() + "/backups").entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        leftover = g.dir() + "/backups/" + kept.first() + ".new.Ab12Cd";
+        writeFile(leftover, "a copy cut short");
+    });
+    QVERIFY(!QFile::exists(leftover));
+    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files), kept);
 }
 
 void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked_data() {
