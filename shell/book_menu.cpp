@@ -169,14 +169,20 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
     }
 
     const bool bookProtected = m_frame.protection().kind().value() == BookKind::Protected;
+    // A restore that protects the book keeps no plain copy of it: the plain book it replaces goes with the others.
+    const bool protects = row.isProtected && !bookProtected;
     QString text =
-        QStringLiteral("The book becomes the earlier book kept at %1, with %2. The book as it is now is "
-                       "kept among the earlier books first, so that this can be undone too.")
+        QStringLiteral("The book becomes the earlier book kept at %1, with %2.%3")
             .arg(row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                 row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"));
-    if (row.isProtected && !bookProtected)
+                 row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"),
+                 protects ? QString()
+                          : QStringLiteral(" The book as it is now is kept among the earlier books first, so that "
+                                           "this can be undone too."));
+    if (protects)
         text += QStringLiteral("\n\nThat earlier book is protected: the book becomes protected with the master "
-                               "password that earlier book was saved with.");
+                               "password that earlier book was saved with. No plain copy of the book is kept once it "
+                               "is protected: the book as it is now and its plain earlier books are removed, so this "
+                               "cannot be undone.");
     else if (!row.isProtected && bookProtected)
         text += QStringLiteral("\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
                                "can read the file can read every login.");

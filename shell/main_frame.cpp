@@ -11,6 +11,7 @@
 #include "shell/book_menu.h"
 #include "shell/child_factory.h"
 #include "store/book_key.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/no_core_dumps.h"
 #include "store/store_files.h"
 
@@ -140,6 +141,8 @@ void MainFrame::onOpened() {
     if (auto* welcome = qobject_cast<WelcomeWindow*>(child(ChildKind::Welcome)))
         welcome->versionLabel->setText(versionLine());
     updateSecurityMenu();
+    // What a change cut off by a kill left among the earlier books goes now, key or no key.
+    finishEarlierBooksCleaning(m_recordFile.directory());
     // A protected book is unlocked as the frame opens, once the frame is drawn.
     if (m_protection.kind().value() == BookKind::Protected)
         QTimer::singleShot(0, this, &MainFrame::ensureUnlocked);

@@ -133,18 +133,8 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
     rewrite.writeKey = &key;
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
+    // Its plain earlier books went with the rewrite (cleanEarlierBooks); the protected ones stay.
     m_key->takeFrom(key);
-    // Nothing plain is kept once the book is protected: its plain earlier books go (the protected ones stay).
-    if (const StoreResult<QByteArray> book = realDataFile(m_directory); book.ok()) {
-        const QByteArray folder = earlierBooksFolderOf(book.value());
-        for (const GenerationFile& file : generationFiles(book.value())) {
-            const QByteArray path = folder + '/' + file.name;
-            QByteArray start;
-            FileReader reader(start);
-            if (reader.open(path).ok() && !isProtectedBook(reader.peek(PROTECTED_DETECT_BYTES)))
-                ::unlink(path.constData());
-        }
-    }
     return {};
 }
 
@@ -167,18 +157,23 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
         wipeText(old);
         return made;
     }
+    // Every key the current password opens earlier books with: the book's own, and those of older salts of it.
+    const std::vector<std::unique_ptr<BookKey>> olderKeys = earlierBookKeysOf(m_directory, currentKey, old);
+    wipeText(old);
+    std::vector<const BookKey*> superseded{&currentKey};
+    for (const auto& older : olderKeys)
+        superseded.push_back(older.get());
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
-    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok()) {
-        wipeText(old);
+    for (const BookKey* superseding : superseded)
+        rewrite.supersededKeys.push_back(superseding->headerStart());
+    // Once the book is rewritten the change is done (an earlier book that could not be rewritten is gone instead).
+    rewrite.afterReplace = [&] { resealEarlierBooks(m_directory, superseded, key); };
+    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
-    }
-    // The book is rewritten: the change is done (an earlier book that could not be rewritten is gone instead).
-    resealEarlierBooks(m_directory, currentKey, old, key);
-    wipeText(old);
     m_key->takeFrom(key);
     return {};
 }

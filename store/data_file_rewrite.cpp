@@ -4,6 +4,7 @@
 #include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_lock.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
 #include "store/protected_book.h"
@@ -322,11 +323,29 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             return read.error();
         bytes = read.value();
     }
-    // The last step of every change: the book as it was is kept among the earlier books, then replaced.
+    // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
+    const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
+    cleanEarlierBooks(target.value().file, startOf(bytes));
+    // The last step of every change: the book as it was is kept among the earlier books, then replaced; what must not
+    // stay beside the book it has become goes.
     const auto replaceKeeping = [&] {
-        return keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&] {
-            return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
-        });
+        const StoreStatus replaced =
+            keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&]() -> StoreStatus {
+                if (!rewrite.supersededKeys.empty() && rewrite.writeKey) {
+                    const StoreStatus journalled =
+                        journalKeyChange(target.value().file, rewrite.writeKey->headerStart(), rewrite.supersededKeys);
+                    if (!journalled.ok())
+                        return journalled;
+                }
+                return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+            });
+        if (replaced.ok() && rewrite.afterReplace)
+            rewrite.afterReplace();
+        const QByteArrayView now = !replaced.ok()          ? bytes
+                                   : memory.pieces.empty() ? QByteArrayView()
+                                                           : memory.pieces.front();
+        cleanEarlierBooks(target.value().file, startOf(now));
+        return replaced;
     };
     if (rewrite.replacement) {
         const StoreResult<QByteArrayView> replacement = rewrite.replacement();

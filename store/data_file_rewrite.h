@@ -72,6 +72,13 @@ struct Rewrite {
     // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
     // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
     std::function<StoreResult<QByteArrayView>()> replacement;
+    // For Reprotect: BookKey::headerStart() of every key of the old master password. Journalled before the rename
+    // (journalKeyChange), so that no earlier book sealed under one of them outlives the change, even when a kill
+    // cuts it short.
+    std::vector<QByteArray> supersededKeys;
+    // Run under the lock once the book is replaced, before the earlier books are cleaned (cleanEarlierBooks): the
+    // rewriting of the earlier books a change of the master password asks for.
+    std::function<void()> afterReplace;
 };
 
 // The one way the data file changes: lock, read, decrypt a protected book, parse, check, apply the change, sort,

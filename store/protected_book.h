@@ -29,6 +29,8 @@ inline constexpr quint16 PROTECTED_FORMAT_VERSION = 1;
 // a plain book of nonsense. firstBytes: at least the first PROTECTED_DETECT_BYTES of the file, where it has them.
 inline constexpr qsizetype PROTECTED_SIGNATURE_BYTES = 8;
 inline constexpr qsizetype PROTECTED_DETECT_BYTES = 160;
+// Enough for the header and the shortest book's tag as well, so that one look tells the kind and checks the header.
+static_assert(PROTECTED_DETECT_BYTES >= PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES);
 bool isProtectedBook(QByteArrayView firstBytes);
 
 // What one derivation of the key costs: Argon2id's passes over its memory.

@@ -34,3 +34,11 @@ inline QByteArray nativeDirectoryOf(const QByteArray& path) {
 // last EARLIER_BOOKS_KEPT changes, each file named after the book and the time of the change.
 inline const QByteArray EARLIER_BOOKS_FOLDER = QByteArrayLiteral("backups");
 inline constexpr int EARLIER_BOOKS_KEPT = 10;
+// A copy written in the folder of earlier books before it takes an earlier book's place (an earlier book written anew
+// under a new master password, or kept where there are no hard links): the earlier book's name followed by this and
+// six characters made fresh for the write. One a killed run left behind is removed by the next change.
+inline const QByteArray EARLIER_BOOK_COPY_SUFFIX = QByteArrayLiteral(".new");
+// What the folder of earlier books must lose once a master-password change has replaced the book: the book's real
+// file followed by this, beside it (like the lock), written before the book is replaced and removed once that is done,
+// so that a change cut off by a kill is finished by the next start or change.
+inline const QByteArray CLEANING_JOURNAL_SUFFIX = QByteArrayLiteral(".clean");

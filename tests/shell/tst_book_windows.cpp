@@ -148,6 +148,7 @@ private slots:
     void exportAsksTheMasterPasswordAgain();
     void earlierBooksUndoADelete();
     void protectedEarlierBookAsksItsPassword();
+    void openingFinishesTheCleaningOfEarlierBooks();
     void commandsAskForTheMasterPasswordWhileLocked_data();
     void commandsAskForTheMasterPasswordWhileLocked();
 };
@@ -543,8 +544,9 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                 QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
             chosenPath = earlier->rows().at(0).path;
             QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-            QCOMPARE(earlier->bookList->topLevelItemCount(), 4); // the plain book before the restore, first
-            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
+            // The book is protected now: the plain book it was is not kept.
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 3);
+            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("unknown (protected)"));
             QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
         },
         [&](QWidget* window) {
@@ -564,6 +566,10 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                  gui.boxes.shown[1].contains("the book becomes protected with the master password that earlier "
                                              "book was saved with."),
              qPrintable(gui.boxes.shown[1]));
+    QVERIFY2(gui.boxes.shown[1].contains("the book as it is now and its plain earlier books are removed, so this "
+                                         "cannot be undone.") &&
+                 !gui.boxes.shown[1].contains("can be undone too"),
+             qPrintable(gui.boxes.shown[1]));
     QCOMPARE(gui.boxes.shown[3], QString("The earlier book was restored."));
     // The book is the protected one again, and the frame holds its key.
     QCOMPARE(BookProtection(gui.dir(), nullptr).kind().value(), BookKind::Protected);
@@ -571,6 +577,23 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
     auto key = std::make_shared<BookKey>();
     QVERIFY(BookProtection(gui.dir(), key).unlock(kPassword).ok());
     QCOMPARE(websitesOf(recordsOf(gui.dir(), key)), (QStringList{"Alpha", "Beta"}));
+}
+
+// A copy a killed change left in the folder of earlier books goes as the frame opens; the earlier books stay.
+void TestBookWindows::openingFinishesTheCleaningOfEarlierBooks() {
+    QString leftover;
+    QStringList kept;
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        RecordFile file(g.dir(), nullptr);
+        QVERIFY(file.addRecord(makeRecord("Alpha")).ok());
+        QVERIFY(file.addRecord(makeRecord("Beta")).ok());
+        kept = QDir(g.dir() + "/backups").entryList(QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        leftover = g.dir() + "/backups/" + kept.first() + ".new.Ab12Cd";
+        writeFile(leftover, "a copy cut short");
+    });
+    QVERIFY(!QFile::exists(leftover));
+    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files), kept);
 }
 
 void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked_data() {

@@ -67,6 +67,8 @@ private slots:
     void folderThatCannotKeepRefusesChange_data();
     void folderThatCannotKeepRefusesChange();
     void copyWhereNoHardLink();
+    void hostileFolderIsRefused_data();
+    void hostileFolderIsRefused();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -267,6 +269,65 @@ void TestEarlierBooks::copyWhereNoHardLink() {
     QCOMPARE(readFile(generation), before);
     QCOMPARE(fileMode(generation), 0600);
     QCOMPARE(EarlierBooks(fx.dir()).list().value().first().recordCount, std::optional<qint64>(3));
+}
+
+enum class Hostile { LinkToFolder, OpenToAll, OtherOwner, EarlierBookIsLink };
+Q_DECLARE_METATYPE(Hostile)
+
+void TestEarlierBooks::hostileFolderIsRefused_data() {
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a link to another folder") << Hostile::LinkToFolder << "it is a symbolic link";
+    QTest::newRow("mode 0777") << Hostile::OpenToAll << "others than its owner may write in it";
+    QTest::newRow("another user's") << Hostile::OtherOwner << "it belongs to another user";
+    QTest::newRow("an earlier book that is a link") << Hostile::EarlierBookIsLink << "is a symbolic link";
+}
+
+// A folder someone else placed or may write in, or a link in it, would lead the earlier books elsewhere: every use
+// is refused with a message naming the folder, nothing is followed, and nothing changes.
+void TestEarlierBooks::hostileFolderIsRefused() {
+    QFETCH(Hostile, hostile);
+    QFETCH(QString, why);
+    StoreFixture fx;
+    fx.writeRecords(threeRecords());
+    const QByteArray before = fx.readBytes();
+    const QString folder = backupsOf(fx.dir());
+    const QString elsewhere = fx.dir() + QStringLiteral("/elsewhere");
+    const QString name = QStringLiteral("pbook-20260101T000000.000Z.dat");
+    const QByteArray other = storedBytes({makeRecord(QStringLiteral("Other"))});
+    writeFile(elsewhere + QLatin1Char('/') + name, other);
+    if (hostile == Hostile::LinkToFolder) {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else {
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), hostile == Hostile::OpenToAll ? 0777 : 0700), 0);
+    }
+    if (hostile == Hostile::OtherOwner &&
+        ::chown(QFile::encodeName(folder).constData(), 65534, static_cast<gid_t>(-1)) != 0)
+        QSKIP("the folder cannot be given to another user here (needs root)");
+    if (hostile == Hostile::EarlierBookIsLink)
+        QVERIFY(QFile::link(elsewhere + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+
+    const StoreStatus added = RecordFile(fx.dir()).addRecord(makeRecord(QStringLiteral("D")));
+    QCOMPARE(added.error().kind, StoreError::Kind::IoFailure);
+    QVERIFY2(added.error().message.contains(folder) && added.error().message.contains(why) &&
+                 added.error().message.contains(QStringLiteral("The book was not changed.")),
+             qPrintable(added.error().message));
+    EarlierBooks earlier(fx.dir());
+    const StoreResult<QList<EarlierBook>> listed = earlier.list();
+    QVERIFY(!listed.ok());
+    QVERIFY2(listed.error().message.contains(folder) && listed.error().message.contains(why),
+             qPrintable(listed.error().message));
+    QCOMPARE(earlier.restore(name).error().kind, StoreError::Kind::IoFailure);
+    QCOMPARE(earlier.open(name, QStringLiteral("a password")).error().kind, StoreError::Kind::IoFailure);
+
+    QCOMPARE(fx.readBytes(), before);
+    // Nothing was written through a link or into a folder not the user's own.
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
+    QCOMPARE(readFile(elsewhere + QLatin1Char('/') + name), other);
+    if (hostile != Hostile::LinkToFolder)
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 hostile == Hostile::EarlierBookIsLink ? QStringList{name} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEarlierBooks)

@@ -1023,7 +1023,8 @@ void TestProtectedBook::earlierBooksStayProtected() {
     QCOMPARE(listed(), Listed(5, unknown));
     QCOMPARE(counts(kOtherPassword).second, (QList<qint64>{4, 4, 3, 3, 2}));
 
-    // The oldest, restored into the plain book: protected with its password, the plain book kept before it.
+    // The oldest, restored into the plain book: protected with its password; the plain book kept before it goes, as
+    // every plain earlier book goes once the book is protected.
     const QString oldest = names().last();
     const QByteArray plain = book.fixture.readBytes();
     QCOMPARE(earlier.restore(oldest).error().kind, Kind::BookLocked);
@@ -1036,13 +1037,9 @@ void TestProtectedBook::earlierBooksStayProtected() {
     QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), QList({rec("A"), rec("B")}));
-    QCOMPARE(listed().first(), std::pair(false, std::optional<qint64>(4)));
-    QCOMPARE(listed().size(), 6);
-
-    // And back to the plain one: the book's key goes.
-    QVERIFY(earlier.restore(names().first()).ok());
-    QCOMPARE(book.fixture.readBytes(), plain);
-    QVERIFY(!book.protection.isUnlocked());
+    QCOMPARE(listed(), Listed(5, unknown));
+    QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(all)), QStringList());
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
 }
 
 // A protected book takes an imported row in any alphabet, compares the rows with its own records, and exports them
