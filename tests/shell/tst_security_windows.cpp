@@ -27,6 +27,7 @@ const QString kPassword = QStringLiteral("first master password");
 const QString kOther = QStringLiteral("second master password");
 const QString kWrong = QStringLiteral("not the password");
 const QString kIsWrong = QStringLiteral("The master password is wrong.");
+const QString kIsSet = QStringLiteral("The master password is set.");
 
 using Step = std::function<void(MasterPasswordWindow*)>;
 
@@ -96,12 +97,14 @@ bool opensWith(const QString& dir, const QString& password) {
     return BookProtection(dir, nullptr).unlock(password).ok();
 }
 
-// Sets kPassword as the master password through its window, then opens the add window.
+// Sets kPassword as the master password through its window, then opens the add window; what was said of the
+// password is forgotten.
 AddWindow* protectAndOpenAdd(GuiFrame& gui) {
     PasswordWindowDriver driver({answer({}, kPassword)});
     command(gui, "xsetpassword")->trigger();
-    if (!driver.done())
+    if (!driver.done() || gui.boxes.shown != QStringList{kIsSet})
         return nullptr;
+    gui.boxes.shown.clear();
     gui.clickMenu("xadd");
     return gui.child<AddWindow>(ChildKind::Add);
 }
@@ -172,7 +175,8 @@ void TestSecurityWindows::setMasterPassword() {
     command(gui, "xsetpassword")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(gui.boxes.shown, (QStringList{"The master password may not be empty.",
-                                           "The two new passwords differ: type the same password in both boxes."}));
+                                           "The two new passwords differ: type the same password in both boxes.",
+                                           kIsSet}));
     QCOMPARE(bookKind(gui.dir()), BookKind::Protected);
     QVERIFY(opensWith(gui.dir(), "abc"));
     QVERIFY(gui.frame().protection().isUnlocked());
@@ -287,7 +291,7 @@ void TestSecurityWindows::idleLockWaitsForUnfiledChanges() {
     QVERIFY(gui.frame().isOpen(ChildKind::Add));
     gui.frame().closeChild(ChildKind::Add);
     QTRY_VERIFY(!gui.frame().protection().isUnlocked()); // locks when that window closes
-    QVERIFY(gui.boxes.shown.isEmpty());
+    QCOMPARE(gui.boxes.shown, QStringList{kIsSet});
 }
 
 void TestSecurityWindows::changeMasterPassword() {
@@ -297,7 +301,7 @@ void TestSecurityWindows::changeMasterPassword() {
     command(gui, "xchangepassword")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(driver.titles.mid(1), (QStringList{"Change Master Password", "Change Master Password"}));
-    QCOMPARE(gui.boxes.shown, QStringList{kIsWrong});
+    QCOMPARE(gui.boxes.shown, (QStringList{kIsWrong, "The master password is changed."}));
     QVERIFY(!opensWith(gui.dir(), kPassword));
     QVERIFY(opensWith(gui.dir(), kOther));
     QCOMPARE(gui.frame().context().recordFile.readRecord(1).value(), recordNamed("alpha"));
