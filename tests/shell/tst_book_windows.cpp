@@ -519,7 +519,7 @@ void TestBookWindows::damagedBookIsRestored() {
         QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
         QCOMPARE(earlier->currentRow(), 0);
         QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-        QCOMPARE(earlier->bookList->topLevelItemCount(), 3); // the damaged book is kept too
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 3);       // the damaged book is kept too
         QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
     };
     steps << typePassword(kPassword);

@@ -201,9 +201,9 @@ void TestSecurityWindows::setMasterPassword() {
     });
     command(gui, "xsetpassword")->trigger();
     QVERIFY(driver.done());
-    QCOMPARE(gui.boxes.shown, (QStringList{"The master password may not be empty.",
-                                           "The two new passwords differ: type the same password in both boxes.",
-                                           kIsSet}));
+    QCOMPARE(gui.boxes.shown,
+             (QStringList{"The master password may not be empty.",
+                          "The two new passwords differ: type the same password in both boxes.", kIsSet}));
     QCOMPARE(bookKind(gui.dir()), BookKind::Protected);
     QVERIFY(opensWith(gui.dir(), "abc"));
     QVERIFY(gui.frame().protection().isUnlocked());
@@ -326,7 +326,8 @@ void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion_data() {
     QTest::addColumn<QString>("typed"); // into the website box first
     QTest::addColumn<QStringList>("after");
     QTest::newRow("Save Edit, nothing changed") << "Command1" << QString() << QStringList{"alpha", "beta"};
-    QTest::newRow("Save Edit, a change") << "Command1" << "gamma" << QStringList{"beta", "gamma"};
+    QTest::newRow("Save Edit, a change") << "Command1"
+                                         << "gamma" << QStringList{"beta", "gamma"};
     QTest::newRow("Delete Record") << "Command4" << QString() << QStringList{"beta"};
 }
 
@@ -339,8 +340,9 @@ void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion() {
     QFETCH(QStringList, after);
     constexpr int kIdleMs = 100;
     PasswordWindowDriver driver({answer(kPassword)});
-    GuiFrame gui(nullptr, nullptr,
-                 [](GuiFrame& g) { protectBook(g.dir(), {recordNamed("alpha"), recordNamed("beta")}); });
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        protectBook(g.dir(), {recordNamed("alpha"), recordNamed("beta")});
+    });
     QTRY_VERIFY(driver.done());
     QSignalSpy locked(&gui.frame(), &MainFrame::locked);
     gui.frame().setIdleLimit(std::chrono::milliseconds(kIdleMs));
@@ -423,8 +425,7 @@ void TestSecurityWindows::statusBarSaysWhatTheBookIs() {
     QVERIFY(face && face->parent());
     QCOMPARE(face->parent()->role(), QAccessible::StatusBar);
 
-    PasswordWindowDriver driver(
-        {answer({}, kPassword), answer(kPassword), answer(kPassword, kOther), answer(kOther)});
+    PasswordWindowDriver driver({answer({}, kPassword), answer(kPassword), answer(kPassword, kOther), answer(kOther)});
     QStringList states;
     command(gui, "xsetpassword")->trigger();
     states << label->text();
