@@ -294,14 +294,15 @@ void MainFrame::addSecurityMenu() {
 void MainFrame::updateBookState() {
     const StoreResult<BookKind> kind = m_protection.kind();
     const bool isProtected = kind.value() == BookKind::Protected;
-    // Asked first, also of a plain book: a key that no longer opens the book is wiped here.
+    // Asked first, also of a plain book: a key that no longer opens the book is wiped here. The idle clock keeps
+    // running then, as "Lock" stays offered, while record windows show what that key opened.
     const bool unlocked = m_protection.isUnlocked() && isProtected;
-    if (!unlocked)
-        m_idleTimer.stop(); // nothing left to lock
+    if (!isProtected)
+        m_idleTimer.stop(); // nothing to lock
     m_setPassword->setEnabled(kind.ok() && !isProtected);
     m_changePassword->setEnabled(isProtected);
     m_removePassword->setEnabled(isProtected);
-    m_lock->setEnabled(unlocked);
+    m_lock->setEnabled(unlocked || (isProtected && recordWindowsOpen()));
     // A missing book is a plain one to the user: the first record writes it plain.
     m_bookState->setText(!isProtected ? QStringLiteral("Plain book")
                          : unlocked   ? QStringLiteral("Protected, unlocked")
@@ -417,8 +418,15 @@ bool MainFrame::holdsUnfiledChanges() const {
     return false;
 }
 
+bool MainFrame::recordWindowsOpen() const {
+    for (const auto& [kind, sub] : m_children)
+        if (isRecordWindow(kind) && sub && !sub->isHidden())
+            return true;
+    return false;
+}
+
 void MainFrame::lockCommand() {
-    if (!m_protection.isUnlocked())
+    if (!m_protection.isUnlocked() && !recordWindowsOpen())
         return;
     if (holdsUnfiledChanges()) {
         m_context.platform.messages.info(
@@ -458,12 +466,9 @@ bool MainFrame::closeRecordWindowsForChange() {
 // The timer may fire inside the event loop of a modal box, one a record window's button opened and waits on: the
 // lock then would close that window under its waiting code. So the lock waits for every modal window (and menu) to
 // close, and for every window holding unfiled changes (nothing typed is dropped unasked); a modal window that shows
-// records closes now, as Cancel.
+// records closes now, as Cancel. The clock runs only while a key is held or was found stale since: in both cases the
+// record windows show what it opened.
 void MainFrame::idleTimeReached() {
-    if (!m_protection.isUnlocked()) {
-        updateBookState();
-        return;
-    }
     m_lockWhenFree = true;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
@@ -477,11 +482,6 @@ void MainFrame::idleTimeReached() {
 void MainFrame::lockIfFree() {
     if (!m_lockWhenFree)
         return;
-    if (!m_protection.isUnlocked()) {
-        m_lockWhenFree = false;
-        updateBookState();
-        return;
-    }
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || holdsUnfiledChanges())
         return; // looked at again when a window closes
     lockNow();

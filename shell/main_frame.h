@@ -131,6 +131,7 @@ private:
     // The lock the idle time asked for, once nothing is in its way any more.
     void lockIfFree();
     bool holdsUnfiledChanges() const;
+    bool recordWindowsOpen() const;
 
     SelectionState m_selection;
     std::shared_ptr<BookKey> m_key; // the one key of the book, shared by its store faces

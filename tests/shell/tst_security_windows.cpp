@@ -394,11 +394,21 @@ void TestSecurityWindows::keyOfABookProtectedAnewAsksAgain() {
     });
     QTRY_COMPARE(driver.titles.size(), 1);
     QVERIFY(gui.frame().protection().isUnlocked());
+    gui.clickMenu("xselect");
+    QVERIFY(gui.frame().isOpen(ChildKind::Select));
 
     auto otherKey = std::make_shared<BookKey>();
     BookProtection otherCopy(gui.dir(), otherKey);
     QVERIFY(otherCopy.unlock(kPassword).ok());
     QVERIFY(otherCopy.changeMasterPassword(kPassword, kOther, TEST_KDF_COST).ok());
+
+    emit gui.frame().securityMenu()->aboutToShow(); // the frame looks at the book again
+    QCOMPARE(bookState(gui), QString("Protected, locked"));
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    // The window still shows what the old key opened: "Lock" and the idle lock still close it.
+    QVERIFY(command(gui, "xlock")->isEnabled());
+    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    QTRY_VERIFY(!gui.frame().isOpen(ChildKind::Select));
 
     gui.clickMenu("xselect");
     QVERIFY(driver.done());
