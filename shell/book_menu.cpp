@@ -134,7 +134,9 @@ QList<EarlierBookRow> BookMenu::earlierBookRows(const EarlierBooks& books) {
 }
 
 void BookMenu::showEarlierBooks() {
-    if (!m_frame.ensureUnlocked())
+    // Restoring an earlier book is the way back from a damaged one, which no password opens: the window opens all
+    // the same (the list needs no key, and a protected earlier book asks for its own password as it is restored).
+    if (m_frame.unlockBook() == MainFrame::BookAccess::GivenUp)
         return;
     EarlierBooks books(m_frame.context().recordFile.directory(), m_key);
     EarlierBooksWindow window(&m_frame);

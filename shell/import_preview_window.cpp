@@ -1,5 +1,6 @@
 #include "shell/import_preview_window.h"
 
+#include "platform/records_window.h"
 #include "platform/window_style.h"
 #include "store/login_import.h"
 
@@ -61,6 +62,7 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     setObjectName(QStringLiteral("importPreviewWindow"));
     setWindowTitle(QStringLiteral("Import"));
     setModal(true);
+    markShowsRecords(*this); // its rows are logins: closed as Cancel when the book locks itself
     auto* layout = new QVBoxLayout(this);
 
     summaryLabel = makeNote(this, "summaryLabel", summary(plan, path));

@@ -80,7 +80,16 @@ StoreResult<BookKind> BookProtection::kind() const {
 }
 
 bool BookProtection::isUnlocked() const {
-    return m_key->isUnlocked();
+    if (!m_key->isUnlocked())
+        return false;
+    QByteArray buffer;
+    FileReader reader(buffer);
+    if (reader.open(appFilePath(m_directory, DATA_FILE_NAME)).ok() &&
+        keyFitsBook(*m_key, reader.peek(PROTECTED_HEADER_BYTES)))
+        return true;
+    // Of no use any more, and not to be kept where a later book could be written with it.
+    m_key->lock();
+    return false;
 }
 
 StoreStatus BookProtection::verify(QString password, BookKey& into) const {

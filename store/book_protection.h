@@ -38,7 +38,9 @@ public:
     // version, absurd costs, a wrong checksum) is Protected with a DamagedBook error; damage further in shows on
     // unlock(). IoFailure when it cannot be read or is not a regular file.
     StoreResult<BookKind> kind() const;
-    // A key is held: the book's faces read and write the protected book.
+    // A key is held and it opens the book as it is now: the book's faces read and write the protected book. A key
+    // of a book protected anew since (another running copy changed the master password or removed it, or put
+    // another book in its place) is wiped here, and the book counts as locked: it is to be unlocked again.
     bool isUnlocked() const;
 
     // Derives the key of the protected book from the password and keeps it, once it has opened the whole book.

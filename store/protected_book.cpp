@@ -308,6 +308,11 @@ StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& 
     return {};
 }
 
+bool keyFitsBook(const BookKey& key, QByteArrayView bookStart) {
+    return key.isUnlocked() && bookStart.size() >= kNonceAt &&
+           bookStart.first(kNonceAt) == QByteArrayView(key.headerStart());
+}
+
 StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
                                               const QString& path) {
     const QByteArrayView book(bytes.constData(), size);
@@ -319,7 +324,7 @@ StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size,
             StoreError::Kind::BookLocked,
             QStringLiteral("The book \"%1\" is protected by a master password and is locked: unlock it first.")
                 .arg(path));
-    if (book.first(kNonceAt) != QByteArrayView(key->headerStart()))
+    if (!keyFitsBook(*key, book))
         return storeError(StoreError::Kind::BookLocked,
                           QStringLiteral("The book \"%1\" was protected anew (another master password, or another "
                                          "book put in its place) since it was unlocked: unlock it again.")

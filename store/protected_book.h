@@ -80,6 +80,11 @@ StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& 
 StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
                                               const QString& path);
 
+// The key is unlocked and belongs to the protected book beginning with bookStart (its header up to the key check:
+// the salt and the costs it was derived with). A book protected anew since (another master password, set by another
+// running copy, or another book put in its place) begins otherwise, and the key opens nothing of it.
+bool keyFitsBook(const BookKey& key, QByteArrayView bookStart);
+
 // The protected book of the text given as pieces, one after the other: the header of the key with a fresh nonce,
 // then the text encrypted, written into out (its memory is kept). The key must be unlocked.
 QByteArrayView sealProtectedBook(const std::vector<QByteArrayView>& pieces, const BookKey& key, QByteArray& out);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -140,6 +141,7 @@ private slots:
     void importPreviewStaysShort();
     void importClosesTheRecordWindows_data();
     void importClosesTheRecordWindows();
+    void idleLockClosesTheImportPreview();
     void importOffersWindows1252_data();
     void importOffersWindows1252();
     void exportAsksFirstAndWritesPrivately_data();
@@ -149,6 +151,8 @@ private slots:
     void earlierBooksUndoADelete();
     void protectedEarlierBookAsksItsPassword();
     void openingFinishesTheCleaningOfEarlierBooks();
+    void damagedBookIsRestored_data();
+    void damagedBookIsRestored();
     void commandsAskForTheMasterPasswordWhileLocked_data();
     void commandsAskForTheMasterPasswordWhileLocked();
 };
@@ -348,6 +352,43 @@ void TestBookWindows::importPreviewStaysShort() {
     QVERIFY2(notes.contains("in the rows of lines 3, 5, 7,") && notes.contains(", 101 and 10 more.") &&
                  !notes.contains("103"),
              qPrintable(notes));
+}
+
+// The preview lists logins: when the idle limit passes while it is open it closes as Cancel, nothing is filed, and
+// the book locks.
+void TestBookWindows::idleLockClosesTheImportPreview() {
+    ScriptedFileChooser files;
+    ModalDriver driver({typePassword(kPassword)});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+        QVERIFY(RecordFile(g.dir(), key).addRecord(login("Kept", "kim", "pw3")).ok());
+    });
+    QTRY_VERIFY(driver.done());
+    gui.frame().setFileChooser(files);
+    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    const QByteArray before = gui.store.readBytes();
+    const QString csv = gui.dir() + "/export.csv";
+    writeFile(csv, "name,url,username,password\r\nAlpha,https://alpha.example/,ann,pw1\r\n");
+    files.answers = {csv};
+
+    bool closedByItself = false;
+    ModalDriver previewDriver({[&](QWidget* window) {
+        QVERIFY(as<ImportPreviewWindow>(window));
+        QDeadlineTimer deadline(3000);
+        while (window->isVisible() && !deadline.hasExpired())
+            QTest::qWait(10);
+        closedByItself = !window->isVisible();
+        if (!closedByItself)
+            QTest::mouseClick(window->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(previewDriver.done());
+    QVERIFY(closedByItself);
+    QCOMPARE(gui.store.readBytes(), before);
+    QVERIFY(gui.boxes.shown.isEmpty());
+    QTRY_VERIFY(!gui.frame().protection().isUnlocked());
+    QCOMPARE(gui.frame().bookStateLabel()->text(), QString("Protected, locked"));
 }
 
 void TestBookWindows::importOffersWindows1252_data() {
@@ -594,6 +635,58 @@ void TestBookWindows::openingFinishesTheCleaningOfEarlierBooks() {
     });
     QVERIFY(!QFile::exists(leftover));
     QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files), kept);
+}
+
+void TestBookWindows::damagedBookIsRestored_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a header byte changed") << "header";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("a byte of the text changed") << "text"; // found only once the password is typed
+}
+
+// No password opens a damaged book, and restoring an earlier one is the way back: "Earlier Books..." opens, lists the
+// earlier books, and restores one (asking the password it was saved with); the book then opens again.
+void TestBookWindows::damagedBookIsRestored() {
+    QFETCH(QString, damage);
+    QList<Step> steps;
+    if (damage == "text") // as the frame opens, and again for the command
+        steps << typePassword(kPassword) << typePassword(kPassword);
+    steps << [&](QWidget* window) {
+        auto* earlier = as<EarlierBooksWindow>(window);
+        QVERIFY(earlier);
+        // Before the second add (one record), before the first (none).
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
+        QCOMPARE(earlier->currentRow(), 0);
+        QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 3);       // the damaged book is kept too
+        QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
+    };
+    steps << typePassword(kPassword);
+    ModalDriver driver(steps);
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+        RecordFile file(g.dir(), key);
+        QVERIFY(file.addRecord(makeRecord("Alpha")).ok());
+        QVERIFY(file.addRecord(makeRecord("Beta")).ok());
+        QByteArray bytes = g.store.readBytes();
+        if (damage == "header")
+            bytes[20] = char(bytes[20] ^ 0x01);
+        else if (damage == "cut")
+            bytes.truncate(100);
+        else
+            bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x01);
+        writeFile(g.dir() + "/pbook.dat", bytes);
+    });
+    QTRY_VERIFY(!gui.boxes.shown.isEmpty()); // as the frame opens it says what is wrong with the book
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    gui.boxes.shown.clear();
+    gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();
+    QVERIFY(driver.done());
+    QVERIFY2(gui.boxes.shown.contains("The earlier book was restored."), qPrintable(gui.boxes.shown.join('\n')));
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QCOMPARE(gui.frame().bookStateLabel()->text(), QString("Protected, unlocked"));
+    QCOMPARE(websitesOf(recordsOf(gui.dir(), gui.frame().context().recordFile.key())), QStringList{"Alpha"});
 }
 
 void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked_data() {
