@@ -34,6 +34,7 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
     setFont(windowFont(8.25, false));
 
     // The about window takes the welcome window's place while it is open.
+    // Kept on purpose: only the about window closes the welcome window (docs/kept-behaviour.md).
     context.windows.closeChild(ChildKind::Welcome);
 
     logoPicture = makeLabel(this, "picIcon");

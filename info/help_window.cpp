@@ -54,6 +54,7 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits HelpWindow::traits() const {
     ChildWindowTraits t;
+    // Kept on purpose: the caption as it stands (docs/kept-behaviour.md).
     t.caption = QStringLiteral("Help 1 -- General Information.");
     t.clientTwips = QRect(0, 0, 11520, 6480); // when restored: room for every control
     t.maximized = true;

@@ -21,6 +21,7 @@ public:
     virtual void setCaption(const QString& caption) = 0;
 };
 
+// Kept on purpose: the blank before the question mark and the one after it (docs/kept-behaviour.md).
 inline const QString CONFIRM_CONTINUE_TEXT = QStringLiteral("Do you want to continue ? ");
 
 // The real boxes, QMessageBox, captioned with the application title once the frame has set it.

@@ -35,6 +35,7 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
 
     fileButton = makeButton(this, "Command1", QStringLiteral("File Information"), QRect(6960, 7920, 2175, 735), false);
 
+    // Kept on purpose: the two blanks after "Not" (docs/kept-behaviour.md).
     warningLabel = new QLabel(
         QStringLiteral("Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."), this);
     warningLabel->setObjectName(QStringLiteral("Label2"));
@@ -57,6 +58,7 @@ ChildWindowTraits AddWindow::traits() const {
     t.caption = QStringLiteral("Add");
     t.clientTwips = QRect(60, 750, 4680, 3090);
     t.maximized = false;
+    // Kept on purpose: the one child window with a close box and window buttons (docs/kept-behaviour.md).
     t.controlBox = true;
     return t;
 }

@@ -17,6 +17,7 @@
 
 namespace {
 
+// Kept on purpose: the texts depend on where the record was, "change" and "Deleted" too (docs/kept-behaviour.md).
 QString savedText(RecordPosition position) {
     return position == RecordPosition::Middle ? QStringLiteral("Information has been put in the File")
                                               : QStringLiteral("The record has been change");
@@ -97,6 +98,7 @@ void EditWindow::changeRecord(RefusedChange change) {
         m_context.platform.messages.info(refusalText(result.error(), change));
         return;
     }
+    // Kept on purpose: the count stays the one from before the change (docs/kept-behaviour.md).
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
     const RecordPosition position = result.value().position;

@@ -58,6 +58,7 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
         m_numberButton = continueButton;
     }
 
+    // Kept on purpose: the two blanks after "Note:" (docs/kept-behaviour.md).
     noteLabel = new QLabel(QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."), this);
     noteLabel->setObjectName(QStringLiteral("Label2"));
     noteLabel->setFont(windowFont(12, true));

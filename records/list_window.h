@@ -19,6 +19,7 @@ class RecordNumberEntry;
 // once it has opened (select window: with a missing file its panel keeps its initial " ").
 enum class ListHeaderTiming { BeforeOpen, AfterOpen };
 
+// Kept on purpose: the select window's header has one blank fewer than the others (docs/kept-behaviour.md).
 inline const QString SELECT_LIST_HEADER = QStringLiteral("Rec.No.  Name");
 inline const QString EDIT_LIST_HEADER = QStringLiteral("Rec.No.   Name"); // the print window's too
 

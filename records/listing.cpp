@@ -182,6 +182,7 @@ QString listingDate(const QDate& date) {
 
 QList<ListingLine> ListingHeader(const QString& heading, const QString& date, int page, int columns) {
     // The two runs of blanks that may be shortened, and the fixed text around them.
+    // Kept on purpose: page 1 has one blank fewer before "Date:" (docs/kept-behaviour.md).
     int dateBlanks = page == 1 ? 12 : 13;
     int pageBlanks = 15;
     const QString number = pageNumber(page);
@@ -207,6 +208,7 @@ QList<ListingLine> ListingHeader(const QString& heading, const QString& date, in
 QList<ListingLine> RecordBlock(const Record& r, int columns) {
     using F = RecordField;
     QList<ListingLine> lines;
+    // Kept on purpose: the labels' uneven blanks, and Item 1 at position 60 (docs/kept-behaviour.md).
     lines += fieldLine(kTextPosition, QStringLiteral("Website                     :  "), r[F::Website], columns);
     lines += fieldLine(kTextPosition, QStringLiteral("Web Location (URL)  :  "), r[F::WebLocation], columns);
     lines += fieldLine(kTextPosition, QStringLiteral("User Name                 :  "), r[F::UserName], columns);

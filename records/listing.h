@@ -14,8 +14,10 @@ class LinePrinter;
 // The printed listings: every line of a page, as the print window sends it to the printer, fitted to the room the
 // printer reports for a page.
 
+// Kept on purpose: the font asked for is "courrier" (docs/kept-behaviour.md).
 inline const QString LISTING_FONT_NAME = QStringLiteral("courrier");
 inline constexpr int LISTING_FONT_SIZE = 12;
+// Kept on purpose: the all-records heading as it stands (docs/kept-behaviour.md).
 inline const QString ALL_RECORDS_HEADING = QStringLiteral("Address Book Listing");
 inline const QString SINGLE_RECORD_HEADING = QStringLiteral("Varnolet Listing");
 inline constexpr int RECORDS_PER_PAGE = 5;

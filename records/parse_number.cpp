@@ -37,7 +37,8 @@ double parseRadix(const QString& digits, int start, int base) {
 } // namespace
 
 double parseNumber(const QString& text) {
-    // Blanks, tabs and line feeds do not count wherever they stand ("1 2" reads as 12).
+    // Kept on purpose: blanks, tabs and line feeds do not count wherever they stand, so "1 2" reads as 12
+    // (docs/kept-behaviour.md).
     QString s;
     s.reserve(text.size());
     for (QChar c : text)

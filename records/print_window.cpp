@@ -100,6 +100,7 @@ void PrintWindow::printAll() {
         return;
     }
     SelectionState& selection = context().selection;
+    // Kept on purpose: the count is lines over eleven, a fraction after a cut-short record (docs/kept-behaviour.md).
     selection.recordCount = static_cast<double>(lines.value()) / FIELDS_PER_RECORD;
 
     // Only whole records are printed: lines after the last complete record are never read. A failure after the

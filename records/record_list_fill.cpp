@@ -9,6 +9,7 @@
 namespace {
 // The line of record number, with its name appended by appendName(text).
 template <typename AppendName> void appendListLine(QString& text, int number, AppendName appendName) {
+    // Kept on purpose: a blank before the number and seven after it (docs/kept-behaviour.md).
     text += QLatin1Char(' ');
     text += QString::number(number);
     text += QLatin1StringView("       ");

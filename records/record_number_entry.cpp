@@ -6,6 +6,7 @@
 RecordNumberEntry::RecordNumberEntry(QWidget* parent)
     : QLineEdit(parent) {
     setFont(windowFont(12, false));
+    // Kept on purpose: the box starts with one blank, which reads as 0 (docs/kept-behaviour.md).
     setText(QStringLiteral(" "));
 }
 

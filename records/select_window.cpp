@@ -22,8 +22,10 @@ ListWindowPlaces selectPlaces() {
         .background = QColor(255, 224, 192),
         .list = QRect(960, 240, 6135, 9735),
         .header = SELECT_LIST_HEADER,
+        // Kept on purpose: with a missing file the list keeps its one blank, no header (docs/kept-behaviour.md).
         .headerTiming = ListHeaderTiming::AfterOpen,
         .title = QRect(9720, 360, 4815, 495),
+        // Kept on purpose: the two blanks after "To" (docs/kept-behaviour.md).
         .titleText = QStringLiteral("Select A Record To  Be Viewed"),
         .prompt = QRect(7560, 1440, 2175, 255),
         .promptText = QStringLiteral("Select Record"),
@@ -75,9 +77,11 @@ ChildWindowTraits SelectWindow::traits() const {
 void SelectWindow::viewRecord() {
     SelectionState& selection = context().selection;
     selection.selectedRecord = numberBox->number();
+    // Kept on purpose: Continue writes both numbers on the window, gone once repainted (docs/kept-behaviour.md).
     printValues({selection.selectedRecord, selection.recordCount});
 
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
+        // Kept on purpose: the edit-list window says "Check the Record Number" instead (docs/kept-behaviour.md).
         context().platform.messages.info(QStringLiteral("Invalid Record Number"));
         return;
     }

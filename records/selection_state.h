@@ -5,6 +5,7 @@
 
 // The two values the record windows share for the whole run of the program: the record number entered last,
 // and the record count found by the last list fill, save, delete or all-records print. Both start at 0.
+// Kept on purpose: both are floating point, so a number such as 2.9 is kept as typed (docs/kept-behaviour.md).
 class SelectionState {
 public:
     double selectedRecord = 0;

@@ -48,6 +48,7 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits ViewWindow::traits() const {
     ChildWindowTraits t;
+    // Kept on purpose: captioned as the select window (docs/kept-behaviour.md).
     t.caption = QStringLiteral("Select");
     t.clientTwips = QRect(165, 555, 13290, 7395);
     t.maximized = true;

@@ -49,6 +49,7 @@ bool termsAccepted(const QString& directory) {
     if (!bytes.ok())
         return false;
     const std::optional<QString> value = firstValue(bytes.value());
+    // Kept on purpose: only "no" exactly shows the terms; "No" counts as accepted (docs/kept-behaviour.md).
     return value && *value != QLatin1String("no");
 }
 

@@ -54,6 +54,7 @@ LicenseWindow::LicenseWindow(const QString& directory, const QString& termsDirec
     termsBox->setAccessibleName(titleLabel->text());
 
     // One group: both are children of this window and nothing else here is an option button.
+    // Kept on purpose: the two blanks before "License." in both choices (docs/kept-behaviour.md).
     acceptOption = new QRadioButton(QStringLiteral("I accept terms of the  License."), this);
     acceptOption->setObjectName(QStringLiteral("Option1"));
     moveTwips(acceptOption, 5400, 6600);

@@ -79,6 +79,7 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     , m_context{m_selection, m_recordFile, m_rewriter, *this, services}
     , m_protection(dataDirectory, m_key) {
     setObjectName(QStringLiteral("MDIForm1"));
+    // Kept on purpose: the frame's caption is "MDIForm1" (docs/kept-behaviour.md).
     setWindowTitle(QStringLiteral("MDIForm1"));
     resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized
 

@@ -11,6 +11,7 @@
 // (or at the very end of the file) is not part of it, and a last line without a line end is a line all the same.
 // A line with nothing in it is an empty line: it has no first character to drop, so it damages the file. Every
 // eleven lines make a record.
+// Kept on purpose: an empty line damages the file, a blank line after the last record too (docs/kept-behaviour.md).
 
 // Where one complete record lies in the bytes.
 struct StoredRecord {
@@ -44,6 +45,7 @@ void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose,
 // Line k (from 0) of a record's bytes, without its line end.
 QByteArrayView storedLine(QByteArrayView record, int k);
 // The field a stored line holds: the line without its first character, whatever that is.
+// Kept on purpose: any first character is dropped as the "x" marker is (docs/kept-behaviour.md).
 inline QByteArrayView storedField(QByteArrayView line) {
     return line.sliced(line.isEmpty() ? 0 : 1);
 }

@@ -53,6 +53,7 @@ bool cutAfter(QString& text, qsizetype start, qsizetype maxCharacters);
 const std::array<quint8, 256>& sortRanks(BookText text);
 
 // Ordinal comparison of two stored lines by the character codes of their decoded text: <0, 0 or >0.
+// Kept on purpose: by character code, so "Zoo" sorts before "apple" (docs/kept-behaviour.md).
 int compareStoredLines(QByteArrayView a, QByteArrayView b, BookText text = BookText::Windows1252);
 
 // Checks that every field can be stored: no CR or LF, and only characters the book's character set holds (for
@@ -67,6 +68,7 @@ Record decodeFields(QByteArrayView lines, BookText text = BookText::Windows1252,
 StoreError charsetMissing(const QString& filePath);
 
 // The record as stored: eleven lines "x" + field, each ended by CR LF. The record must have passed checkStorable.
+// Kept on purpose: the "x" marker, CR LF and Windows-1252 of the plain book (docs/kept-behaviour.md).
 QByteArray encodeRecord(const Record& record, BookText text = BookText::Windows1252);
 // The same, appended to out.
 void appendEncodedRecord(const Record& record, BookText text, QByteArray& out);

@@ -33,6 +33,7 @@ private slots:
     void allRecordsFiveToAPage();
     void emptyItemPrintsItsLabelAlone();
     void emptyFilePrintsOneHeader();
+    void allRecordsCountsLinesOverEleven();
     void singleRecord_data();
     void singleRecord();
     void nothingIsPrinted_data();
@@ -140,6 +141,28 @@ void TestPrintWindow::emptyFilePrintsOneHeader() {
     QCOMPARE(gui.printer.documents.size(), 1);
     QCOMPARE(gui.printer.documents[0], expectedAllRecordsListing(0));
     QCOMPARE(gui.frame().context().selection.recordCount, 0.0);
+}
+
+// "Print All Records" counts the file's lines over eleven: a last record cut short leaves a fraction, which the
+// next single print checks the typed number against. Only the whole records print.
+void TestPrintWindow::allRecordsCountsLinesOverEleven() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(numberedRecords(2));
+    PrintWindow* form = openPrint(gui);
+    gui.store.writeBytes(gui.store.readBytes() + "xSite03\r\nxSite03-url\r\n");
+    QTest::mouseClick(form->printAllButton, Qt::LeftButton);
+    QCOMPARE(gui.printer.documents.size(), 1);
+    QCOMPARE(gui.printer.documents[0], expectedAllRecordsListing(2));
+    QCOMPARE(gui.frame().context().selection.recordCount, 24.0 / 11);
+
+    // 2.5 lies past 24/11 (about 2.18), 2.1 does not.
+    enterNumberAndPress(form->numberBox, QStringLiteral("2.5"), form->printSingleButton);
+    QCOMPARE(gui.boxes.shown.last(), QStringLiteral("Invalid Record Number"));
+    form->numberBox->clear();
+    enterNumberAndPress(form->numberBox, QStringLiteral("2.1"), form->printSingleButton);
+    QCOMPARE(gui.printer.documents.size(), 2);
+    QCOMPARE(gui.printer.documents[1], (PrintedDocument{expectedHeader(kSingle, 1) + expectedBlock("Site02")}));
 }
 
 void TestPrintWindow::singleRecord_data() {
