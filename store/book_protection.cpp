@@ -2,6 +2,7 @@
 
 #include "store/book_generations.h"
 #include "store/book_key.h"
+#include "store/change_note.h"
 #include "store/data_file_rewrite.h"
 #include "store/earlier_books.h"
 #include "store/file_reader.h"
@@ -124,6 +125,7 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
     rewrite.createMissing = true;
     rewrite.bookChange = BookChange::Protect;
     rewrite.writeKey = &key;
+    rewrite.note.command = SET_MASTER_PASSWORD_COMMAND;
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
     m_key->takeFrom(key);
@@ -137,6 +139,7 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
             if (reader.open(path).ok() && !isProtectedBook(reader.peek(PROTECTED_HEADER_BYTES)))
                 ::unlink(path.constData());
         }
+        removeStraySideNotes(book.value());
     }
     return {};
 }
@@ -165,6 +168,7 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
+    rewrite.note.command = CHANGE_MASTER_PASSWORD_COMMAND;
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok()) {
         wipeText(old);
         return written;
@@ -184,6 +188,7 @@ StoreStatus BookProtection::removeMasterPassword(QString current) {
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Unprotect;
+    rewrite.note.command = REMOVE_MASTER_PASSWORD_COMMAND;
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
     m_key->lock();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/change_note.h"
 #include "store/record.h"
 #include "store/store_files.h"
 #include "store/store_result.h"
@@ -75,11 +76,13 @@ public:
 
     // Adds the record and writes the file sorted, in one replacement, creating the file when missing: the result
     // is what appendRecord followed by sortRecords gives (equal names keep their order, the new one last).
-    StoreStatus addRecord(const Record& record);
+    // Noted as "Add Name" with the record's website unless options give another note (store/change_note.h).
+    StoreStatus addRecord(const Record& record, const ChangeOptions& options = {});
 
     // Adds every record and writes the file sorted, in one replacement (one lock, one sort, one write), creating the
     // file when missing: the result is what adding them one by one gives. Refused whole when one cannot be stored.
-    StoreStatus addRecords(const QList<Record>& records);
+    // Noted as "Import" with the count added ("20 added") unless options give another note.
+    StoreStatus addRecords(const QList<Record>& records, const ChangeOptions& options = {});
 
     // Adds the record at the end, creating the file when missing. Does not sort.
     StoreStatus appendRecord(const Record& record);

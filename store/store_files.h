@@ -34,3 +34,7 @@ inline QByteArray nativeDirectoryOf(const QByteArray& path) {
 // last EARLIER_BOOKS_KEPT changes, each file named after the book and the time of the change.
 inline const QByteArray EARLIER_BOOKS_FOLDER = QByteArrayLiteral("backups");
 inline constexpr int EARLIER_BOOKS_KEPT = 10;
+
+// The side note of a book (store/change_note.h): the book's real file, or an earlier book, followed by this, beside
+// it ("pbook.dat.note", "backups/pbook-20261216T021530.123Z.dat.note").
+inline const QByteArray CHANGE_NOTE_SUFFIX = QByteArrayLiteral(".note");

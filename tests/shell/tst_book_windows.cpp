@@ -79,9 +79,9 @@ QList<Record> recordsOf(const QString& dir, std::shared_ptr<BookKey> key = nullp
     QList<Record> records;
     RecordFile file(dir, std::move(key));
     [&] {
-        QVERIFY(file.readRecords([&](int, const RecordLines& lines) {
-                        records.append(recordFromLines(decodedLines(lines)));
-                    }).ok());
+        QVERIFY(file.readRecords(
+                        [&](int, const RecordLines& lines) { records.append(recordFromLines(decodedLines(lines))); })
+                    .ok());
     }();
     return records;
 }
@@ -179,10 +179,10 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password,note\r\n"
                    "Alpha,https://alpha.example/,ann,pw1,\"first line\nsecond, with \"\"quote\"\"\"\r\n" // lines 2-3
-                   "Beta,https://beta.example/,bob,pw2\r\n"                                                // 4
-                   "Kept,https://kept.example/,kim,pw3,\r\n"                                               // 5
+                   "Beta,https://beta.example/,bob,pw2\r\n"                                              // 4
+                   "Kept,https://kept.example/,kim,pw3,\r\n"                                             // 5
                    "Greek,https://greek.example/,\xce\xb3\xce\xb9\xcf\x8e\xcf\x81\xce\xb3\xce\xbf\xcf\x82,pw4,\r\n"
-                   "\r\n"                                    // 7
+                   "\r\n"                                        // 7
                    "Gamma,https://gamma.example/,gus,pw5,\r\n"); // 8
     files.answers = {csv};
 
@@ -190,7 +190,7 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
         auto* preview = as<ImportPreviewWindow>(window);
         QVERIFY(preview);
         QVERIFY2(preview->summaryLabel->text().contains("holds 6 rows. 2 rows will be added to the book; 4 rows will "
-                                                         "not."),
+                                                        "not."),
                  qPrintable(preview->summaryLabel->text()));
         QVERIFY(preview->summaryLabel->text().contains(csv));
         QStringList skipped;
@@ -219,7 +219,7 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     QCOMPARE(records[0][RecordField::Item1], QString("first line | second, with \"quote\""));
     QCOMPARE(records[0][RecordField::WebLocation], QString("https://alpha.example/"));
     // One change: one earlier book, the book as it was.
-    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(gui.dir() + "/backups").entryList({"*.dat"}, QDir::Files).size(), 1);
 }
 
 // An import renumbers the book: a record window open behind the welcome window would then show or save by numbers
@@ -427,7 +427,7 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                 QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
             chosenPath = earlier->rows().at(0).path;
             QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-            QCOMPARE(earlier->bookList->topLevelItemCount(), 4); // the plain book before the restore, first
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 4);       // the plain book before the restore, first
             QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
             QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
         },
@@ -460,9 +460,12 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
 void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("next"); // what the command does once the book is unlocked
-    QTest::newRow("Import...") << "ximport" << "chooser: open Import";
-    QTest::newRow("Export...") << "xexport" << "box: The export file holds every password";
-    QTest::newRow("Earlier Books...") << "xearlier" << "window: Earlier Books";
+    QTest::newRow("Import...") << "ximport"
+                               << "chooser: open Import";
+    QTest::newRow("Export...") << "xexport"
+                               << "box: The export file holds every password";
+    QTest::newRow("Earlier Books...") << "xearlier"
+                                      << "window: Earlier Books";
 }
 
 void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {

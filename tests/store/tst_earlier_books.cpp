@@ -21,7 +21,7 @@ QString backupsOf(const QString& dir) {
 }
 
 QStringList keptFiles(const QString& dir) {
-    return QDir(backupsOf(dir)).entryList(QDir::Files, QDir::Name);
+    return QDir(backupsOf(dir)).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
 }
 
 ino_t inodeOf(const QString& path) {

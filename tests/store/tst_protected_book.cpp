@@ -122,7 +122,7 @@ QByteArray withCost(QByteArray book, quint32 passes, quint64 memory) {
 }
 
 // How the damage is done to a protected book's bytes.
-enum class Damage { FlipAt, FlipFromEnd, CutTo, CutBy, Append, Version2, Cost };
+enum class Damage { FlipAt, FlipFromEnd, CutTo, CutBy, Append, UnknownVersion, Cost };
 struct DamageSpec {
     Damage damage;
     qsizetype at = 0;
@@ -148,8 +148,8 @@ QByteArray damaged(const QByteArray& book, const DamageSpec& spec) {
     case Damage::Append:
         bytes.append('\0');
         break;
-    case Damage::Version2:
-        qToLittleEndian<quint16>(2, bytes.data() + 8);
+    case Damage::UnknownVersion:
+        qToLittleEndian<quint16>(3, bytes.data() + 8);
         bytes = withChecksum(bytes);
         break;
     case Damage::Cost:
@@ -185,7 +185,9 @@ QList<QPair<QString, Kind>> everyOperation(Book& book, bool masterPassword) {
 }
 
 // What a protected book leaves beside itself: the folder of its earlier books, and no other file.
-const QStringList kBookAndBackups{QStringLiteral("backups"), QStringLiteral("pbook.dat")};
+// The book, its folder of earlier books, and the side note of the change that wrote it.
+const QStringList kBookAndBackups{QStringLiteral("backups"), QStringLiteral("pbook.dat"),
+                                  QStringLiteral("pbook.dat.note")};
 
 QStringList entriesOf(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -235,16 +237,20 @@ void TestProtectedBook::setProtectsThePlainBook() {
     QVERIFY2(set.ok(), qPrintable(set.error().message));
     const QByteArray bytes = book.fixture.readBytes();
     QVERIFY(bytes.startsWith(QByteArray("\n\0PBOOK\x1a", 8)));
+    // The records, then a NUL and the change's note: its command and the stamp of the earlier book it made.
+    const qsizetype section = 1 + QByteArray("change: Set Master Password...\n").size() +
+                              QByteArray("change-replaced: 20261216T021530.123Z\n").size();
     QCOMPARE(bytes.size(),
-             128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() + 16);
-    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(1));
+             128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() +
+                 section + 16);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(2));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 12), TEST_KDF_COST.passes);
     QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 16), TEST_KDF_COST.memoryBytes);
     QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), records);
     QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(records)), QStringList());
-    QCOMPARE(entriesOf(book.fixture.dir()), (QStringList{QStringLiteral("backups"), QStringLiteral("pbook.dat")}));
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
     QCOMPARE(entriesOf(book.fixture.dir() + QStringLiteral("/backups")), QStringList()); // its plain earlier book went
     QCOMPARE(fileMode(book.fixture.dataFile()), 0640);
 }
@@ -438,7 +444,7 @@ void TestProtectedBook::damagedBook_data() {
     QTest::newRow("magic, first byte") << DamageSpec{Damage::FlipAt, 0} << true;
     QTest::newRow("magic, middle") << DamageSpec{Damage::FlipAt, 4} << true;
     QTest::newRow("version") << DamageSpec{Damage::FlipAt, 8} << true;
-    QTest::newRow("unknown version 2, checksum fitting") << DamageSpec{Damage::Version2} << true;
+    QTest::newRow("unknown version 3, checksum fitting") << DamageSpec{Damage::UnknownVersion} << true;
     QTest::newRow("key derivation") << DamageSpec{Damage::FlipAt, 10} << true;
     QTest::newRow("cipher") << DamageSpec{Damage::FlipAt, 11} << true;
     QTest::newRow("passes") << DamageSpec{Damage::FlipAt, 13} << true;
@@ -484,8 +490,8 @@ void TestProtectedBook::damagedBook() {
     const StoreStatus unlocked = book.protection.unlock(kPassword);
     QCOMPARE(unlocked.error().kind, Kind::DamagedBook);
     QVERIFY(!unlocked.error().message.isEmpty());
-    if (spec.damage == Damage::Version2)
-        QVERIFY2(unlocked.error().message.contains(QLatin1String("version 2")), qPrintable(unlocked.error().message));
+    if (spec.damage == Damage::UnknownVersion)
+        QVERIFY2(unlocked.error().message.contains(QLatin1String("version 3")), qPrintable(unlocked.error().message));
     QVERIFY(!book.protection.isUnlocked());
     const StoreResult<BookKind> kind = book.protection.kind();
     QCOMPARE(kind.value(), BookKind::Protected);
@@ -547,8 +553,9 @@ void TestProtectedBook::removeRefusedForARecordWindows1252CannotHold() {
     later[RecordField::UserName] = QStringLiteral("日本");
     QVERIFY(book.file.addRecord(later).ok());
     const QByteArray before = book.fixture.readBytes();
-    const QStringList kept = entriesOf(book.fixture.dir() + QStringLiteral("/backups")); // one for each add
-    QCOMPARE(kept.size(), 2);
+    // One for each add, each with the note of the change that wrote it.
+    const QStringList kept = entriesOf(book.fixture.dir() + QStringLiteral("/backups"));
+    QCOMPARE(kept.size(), 4);
     const StoreStatus removed = book.protection.removeMasterPassword(kPassword);
     QCOMPARE(removed.error().kind, Kind::NotStorable);
     QVERIFY2(removed.error().message.startsWith(QLatin1String("Record 2 (website \"Mail\")")),
@@ -583,6 +590,17 @@ void TestProtectedBook::masterPasswordRefusals() {
     QVERIFY(book.protection.unlock(longPassword).ok());
 }
 
+namespace {
+// The section "Set Master Password..." leaves after the records: the NUL, its command and, for a book it replaced,
+// the stamp of the earlier book it made.
+QByteArray noteSection(const QByteArray& stamp) {
+    QByteArray section = QByteArray(1, '\0') + "change: Set Master Password...\n";
+    if (!stamp.isEmpty())
+        section += "change-replaced: " + stamp + "\n";
+    return section;
+}
+} // namespace
+
 void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
     for (bool missing : {true, false}) {
         Book book;
@@ -590,7 +608,7 @@ void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
             book.fixture.writeBytes({});
         const StoreStatus set = book.protection.setMasterPassword(kPassword, TEST_KDF_COST);
         QVERIFY2(set.ok(), qPrintable(set.error().message));
-        QCOMPARE(book.fixture.readBytes().size(), 128 + 16);
+        QCOMPARE(book.fixture.readBytes().size(), 128 + noteSection(missing ? "" : "20261216T021530.123Z").size() + 16);
         QCOMPARE(book.file.countLines().value(), qint64(0));
         if (missing)
             QCOMPARE(fileMode(book.fixture.dataFile()), 0600);
@@ -601,7 +619,9 @@ void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
         QCOMPARE(book.records().value(), QList<Record>{first});
         // The last record removed leaves an empty protected book.
         QVERIFY(book.rewriter.removeRecord(1, first).ok());
-        QCOMPARE(book.fixture.readBytes().size(), 128 + 16);
+        QCOMPARE(book.fixture.readBytes().size(),
+                 128 + 1 + QByteArray("change: Delete Record\nchange-detail: First\n").size() +
+                     QByteArray("change-replaced: 20261216T021530.123Z\n").size() + 16);
         QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     }
 }
@@ -609,11 +629,14 @@ void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
 void TestProtectedBook::freshNonceForEveryWrite() {
     Book book;
     QVERIFY(book.protect({secretRecord(QStringLiteral("A"))}).ok());
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("B"))).ok());
+    QVERIFY(book.rewriter.removeRecord(2, secretRecord(QStringLiteral("B"))).ok());
     const QByteArray first = book.fixture.readBytes();
     QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("B"))).ok());
     QVERIFY(book.rewriter.removeRecord(2, secretRecord(QStringLiteral("B"))).ok());
     const QByteArray second = book.fixture.readBytes();
-    // The same text under the same key: the header's start is the same, the nonce and so the ciphertext are not.
+    // The same records and change under the same key (the stamps of equal length): the header's start is the same, the
+    // nonce and so the ciphertext are not.
     QCOMPARE(second.size(), first.size());
     QCOMPARE(second.left(72), first.left(72));
     QVERIFY(second.mid(72, 24) != first.mid(72, 24));
@@ -748,9 +771,10 @@ void TestProtectedBook::programOpensTheSecondWritersBook() {
     QCOMPARE(QJsonDocument::fromJson(reader.readAllStandardOutput()).array().size(), 4);
 }
 
-// A protected book's earlier books are the protected files as they were: listed as protected with no count, opened
-// with the password each was saved with, all written anew when that password changes (also those under an older salt
-// of it), kept protected when it is removed, and one restored into a plain book makes it protected again.
+// A protected book's earlier books are the protected files as they were: listed as protected with no count unless
+// the book's key opens them, opened with the password each was saved with, all written anew when that password changes
+// (also those under an older salt of it), kept protected when it is removed, and one restored into a plain book makes
+// it protected again.
 void TestProtectedBook::earlierBooksStayProtected() {
     Book book;
     const auto rec = [](const char* name) { return secretRecord(QString::fromLatin1(name)); };
@@ -770,7 +794,8 @@ void TestProtectedBook::earlierBooksStayProtected() {
     };
     using Listed = QList<std::pair<bool, std::optional<qint64>>>;
     const std::pair<bool, std::optional<qint64>> unknown{true, std::nullopt};
-    QCOMPARE(listed(), Listed(3, unknown));
+    // The newest was saved under the key the book holds now (the same password and salt): its count shows.
+    QCOMPARE(listed(), (Listed{{true, 3}, unknown, unknown}));
     const auto names = [&] {
         QStringList all;
         const QList<EarlierBook> books = earlier.list().value();
@@ -838,8 +863,8 @@ void TestProtectedBook::importAndExportKeepEveryAlphabet() {
     writeFile(csv, QStringLiteral("name,url,username,password,note\n"
                                   "Почта,https://mail.example.ru,иван,пароль,\"две\nстроки\"\n"
                                   "%1,%2,%3,%4,\n")
-                       .arg(greek[RecordField::Website], greek[RecordField::WebLocation],
-                            greek[RecordField::UserName], greek[RecordField::Password])
+                       .arg(greek[RecordField::Website], greek[RecordField::WebLocation], greek[RecordField::UserName],
+                            greek[RecordField::Password])
                        .toUtf8());
     const ImportPlanResult result = planImportFile(csv, CsvEncoding::Utf8, book.file, true);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
