@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -224,6 +225,7 @@ private slots:
     void noCoreDumpsOnceAKeyIsHeld();
     void secondReaderOpensTheProgramsBook();
     void programOpensTheSecondWritersBook();
+    void versionOneBooksStayReadable();
     void earlierBooksStayProtected();
     void importAndExportKeepEveryAlphabet();
 };
@@ -752,7 +754,10 @@ void TestProtectedBook::programOpensTheSecondWritersBook() {
                      QString::number(TEST_KDF_COST.memoryBytes)},
                     kPassword);
     QVERIFY(writer.waitForStarted());
-    writer.write(QJsonDocument(recordsAsJson(records)).toJson());
+    // With an entry after the records that this program does not know: it is skipped.
+    QJsonObject given{{"records", recordsAsJson(records)},
+                      {"entries", QJsonArray{QJsonArray{"later-entry", "from a later program"}}}};
+    writer.write(QJsonDocument(given).toJson());
     writer.closeWriteChannel();
     QVERIFY(writer.waitForFinished(60000));
     QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
@@ -769,6 +774,63 @@ void TestProtectedBook::programOpensTheSecondWritersBook() {
     QVERIFY(reader.waitForFinished(60000));
     QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
     QCOMPARE(QJsonDocument::fromJson(reader.readAllStandardOutput()).array().size(), 4);
+}
+
+namespace {
+// What the second reader finds in the book: the records (command "read") or the entries after them ("entries").
+QJsonArray readBySecondReader(const QString& command, const QString& book) {
+    QProcess reader;
+    runSecondReader(reader, {command, book}, kPassword);
+    [&] {
+        QVERIFY(reader.waitForFinished(60000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    }();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+} // namespace
+
+// A book of format version 1 (written by the second writer) opens, is written on in version 2 under the same key
+// (its change note inside), and as an earlier book it opens with the book's key: counted, and restored.
+void TestProtectedBook::versionOneBooksStayReadable() {
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("Zoo")), secretRecord(QStringLiteral("Mail"))};
+    QProcess writer;
+    runSecondReader(writer,
+                    {QStringLiteral("write"), book.fixture.dataFile(), QString::number(TEST_KDF_COST.passes),
+                     QString::number(TEST_KDF_COST.memoryBytes), QStringLiteral("1")},
+                    kPassword);
+    QVERIFY(writer.waitForStarted());
+    writer.write(QJsonDocument(recordsAsJson(records)).toJson());
+    writer.closeWriteChannel();
+    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    const QByteArray versionOne = book.fixture.readBytes();
+    QCOMPARE(qFromLittleEndian<quint16>(versionOne.constData() + 8), quint16(1));
+
+    QVERIFY(book.protection.unlock(kPassword).ok());
+    QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
+    const QByteArray versionTwo = book.fixture.readBytes();
+    QCOMPARE(qFromLittleEndian<quint16>(versionTwo.constData() + 8), quint16(2));
+    QCOMPARE(versionTwo.mid(10, 30), versionOne.mid(10, 30)); // the same derivation and salt
+    QCOMPARE(readBySecondReader(QStringLiteral("read"), book.fixture.dataFile()).size(), 3);
+    const QJsonArray entries = readBySecondReader(QStringLiteral("entries"), book.fixture.dataFile());
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0], QJsonValue(QJsonArray{"change", "Add Name"}));
+    QCOMPARE(entries[1], QJsonValue(QJsonArray{"change-detail", "Bank"}));
+    QCOMPARE(entries[2].toArray().first(), QJsonValue("change-replaced"));
+
+    // The version 1 book, now an earlier book, opens with the book's key without asking, and is restored.
+    EarlierBooks earlier(book.fixture.dir(), book.key);
+    const QList<EarlierBook> listed = earlier.list().value();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().recordCount, std::optional<qint64>(2));
+    QCOMPARE(listed.first().changeText(), QStringLiteral("Add Name: Bank"));
+    QVERIFY(earlier.restore(listed.first().fileName).ok());
+    QCOMPARE(book.fixture.readBytes(), versionOne);
+    QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
+    QCOMPARE(book.records().value().size(), 3);
 }
 
 // A protected book's earlier books are the protected files as they were: listed as protected with no count unless
