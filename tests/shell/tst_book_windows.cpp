@@ -144,6 +144,9 @@ private slots:
     void protectedEarlierBookAsksItsPassword();
     void commandsAskForTheMasterPasswordWhileLocked_data();
     void commandsAskForTheMasterPasswordWhileLocked();
+    void protectedEarlierBooksUnderTheBooksKeyShowAll();
+    void emptiedProtectedBookAsksBeforeWritingPlain_data();
+    void emptiedProtectedBookAsksBeforeWritingPlain();
 };
 
 void TestBookWindows::bookMenuSitsBetweenPrintAndSecurity() {
@@ -388,10 +391,19 @@ void TestBookWindows::earlierBooksUndoADelete() {
     ModalDriver driver({[&](QWidget* window) {
         auto* earlier = as<EarlierBooksWindow>(window);
         QVERIFY(earlier);
-        // The newest first: before the delete (two records), before the second add (one).
+        // The newest first: before the delete (two records), before the second add (one); each with the change
+        // after it, in a column of its own a screen reader reads with the row.
         QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
         QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
         QCOMPARE(earlier->bookList->topLevelItem(1)->text(1), QString("1"));
+        QCOMPARE(earlier->bookList->headerItem()->text(2), QString("Change after it"));
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Delete Record"));
+        QCOMPARE(earlier->bookList->topLevelItem(1)->text(2), QString("Add Name"));
+        QStringList spoken;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(earlier->bookList);
+        for (int i = 0; i < list->childCount(); ++i)
+            spoken.append(list->child(i)->text(QAccessible::Name));
+        QVERIFY2(spoken.contains("Delete Record") && spoken.contains("Add Name"), qPrintable(spoken.join('|')));
         QCOMPARE(earlier->currentRow(), 0);
         checkKeyboardAndNames(earlier, {earlier->bookList, earlier->restoreButton, earlier->closeButton});
         earlier->bookList->setFocus();
@@ -498,6 +510,89 @@ void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {
     QVERIFY(gui.frame().protection().isUnlocked());
     QCOMPARE(driver.titles.mid(1, 2), (QStringList{"Unlock", "Unlock"}));
     QVERIFY2(trace().join('\n').contains(next), qPrintable(trace().join('\n')));
+}
+
+// With the book protected and unlocked, an earlier book saved under its key shows its count and its change in full
+// without asking, and is restored without a password.
+void TestBookWindows::protectedEarlierBooksUnderTheBooksKeyShowAll() {
+    GuiFrame gui;
+    QVERIFY(gui.frame().protection().setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    RecordFile book(gui.dir(), gui.frame().context().recordFile.key());
+    QVERIFY(book.addRecord(makeRecord("Alpha")).ok());
+    QVERIFY(book.addRecord(makeRecord("github.com")).ok());
+    ModalDriver driver({[&](QWidget* window) {
+        auto* earlier = as<EarlierBooksWindow>(window);
+        QVERIFY(earlier);
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("1"));
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Add Name: github.com"));
+        QCOMPARE(earlier->bookList->topLevelItem(1)->text(1), QString("0"));
+        QCOMPARE(earlier->bookList->topLevelItem(1)->text(2), QString("Add Name: Alpha"));
+        QTest::mouseClick(earlier->restoreButton, Qt::LeftButton);
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Restore"));
+        QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles, QStringList{"Earlier Books"});
+    QCOMPARE(gui.boxes.shown.last(), QString("The earlier book was restored."));
+    QCOMPARE(websitesOf(recordsOf(gui.dir(), gui.frame().context().recordFile.key())), QStringList{"Alpha"});
+}
+
+void TestBookWindows::emptiedProtectedBookAsksBeforeWritingPlain_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Add Name, No") << "add" << false;
+    QTest::newRow("Add Name, Yes") << "add" << true;
+    QTest::newRow("Import, No") << "import" << false;
+    QTest::newRow("Import, Yes") << "import" << true;
+}
+
+// A protected book cut to zero bytes: the first change asks, after "Do you want to continue ? " where the command
+// asks that, whether to write a new plain book; No writes nothing, Yes writes it plain.
+void TestBookWindows::emptiedProtectedBookAsksBeforeWritingPlain() {
+    QFETCH(QString, command);
+    QFETCH(bool, yes);
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    QVERIFY(gui.frame().protection().setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(gui.frame().context().recordFile.addRecord(makeRecord("Alpha")).ok());
+    gui.store.writeBytes({});
+    const QStringList kept = QDir(gui.dir() + "/backups").entryList(QDir::Files);
+    const QString question =
+        QString("The book \"%1\" was protected, and is now empty. Write a new plain book?").arg(gui.store.dataFile());
+    QString done;
+    if (command == "add") {
+        gui.boxes.answers = {true, yes};
+        gui.clickMenu(QStringLiteral("xadd"));
+        AddWindow* form = gui.child<AddWindow>(ChildKind::Add);
+        QVERIFY(form);
+        QTest::keyClicks(form->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Website)], "Beta");
+        QTest::mouseClick(form->fileButton, Qt::LeftButton);
+        QCOMPARE(gui.boxes.shown.mid(0, 2), (QStringList{ASKED_TO_CONTINUE, question}));
+        done = "Information put into the File";
+    } else {
+        const QString csv = gui.dir() + "/import.csv";
+        writeFile(csv, "name,url,username,password,note\r\nBeta,https://beta.example/,bob,pw,\r\n");
+        files.answers = {csv};
+        gui.boxes.answers = {yes};
+        ModalDriver driver({press("okButton")});
+        gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+        QVERIFY(driver.done());
+        QCOMPARE(gui.boxes.shown.mid(0, 1), QStringList{question});
+        done = "1 record was added to the book.";
+    }
+    QCOMPARE(gui.boxes.askedButtons, (QList<QStringList>{{"Yes", "No"}}));
+    if (!yes) {
+        QCOMPARE(gui.store.readBytes(), QByteArray());
+        QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files), kept);
+        QCOMPARE(gui.boxes.shown.size(), command == "add" ? 2 : 1);
+        return;
+    }
+    QCOMPARE(gui.boxes.shown.last(), done);
+    QCOMPARE(gui.store.websites(), QStringList{"Beta"});
+    QCOMPARE(BookProtection(gui.dir(), nullptr).kind().value(), BookKind::Plain);
 }
 
 QTEST_MAIN(TestBookWindows)
