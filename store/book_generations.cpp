@@ -189,7 +189,7 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
     }
     // The old file is the generation's alone now: private, like the folder.
     ::chmod(kept.value().constData(), 0600);
-    moveSideNote(bookFile, kept.value());
+    moveSideNote(bookFile, bookFd, kept.value());
     prune(bookFile, baseNameOf(kept.value()));
     removeStraySideNotes(bookFile);
     return replaced;

@@ -5,8 +5,6 @@
 #include "store/file_reader.h"
 #include "store/store_files.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
@@ -17,20 +15,28 @@ namespace {
 const QByteArray kCommand = QByteArrayLiteral("change");
 const QByteArray kDetail = QByteArrayLiteral("change-detail");
 const QByteArray kReplaced = QByteArrayLiteral("change-replaced");
-const QByteArray kDigest = QByteArrayLiteral("book-digest");
+const QByteArray kBookFile = QByteArrayLiteral("book-file");
 // A side note is a few short lines; anything larger is none.
 constexpr qint64 kSideNoteMaxBytes = 4096;
 
-// BLAKE2b-256 of the pieces one after the other, in hexadecimal.
-QByteArray digestOf(const std::vector<QByteArrayView>& pieces) {
-    crypto_generichash_state state;
-    ::crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES);
-    for (QByteArrayView piece : pieces)
-        ::crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.data()),
-                                    static_cast<unsigned long long>(piece.size()));
-    unsigned char digest[crypto_generichash_BYTES];
-    ::crypto_generichash_final(&state, digest, sizeof digest);
-    return QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex();
+// Which file a note is of, as the file's status tells: "<size> <seconds>.<nanoseconds> <file number>", its size,
+// the time of its last write and its number on its file system. A hard link (the book kept as an earlier book)
+// keeps all three; a write of the book, a book put in its place or cut short changes one. (A digest of the bytes
+// would cost a book of 30 MB some 20 ms more on every change.)
+QByteArray fileText(const struct stat& st) {
+    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(st.st_mtim.tv_nsec)).rightJustified(9, '0') + ' ' +
+           QByteArray::number(quint64(st.st_ino));
+}
+
+QByteArray fileTextOf(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 ? fileText(st) : QByteArray();
+}
+
+QByteArray fileTextOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? fileText(st) : QByteArray();
 }
 
 QString valueOf(const BookEntries& entries, const QByteArray& name) {
@@ -77,8 +83,36 @@ std::optional<ChangeNote> changeNoteOf(const BookEntries& entries) {
     return note;
 }
 
-void writeSideNote(const QByteArray& bookFile, const std::vector<QByteArrayView>& pieces, const ChangeNote& note,
-                   bool protectedBook) {
+namespace {
+// The note at path, when it is there and names the file so.
+std::optional<ChangeNote> readNote(const QByteArray& path, const QByteArray& file) {
+    QByteArray buffer;
+    FileReader reader(buffer, kSideNoteMaxBytes);
+    if (file.isEmpty() || !reader.open(path).ok())
+        return std::nullopt;
+    const StoreResult<QByteArrayView> read = reader.readAll();
+    if (!read.ok())
+        return std::nullopt;
+    const BookEntries entries = decodeBookEntries(read.value());
+    if (valueOf(entries, kBookFile).toLatin1() != file)
+        return std::nullopt;
+    return changeNoteOf(entries);
+}
+
+// Writes the note, as it stands, at path, naming the file so.
+void writeNote(const QByteArray& path, const ChangeNote& note, const QByteArray& file) {
+    BookEntries entries = changeNoteEntries(note);
+    entries.push_back({kBookFile, QString::fromLatin1(file)});
+    const QByteArray lines = encodeBookEntries(entries);
+    const StoreStatus written = replaceFileAtomically(
+        ReplaceTarget{path, path + LINKED_COPY_SUFFIX, nativeDirectoryOf(path)}, {QByteArrayView(lines)}, nullptr);
+    // A note left from the book before would not fit the new one; none at all says the same more plainly.
+    if (!written.ok())
+        ::unlink(path.constData());
+}
+} // namespace
+
+void writeSideNote(const QByteArray& bookFile, const ChangeNote& note, bool protectedBook) {
     const QByteArray path = sideNotePath(bookFile);
     if (note.isEmpty()) {
         ::unlink(path.constData());
@@ -88,34 +122,27 @@ void writeSideNote(const QByteArray& bookFile, const std::vector<QByteArrayView>
     ChangeNote shown = note;
     if (protectedBook || note.detailNamesRecord)
         shown.detail.clear();
-    BookEntries entries = changeNoteEntries(shown);
-    entries.push_back({kDigest, QString::fromLatin1(digestOf(pieces))});
-    const QByteArray lines = encodeBookEntries(entries);
-    const StoreStatus written = replaceFileAtomically(
-        ReplaceTarget{path, path + LINKED_COPY_SUFFIX, nativeDirectoryOf(path)}, {QByteArrayView(lines)}, nullptr);
-    // A note left from the book before would not fit the new one; none at all says the same more plainly.
-    if (!written.ok())
-        ::unlink(path.constData());
+    writeNote(path, shown, fileTextOf(bookFile));
 }
 
-std::optional<ChangeNote> readSideNote(const QByteArray& bookFile, QByteArrayView bytes) {
-    QByteArray buffer;
-    FileReader reader(buffer, kSideNoteMaxBytes);
-    if (!reader.open(sideNotePath(bookFile)).ok())
-        return std::nullopt;
-    const StoreResult<QByteArrayView> read = reader.readAll();
-    if (!read.ok())
-        return std::nullopt;
-    const BookEntries entries = decodeBookEntries(read.value());
-    if (valueOf(entries, kDigest).toLatin1() != digestOf({bytes}))
-        return std::nullopt;
-    return changeNoteOf(entries);
+std::optional<ChangeNote> readSideNote(const QByteArray& bookFile) {
+    return readNote(sideNotePath(bookFile), fileTextOf(bookFile));
 }
 
-void moveSideNote(const QByteArray& from, const QByteArray& to) {
+void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to) {
     const QByteArray source = sideNotePath(from);
-    if (::rename(source.constData(), sideNotePath(to).constData()) != 0)
-        ::unlink(source.constData());
+    const QByteArray kept = fileTextOf(to);
+    const QByteArray was = fileTextOf(fromFd);
+    // A hard link is the same file: its note goes as it is. A copy (where there are no hard links) is another file:
+    // its note is written anew, naming it, when it was the note of the book copied.
+    if (kept == was) {
+        if (::rename(source.constData(), sideNotePath(to).constData()) != 0)
+            ::unlink(source.constData());
+        return;
+    }
+    if (const std::optional<ChangeNote> note = readNote(source, was))
+        writeNote(sideNotePath(to), *note, kept);
+    ::unlink(source.constData());
 }
 
 void removeStraySideNotes(const QByteArray& bookFile) {
@@ -152,6 +179,6 @@ bool isEmptiedProtectedBook(const QByteArray& bookFile, QByteArrayView bytes) {
     if (!reader.open(earlierBooksFolderOf(bookFile) + '/' + files.back().name).ok() ||
         !isProtectedBook(reader.peek(PROTECTED_SIGNATURE_BYTES)))
         return false;
-    const std::optional<ChangeNote> last = readSideNote(bookFile, bytes);
+    const std::optional<ChangeNote> last = readSideNote(bookFile);
     return !last || (last->command != REMOVE_MASTER_PASSWORD_COMMAND && last->command != RESTORE_COMMAND);
 }

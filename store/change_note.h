@@ -11,7 +11,8 @@
 
 // What one change of the book was, kept with the book that change wrote: inside a protected book's encryption
 // (its section, store/protected_book.h), and in the clear in a side note beside the book (CHANGE_NOTE_SUFFIX),
-// which names the book's digest so that it is never taken for another book. The side note holds the command and,
+// which names the book's file (its size, the time of its last write and its file number) so that it is never taken
+// for another book. The side note holds the command and,
 // for a plain book, a count; never a record's website. When a book becomes an earlier book its side note goes into
 // the folder of earlier books with it, and goes when that earlier book goes.
 struct ChangeNote {
@@ -57,16 +58,15 @@ BookEntries changeNoteEntries(const ChangeNote& note);
 // The note those entries carry; none when they carry no command.
 std::optional<ChangeNote> changeNoteOf(const BookEntries& entries);
 
-// Writes the side note of the book just written as pieces (one after the other) at bookFile: the command, the
-// count for a plain book, the stamp replaced and the book's digest, mode 0600, replaced in one step. An empty note
-// removes the side note instead. A note that cannot be written only leaves the change unrecorded.
-void writeSideNote(const QByteArray& bookFile, const std::vector<QByteArrayView>& pieces, const ChangeNote& note,
-                   bool protectedBook);
-// The side note of the book at bookFile whose bytes are bytes, when there is one and it names those bytes.
-std::optional<ChangeNote> readSideNote(const QByteArray& bookFile, QByteArrayView bytes);
-// Moves the side note of the book at from to the book at to (the book became an earlier book); one that cannot be
-// moved is removed.
-void moveSideNote(const QByteArray& from, const QByteArray& to);
+// Writes the side note of the book just written at bookFile: the command, the count for a plain book, the stamp
+// replaced and the book's file, mode 0600, replaced in one step. An empty note removes the side note instead. A note
+// that cannot be written only leaves the change unrecorded.
+void writeSideNote(const QByteArray& bookFile, const ChangeNote& note, bool protectedBook);
+// The side note of the book at bookFile, when there is one and it names that file as it is.
+std::optional<ChangeNote> readSideNote(const QByteArray& bookFile);
+// Moves the side note of the book that was at from (open as fromFd) to the earlier book at to, kept of it as a hard
+// link or a copy; one that cannot be moved is removed.
+void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to);
 // Removes every side note in the folder of earlier books of bookFile whose earlier book is gone.
 void removeStraySideNotes(const QByteArray& bookFile);
 

@@ -297,7 +297,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             target.value().file, exists ? reader.descriptor() : -1,
             [&] { return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr); }, stamp);
         if (replaced.ok())
-            writeSideNote(target.value().file, memory.pieces, note(), writtenProtected);
+            writeSideNote(target.value().file, note(), writtenProtected);
         return replaced;
     };
     if (rewrite.replacement) {

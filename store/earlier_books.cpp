@@ -93,7 +93,7 @@ BookSeen seeBook(const QByteArray& path, const BookKey* key, QByteArray& buffer,
     const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
     if (!bytes.ok())
         return seen;
-    seen.side = readSideNote(path, bytes.value());
+    seen.side = readSideNote(path);
     if (!isProtectedBook(bytes.value())) {
         parseLayout(bytes.value(), layout, ParsePurpose::ForReading);
         if (layout.wellFormed())
@@ -296,13 +296,13 @@ StoreStatus resealEarlierBooks(const QString& directory, const BookKey& from, co
         std::vector<QByteArrayView> pieces{text.value()};
         if (!section.isEmpty())
             pieces.insert(pieces.end(), {QByteArrayView(&BOOK_SECTION_MARK, 1), section});
-        const std::optional<ChangeNote> side = readSideNote(path, bytes.value());
+        const std::optional<ChangeNote> side = readSideNote(path);
         const QByteArrayView resealed = sealProtectedBook(pieces, to, sealed);
         const StoreStatus written =
             replaceFileAtomically(ReplaceTarget{path, path + LINKED_COPY_SUFFIX, folder, true}, {resealed}, nullptr);
         if (written.ok()) {
             if (side)
-                writeSideNote(path, {resealed}, *side, true);
+                writeSideNote(path, *side, true);
             continue;
         }
         ::unlink(path.constData());

@@ -306,6 +306,10 @@ void TestEarlierBooks::copyWhereNoHardLink() {
     QCOMPARE(readFile(generation), before);
     QCOMPARE(fileMode(generation), 0600);
     QCOMPARE(EarlierBooks(fx.dir()).list().value().first().recordCount, std::optional<qint64>(3));
+    // The copy is another file: the note of the book it was is written anew for it, and tells the change after it.
+    QVERIFY(RecordRewriter(fx.dir()).removeRecord(4, makeRecord(QStringLiteral("D"))).ok());
+    QCOMPARE(changesOf(EarlierBooks(fx.dir()).list().value()), (QStringList{"Delete Record", "Add Name"}));
+    QVERIFY(QFile::exists(backupsOf(fx.dir()) + QLatin1Char('/') + keptFiles(fx.dir()).last() + ".note"));
 }
 
 void TestEarlierBooks::rowsSayWhatTheChangeAfterWas_data() {
@@ -382,12 +386,12 @@ void TestEarlierBooks::noteIsNeverTakenForAnotherBook() {
     for (const QString& name : QDir(backupsOf(fx.dir())).entryList({QStringLiteral("*.note")}, QDir::Files))
         QVERIFY2(QFile::exists(backupsOf(fx.dir()) + QLatin1Char('/') + name.chopped(5)), qPrintable(name));
 
-    // The book replaced from outside by another (of the same size even): its note is not its own.
+    // The book written from outside: the note is not of the book as it is now.
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("D"))).ok());
     QCOMPARE(EarlierBooks(fx.dir(), key).list().value().first().changeText(), QStringLiteral("Add Name: D"));
     QVERIFY(protection.removeMasterPassword(kPassword).ok());
     QByteArray other = fx.readBytes();
-    other.replace("xD", "xE");
+    other.replace("xD", "xDE");
     fx.writeBytes(other);
     QCOMPARE(EarlierBooks(fx.dir(), key).list().value().first().changeText(), QStringLiteral("change not recorded"));
 }
