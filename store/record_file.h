@@ -84,10 +84,11 @@ public:
     // Noted as "Import" with the count added ("20 added") unless options give another note.
     StoreStatus addRecords(const QList<Record>& records, const ChangeOptions& options = {});
 
-    // Adds the record at the end, creating the file when missing. Does not sort.
+    // Adds the record at the end, creating the file when missing. Does not sort. No command of the menus: the book
+    // it writes has no change note, and over an emptied protected book it is refused (EmptiedProtectedBook).
     StoreStatus appendRecord(const Record& record);
 
-    // Re-sorts the whole file by each record's stored first line (ordinal, stable).
+    // Re-sorts the whole file by each record's stored first line (ordinal, stable). No command of the menus either.
     StoreStatus sortRecords();
 
 private:
