@@ -2,6 +2,11 @@
 // row filed in one change. One line per size of the book imported into:
 //   import_bench rows=<N> book=<M> plan_ms=<x> file_ms=<y> total_ms=<x+y>
 // the median of several runs, each into a fresh copy of the book. The target: 10,000 rows within 1 s.
+// Then the refusal of a file whose header is one column of 60 MB, from the file to the text of the message shown,
+// and the plan of a file whose one row holds a note of 60 MB, each the median of several runs:
+//   import_bench long_header_mb=60 refuse_ms=<x> message_chars=<n>
+//   import_bench long_field_mb=60 plan_ms=<x>
+// The target: each within 1 s, the message a few hundred characters long.
 //
 // Usage: import_bench [ROWS]   (default: 10000). Files live under TMPDIR.
 
@@ -54,6 +59,50 @@ QByteArray exportOf(int rows, RecordMaker& maker) {
     return csv;
 }
 
+// The median time of runs calls of f, in milliseconds.
+template <typename F> double medianMs(int runs, F f) {
+    std::vector<double> samples;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        samples.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return medianOf(samples);
+}
+
+// One text of the file many megabytes long: an unknown header refused (what the message says is measured too), and
+// a note of a row that is added.
+void longTexts(QTemporaryDir& dir) {
+    constexpr int kMegabytes = 60;
+    const QByteArray longText(kMegabytes << 20, 'h');
+    const QString headerPath = dir.filePath(QStringLiteral("long-header.csv"));
+    writeAll(headerPath, longText + "\r\nA,https://a.example/,ann,pw\r\n");
+    const QString bookDir = dir.filePath(QStringLiteral("long-book"));
+    if (!QDir().mkdir(bookDir))
+        die("mkdir", bookDir);
+    const RecordFile book(bookDir);
+    QString message;
+    const double refuseMs = medianMs(3, [&] {
+        const ImportPlanResult planned = planImportFile(headerPath, CsvEncoding::Utf8, book, false);
+        if (planned.ok())
+            die("refusal", QStringLiteral("a header of no known layout was taken"));
+        // As the Book menu words it.
+        message = QStringLiteral("Nothing was imported. ") + planned.error.message;
+    });
+    std::printf("import_bench long_header_mb=%d refuse_ms=%.1f message_chars=%lld\n", kMegabytes, refuseMs,
+                static_cast<long long>(message.size()));
+
+    const QString fieldPath = dir.filePath(QStringLiteral("long-field.csv"));
+    writeAll(fieldPath, "name,url,username,password,note\r\nA,https://a.example/,ann,pw," + longText + "\r\n");
+    const double planMs = medianMs(3, [&] {
+        const ImportPlanResult planned = planImportFile(fieldPath, CsvEncoding::Utf8, book, false);
+        if (!planned.ok() || planned.plan.records.size() != 1)
+            die("plan", planned.error.message);
+    });
+    std::printf("import_bench long_field_mb=%d plan_ms=%.1f\n", kMegabytes, planMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,5 +147,6 @@ int main(int argc, char** argv) {
         std::printf("import_bench rows=%d book=%d plan_ms=%.1f file_ms=%.1f total_ms=%.1f\n", rows, bookSize, plan,
                     filed, plan + filed);
     }
+    longTexts(dir);
     return 0;
 }

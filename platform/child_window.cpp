@@ -1,7 +1,14 @@
 #include "platform/child_window.h"
 
+#include "platform/line_edit_wipe.h"
+
 #include <QAction>
 #include <QMdiSubWindow>
+
+ChildWindow::~ChildWindow() {
+    // The derived window is gone, its boxes not yet: no signal reaches it (the wipe sends none).
+    wipeLineEdits(*this);
+}
 
 void ChildWindow::closeWindow() {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -24,6 +24,8 @@ class ChildWindow : public QWidget {
 public:
     explicit ChildWindow(QWidget* parent = nullptr)
         : QWidget(parent) {}
+    // Wipes the text of every box: a record window's boxes hold record texts, which must not stay in freed memory.
+    ~ChildWindow() override;
 
     virtual ChildWindowTraits traits() const = 0;
     // The window's own menu commands: its "Exit" when it has one, else none.

@@ -13,10 +13,12 @@ const QString kOwnMarkType = QStringLiteral("application/x-varnolet-secret");
 } // namespace
 
 QtSecretClipboard::QtSecretClipboard(std::chrono::milliseconds delay, QObject* parent)
-    : QObject(parent)
+    : SecretClipboard(parent)
     , m_delay(delay) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QtSecretClipboard::clearNow);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this, &QtSecretClipboard::clipboardChanged);
     // The toolkit hands the clipboard to a clipboard manager while the application object is destroyed, after
     // the event loop has ended: the secret must be gone before that.
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -50,6 +52,15 @@ bool QtSecretClipboard::holdsOurCopy() const {
     return data && data->hasFormat(kOwnMarkType);
 }
 
+// Someone else's copy took the clipboard: ours is gone, and there is nothing left to clear.
+void QtSecretClipboard::clipboardChanged() {
+    if (!m_copied || holdsOurCopy())
+        return;
+    m_copied = false;
+    m_timer.stop();
+    emit cleared();
+}
+
 void QtSecretClipboard::clearNow() {
     m_timer.stop();
     if (!m_copied)
@@ -57,4 +68,5 @@ void QtSecretClipboard::clearNow() {
     m_copied = false;
     if (holdsOurCopy())
         QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    emit cleared();
 }

@@ -26,6 +26,7 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
     setFont(windowFont(12, false));
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Add);
+    m_panel->setSecretClipboard(context.platform.clipboard);
 
     titleLabel = new QLabel(QStringLiteral("Add New Name"), this);
     titleLabel->setObjectName(QStringLiteral("Label1(0)"));

@@ -36,6 +36,7 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     setBackgroundColour(this, QColor(255, 255, 192));
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Edit);
+    m_panel->setSecretClipboard(context.platform.clipboard);
 
     titleLabel = new QLabel(QStringLiteral("Edit / Delete"), this);
     titleLabel->setObjectName(QStringLiteral("Label2"));

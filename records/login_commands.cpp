@@ -5,6 +5,7 @@
 #include "platform/menu_command.h"
 #include "platform/message_boxes.h"
 #include "platform/secret_clipboard.h"
+#include "platform/secret_line_edit.h"
 #include "platform/twips.h"
 #include "records/web_location.h"
 
@@ -50,6 +51,13 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
     note->setObjectName(QStringLiteral("loginNote"));
     note->setAccessibleName(QStringLiteral("Login note"));
     placeTwips(note, notePlace);
+    // A note that says when the clipboard clears must not outlast the copy.
+    connect(&m_context.platform.clipboard, &SecretClipboard::cleared, this, [this] {
+        if (!m_copyAnnounced)
+            return;
+        m_copyAnnounced = false;
+        say(QStringLiteral("The clipboard was cleared."));
+    });
 }
 
 QAction* LoginCommands::menuAction() const {
@@ -60,9 +68,13 @@ void LoginCommands::addToContextMenu(QWidget* widget) {
     auto* box = qobject_cast<QLineEdit*>(widget);
     if (!box)
         return;
+    // The password box copies to the clipboard for secrets by itself; the note says so as for "Copy Password".
+    if (auto* secret = qobject_cast<SecretLineEdit*>(box))
+        connect(secret, &SecretLineEdit::copiedToSecretClipboard, this,
+                [this] { announceCopy(QStringLiteral("Password")); });
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) {
-        QMenu* context = box->createStandardContextMenu();
+        QMenu* context = createBoxContextMenu(box);
         context->addSeparator();
         context->addAction(copyUserName);
         context->addAction(copyPassword);
@@ -89,8 +101,13 @@ void LoginCommands::copyField(int position, const QString& what) {
         m_context.platform.messages.info(QStringLiteral("%1 not copied: the clipboard is not available.").arg(what));
         return;
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(clipboard.delay()).count();
+    announceCopy(what);
+}
+
+void LoginCommands::announceCopy(const QString& what) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_context.platform.clipboard.delay()).count();
     say(QStringLiteral("%1 copied; the clipboard clears in %2 s").arg(what).arg(seconds));
+    m_copyAnnounced = true;
 }
 
 void LoginCommands::openLocation() {

@@ -43,11 +43,13 @@ public:
     QAction* openWebLocation = nullptr; // null without it
     QLabel* note = nullptr;
 
-    // Adds the copy commands to a box's context menu.
+    // Adds the copy commands to a box's context menu; a password box's own copies are noted as "Copy Password"'s.
     void addToContextMenu(QWidget* box);
 
 private:
     void copyField(int field, const QString& what);
+    // Says that `what` went to the clipboard for secrets and when it clears.
+    void announceCopy(const QString& what);
     void openLocation();
     void say(const QString& text);
 
@@ -55,4 +57,5 @@ private:
     std::optional<QString> field(int position);
 
     RecordSource m_source;
+    bool m_copyAnnounced = false; // the note says a copy is on the clipboard
 };

@@ -2,8 +2,10 @@
 
 #include "platform/line_edit_accessible.h"
 #include "platform/password_generator.h"
+#include "platform/secret_line_edit.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "store/protected_book.h"
 
 #include <QAction>
 #include <QEvent>
@@ -80,6 +82,16 @@ QIcon eyeIcon(bool struck) {
     return QIcon(pixmap);
 }
 
+// The password never feeds the primary selection and leaves its box only through the clipboard for secrets; the
+// user name, copied as any text, only keeps off the primary selection.
+QLineEdit* newFieldBox(int position, QWidget* window) {
+    if (position == static_cast<int>(RecordField::Password))
+        return new SecretLineEdit(SecretLineEdit::Copies::Secret, window);
+    if (position == static_cast<int>(RecordField::UserName))
+        return new SecretLineEdit(SecretLineEdit::Copies::Ordinary, window);
+    return new QLineEdit(window);
+}
+
 } // namespace
 
 void addRevealToggle(QLineEdit* box) {
@@ -122,7 +134,7 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
         if (missing > 0)
             label->setGeometry(label->geometry().adjusted(-std::min(missing, label->x()), 0, 0, 0));
 
-        auto* box = new QLineEdit(window);
+        QLineEdit* box = newFieldBox(k, window);
         box->setObjectName(QStringLiteral("Text1(%1)").arg(k));
         // A field has no length of its own: the box must hold and hand back all of it, not the toolkit's default
         // of 32,767 characters, or a save would write a record cut short.
@@ -163,6 +175,16 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
                                           .arg(GENERATE_SHORTCUT.toString(QKeySequence::NativeText)));
         connect(box, &QLineEdit::textEdited, this, [this] { m_beforeGenerate.reset(); });
     }
+}
+
+RecordFieldPanel::~RecordFieldPanel() {
+    if (m_beforeGenerate)
+        wipeText(*m_beforeGenerate);
+}
+
+void RecordFieldPanel::setSecretClipboard(SecretClipboard& clipboard) {
+    if (auto* box = qobject_cast<SecretLineEdit*>(passwordBox()))
+        box->setSecretClipboard(&clipboard);
 }
 
 void RecordFieldPanel::generatePassword() {
@@ -210,7 +232,8 @@ void RecordFieldPanel::setField(int position, const QString& text) {
 bool RecordFieldPanel::eventFilter(QObject* watched, QEvent* event) {
     if (undoGenerate(watched, event))
         return true;
-    if (event->type() == QEvent::FocusOut)
+    // Not for a context menu: that would drop the selection its Copy and Cut act on.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         if (auto* box = qobject_cast<QLineEdit*>(watched))
             box->setCursorPosition(0);
     return QObject::eventFilter(watched, event);

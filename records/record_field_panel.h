@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 class QLineEdit;
 class QWidget;
+class SecretClipboard;
 
 // Shows or hides the password while its box has the focus.
 inline const QKeySequence REVEAL_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
@@ -31,14 +32,19 @@ enum class FieldPanelLayout { Add, View, Edit };
 // corner.
 // The password box hides its text behind a reveal toggle, worked by the eye in the box or by REVEAL_SHORTCUT while the
 // box has the focus.
+// Neither the password box nor the user name box feeds the primary selection (a SecretLineEdit each).
 class RecordFieldPanel : public QObject {
     Q_OBJECT
 public:
     RecordFieldPanel(QWidget* window, FieldPanelLayout layout);
+    ~RecordFieldPanel() override; // wipes the password kept for undoing "Generate" (the boxes go with the window)
 
     std::array<QLineEdit*, FIELDS_PER_RECORD> fieldBoxes{};
     std::array<QLabel*, FIELDS_PER_RECORD> fieldLabels{};
     QPushButton* generateButton = nullptr; // beside the password box; none in the view window
+
+    // Where the password box's copies go (the password leaves its box only through the clipboard for secrets).
+    void setSecretClipboard(SecretClipboard& clipboard);
 
     // Puts a generated password in the password box, which stays hidden unless the eye is on. Undo right after it
     // brings the text before it back.

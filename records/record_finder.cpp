@@ -1,6 +1,7 @@
 #include "records/record_finder.h"
 
 #include "records/record_list_fill.h"
+#include "store/protected_book.h"
 
 #include <QByteArrayView>
 
@@ -13,6 +14,22 @@ RecordFinder::RecordFinder(const RecordListFill& fill, QString header)
     , m_lineStarts(fill.lineStarts)
     , m_keys(fill.findKeys)
     , m_keyEnds(fill.keyEnds) {}
+
+RecordFinder::~RecordFinder() {
+    wipeText(m_lines);
+    if (m_keys.isDetached() && !m_keys.isEmpty())
+        wipeBytes(m_keys.data(), m_keys.size());
+}
+
+// The former lines go to the other finder, whose end wipes them.
+RecordFinder& RecordFinder::operator=(RecordFinder&& other) {
+    std::swap(m_header, other.m_header);
+    std::swap(m_lines, other.m_lines);
+    std::swap(m_lineStarts, other.m_lineStarts);
+    std::swap(m_keys, other.m_keys);
+    std::swap(m_keyEnds, other.m_keyEnds);
+    return *this;
+}
 
 RecordFinder::Found RecordFinder::find(const QString& findText) const {
     const int records = static_cast<int>(m_keyEnds.size());
@@ -33,8 +50,8 @@ RecordFinder::Found RecordFinder::find(const QString& findText) const {
         const qsizetype at = QByteArrayView(m_keys).indexOf(needle, from);
         if (at < 0)
             break;
-        const auto record = static_cast<std::size_t>(std::upper_bound(m_keyEnds.begin(), m_keyEnds.end(), at) -
-                                                     m_keyEnds.begin());
+        const auto record =
+            static_cast<std::size_t>(std::upper_bound(m_keyEnds.begin(), m_keyEnds.end(), at) - m_keyEnds.begin());
         hits.push_back(record);
         size += m_lineStarts[record + 1] - m_lineStarts[record];
         from = m_keyEnds[record];

@@ -14,6 +14,12 @@ public:
     RecordFinder() = default;
     // Takes the lines of a filled list, with the header text (header, empty line) that comes before the records.
     RecordFinder(const RecordListFill& fill, QString header);
+    // The lines and their lowercase copies are wiped where this holds their only copy.
+    ~RecordFinder();
+    RecordFinder(const RecordFinder&) = default;
+    RecordFinder& operator=(const RecordFinder&) = default;
+    RecordFinder(RecordFinder&&) = default;
+    RecordFinder& operator=(RecordFinder&&);
 
     struct Found {
         QString text;        // the list's text: the header, then the matching lines in book order

@@ -43,9 +43,9 @@ RecordListFill listRecords(const RecordFile& file, QString text) {
                 fill.findKeys += '\n';
             }
             fill.keyEnds.push_back(fill.findKeys.size());
-            appendListLine(fill.lines, number, [&](QString& text) {
-                if (stored.appendField(static_cast<int>(RecordField::Website), text, LISTED_CHARACTERS))
-                    text += LISTED_CUT_MARK;
+            appendListLine(fill.lines, number, [&](QString& line) {
+                if (stored.appendField(static_cast<int>(RecordField::Website), line, LISTED_CHARACTERS))
+                    line += LISTED_CUT_MARK;
             });
             fill.count = number;
         },

@@ -1,6 +1,7 @@
 #include "records/record_list_panel.h"
 
 #include "records/record_list_accessible.h"
+#include "store/protected_book.h"
 
 #include <QAccessible>
 #include <QFont>
@@ -57,6 +58,11 @@ RecordListPanel::RecordListPanel(QWidget* parent)
     setListText(QStringLiteral(" "));
 }
 
+RecordListPanel::~RecordListPanel() {
+    wipeText(m_text);
+    wipeText(m_typed);
+}
+
 void RecordListPanel::setListText(QString text) {
     if (text.isSharedWith(m_text)) { // the same lines again (a find text that still matches every record)
         m_chosen = -1;
@@ -66,8 +72,8 @@ void RecordListPanel::setListText(QString text) {
         return;
     }
     const bool told = QAccessible::isActive();
-    const QString before = told ? toPlainText() : QString();
-    m_text = std::move(text);
+    QString before = told ? toPlainText() : QString();
+    QString former = std::exchange(m_text, std::move(text)); // a list of a protected book: wiped, not just freed
     m_chosen = -1;
     m_widestLine = 0;
     m_starts.assign(1, 0);
@@ -76,9 +82,15 @@ void RecordListPanel::setListText(QString text) {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     if (told) {
-        QAccessibleTextUpdateEvent changed(this, 0, before, toPlainText());
-        QAccessible::updateAccessibility(&changed);
+        QString after = toPlainText();
+        {
+            QAccessibleTextUpdateEvent changed(this, 0, before, after);
+            QAccessible::updateAccessibility(&changed);
+        }
+        wipeText(after);
     }
+    wipeText(before);
+    wipeText(former);
 }
 
 void RecordListPanel::appendListText(const QString& text) {

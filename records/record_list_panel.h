@@ -20,6 +20,7 @@ class RecordListPanel : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit RecordListPanel(QWidget* parent = nullptr);
+    ~RecordListPanel() override; // wipes the list's text where it holds the only copy
 
     // The exact text of the list, CR LF line ends included. Starts as " " (one blank).
     const QString& listText() const { return m_text; }

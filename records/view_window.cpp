@@ -20,6 +20,7 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     setFont(windowFont(12, false));
 
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::View);
+    m_panel->setSecretClipboard(context.platform.clipboard);
 
     titleLabel = new QLabel(QStringLiteral("Selected Name"), this);
     titleLabel->setObjectName(QStringLiteral("Label2"));

@@ -5,6 +5,7 @@
 #include "platform/message_boxes.h"
 #include "platform/wait_cursor.h"
 #include "records/store_messages.h"
+#include "shell/export_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/main_frame.h"
 #include "store/earlier_books.h"
@@ -87,19 +88,35 @@ void BookMenu::importBook() {
 // --- Export
 
 void BookMenu::exportBook() {
+    BookProtection& protection = m_frame.protection();
+    // A book this command has just unlocked had its master password typed a moment ago: it is not asked twice.
+    const bool unlockedBefore = protection.isUnlocked();
     if (!m_frame.ensureUnlocked())
         return;
     MessageBoxes& messages = m_frame.context().platform.messages;
-    messages.info(QStringLiteral(
-        "The export file holds every password of the book in the clear, with every other field: anyone who can read "
-        "the file can read every login, even when the book is protected by a master password. Keep the file where "
-        "only you can read it, and delete it once it has served."));
-    if (!messages.confirmContinue())
+    ExportWindow window(&m_frame);
+    if (window.exec() != QDialog::Accepted)
         return;
+    // Whoever sits at an unlocked book must still know its master password to take every password out of it.
+    if (unlockedBefore && protection.kind().value() == BookKind::Protected) {
+        const bool known = m_frame.askMasterPassword(QString(), [&](MasterPasswords typed) {
+            const WaitCursor busy;
+            const StoreStatus checked = protection.checkMasterPassword(std::move(typed.current));
+            if (checked.ok())
+                return MasterPasswordOutcome::Done;
+            messages.info(checked.error().message);
+            const StoreError::Kind kind = checked.error().kind;
+            return kind == StoreError::Kind::WrongPassword || kind == StoreError::Kind::EmptyPassword
+                       ? MasterPasswordOutcome::TryAgain
+                       : MasterPasswordOutcome::GiveUp;
+        });
+        if (!known)
+            return;
+    }
     const QString path = m_frame.fileChooser().chooseFileToSave(&m_frame, QStringLiteral("Export"), kCsvFilter);
     if (path.isEmpty())
         return;
-    const StoreResult<qsizetype> written = ::exportBook(m_frame.context().recordFile, path);
+    const StoreResult<qsizetype> written = ::exportBook(m_frame.context().recordFile, path, window.options());
     if (!written.ok()) {
         messages.info(QStringLiteral("Nothing was exported. ") + written.error().message);
         return;
@@ -124,7 +141,9 @@ QList<EarlierBookRow> BookMenu::earlierBookRows(const EarlierBooks& books) {
 }
 
 void BookMenu::showEarlierBooks() {
-    if (!m_frame.ensureUnlocked())
+    // Restoring an earlier book is the way back from a damaged one, which no password opens: the window opens all
+    // the same (the list needs no key, and a protected earlier book asks for its own password as it is restored).
+    if (m_frame.unlockBook() == MainFrame::BookAccess::GivenUp)
         return;
     EarlierBooks books(m_frame.context().recordFile.directory(), m_key);
     EarlierBooksWindow window(&m_frame);
@@ -159,14 +178,20 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
     }
 
     const bool bookProtected = m_frame.protection().kind().value() == BookKind::Protected;
+    // A restore that protects the book keeps no plain copy of it: the plain book it replaces goes with the others.
+    const bool protects = row.isProtected && !bookProtected;
     QString text =
-        QStringLiteral("The book becomes the earlier book kept at %1, with %2. The book as it is now is "
-                       "kept among the earlier books first, so that this can be undone too.")
+        QStringLiteral("The book becomes the earlier book kept at %1, with %2.%3")
             .arg(row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                 row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"));
-    if (row.isProtected && !bookProtected)
+                 row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"),
+                 protects ? QString()
+                          : QStringLiteral(" The book as it is now is kept among the earlier books first, so that "
+                                           "this can be undone too."));
+    if (protects)
         text += QStringLiteral("\n\nThat earlier book is protected: the book becomes protected with the master "
-                               "password that earlier book was saved with.");
+                               "password that earlier book was saved with. No plain copy of the book is kept once it "
+                               "is protected: the book as it is now and its plain earlier books are removed, so this "
+                               "cannot be undone.");
     else if (!row.isProtected && bookProtected)
         text += QStringLiteral("\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
                                "can read the file can read every login.");

@@ -13,9 +13,10 @@ class QAction;
 class QMenu;
 
 // The frame's "Book" menu: "Import..." (a CSV export of another program, previewed before anything is filed),
-// "Export..." (every record to a CSV file, after saying that it holds the passwords in the clear) and
-// "Earlier Books..." (the books kept before each change, one of which can be restored). Each asks for the master
-// password first while a protected book is locked. Everything it writes goes through the store.
+// "Export..." (every record to a CSV file, in a window that says it holds the passwords in the clear and asks how it
+// is written; a protected book asks its master password again) and "Earlier Books..." (the books kept before each
+// change, one of which can be restored). Each asks for the master password first while a protected book is locked.
+// Everything it writes goes through the store.
 class BookMenu : public QObject {
     Q_OBJECT
 public:

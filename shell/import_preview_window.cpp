@@ -1,5 +1,6 @@
 #include "shell/import_preview_window.h"
 
+#include "platform/records_window.h"
 #include "platform/window_style.h"
 #include "store/login_import.h"
 
@@ -9,17 +10,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString rows(qsizetype n) {
     return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
 }
 
+// The line numbers, the first few of them when there are many: a note of thousands of numbers says no more and
+// takes long to lay out.
 QString lineList(const QList<qint64>& lines) {
+    constexpr qsizetype kListed = 50;
     QStringList numbers;
-    for (qint64 line : lines)
-        numbers.append(QString::number(line));
-    return numbers.join(QStringLiteral(", "));
+    for (qsizetype i = 0; i < std::min(lines.size(), kListed); ++i)
+        numbers.append(QString::number(lines.at(i)));
+    QString text = numbers.join(QStringLiteral(", "));
+    if (lines.size() > kListed)
+        text += QStringLiteral(" and %1 more").arg(lines.size() - kListed);
+    return text;
 }
 
 QString summary(const ImportPlan& plan, const QString& path) {
@@ -53,6 +62,7 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     setObjectName(QStringLiteral("importPreviewWindow"));
     setWindowTitle(QStringLiteral("Import"));
     setModal(true);
+    markShowsRecords(*this); // its rows are logins: closed as Cancel when the book locks itself
     auto* layout = new QVBoxLayout(this);
 
     summaryLabel = makeNote(this, "summaryLabel", summary(plan, path));

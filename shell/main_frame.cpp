@@ -5,18 +5,21 @@
 #include "platform/child_window.h"
 #include "platform/menu_command.h"
 #include "platform/message_boxes.h"
+#include "platform/records_window.h"
 #include "platform/secret_clipboard.h"
 #include "platform/twips.h"
 #include "platform/wait_cursor.h"
 #include "shell/book_menu.h"
 #include "shell/child_factory.h"
 #include "store/book_key.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/no_core_dumps.h"
 #include "store/store_files.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +27,7 @@
 #include <QMenuBar>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -90,9 +94,17 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     addCommand("xsort", QStringLiteral("Print"), ChildKind::Print);
     m_bookMenu = new BookMenu(*this, m_key);
     menuBar()->addMenu(m_bookMenu->menu());
+    connect(m_bookMenu->menu(), &QMenu::aboutToShow, this, &MainFrame::updateBookState);
     addSecurityMenu();
     addCommand("xabout", QStringLiteral("About"), ChildKind::About);
     m_commands.append(addMenuCommand(menuBar(), "xexit", QStringLiteral("Exit"), this, &QWidget::close));
+
+    // A permanent widget, so that no passing message covers it. A reader hears its name change as that of a label
+    // in the status bar.
+    m_bookState = new QLabel(this);
+    m_bookState->setObjectName(QStringLiteral("bookState"));
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+    statusBar()->addPermanentWidget(m_bookState);
 
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainFrame::updateMenus);
     // A copied user name or password goes with the key; the clipboard keeps what someone else put there since.
@@ -101,6 +113,9 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     m_idleTimer.setSingleShot(true);
     m_idleTimer.setInterval(IDLE_LIMIT);
     connect(&m_idleTimer, &QTimer::timeout, this, &MainFrame::idleTimeReached);
+    m_freeCheck.setSingleShot(true);
+    m_freeCheck.setInterval(0);
+    connect(&m_freeCheck, &QTimer::timeout, this, &MainFrame::lockIfFree);
     qApp->installEventFilter(this); // every key and mouse event of the program restarts the idle clock
 }
 
@@ -139,7 +154,9 @@ void MainFrame::onOpened() {
     openChild(ChildKind::Welcome);
     if (auto* welcome = qobject_cast<WelcomeWindow*>(child(ChildKind::Welcome)))
         welcome->versionLabel->setText(versionLine());
-    updateSecurityMenu();
+    // What a change cut off by a kill left among the earlier books goes now, key or no key.
+    finishEarlierBooksCleaning(m_recordFile.directory());
+    updateBookState();
     // A protected book is unlocked as the frame opens, once the frame is drawn.
     if (m_protection.kind().value() == BookKind::Protected)
         QTimer::singleShot(0, this, &MainFrame::ensureUnlocked);
@@ -184,12 +201,7 @@ bool MainFrame::hostChild(ChildKind kind, ChildWindow* window) {
     }
     m_children[kind] = sub;
     // Checked once the child is gone: while it is being destroyed it is no longer a window to ask.
-    connect(sub, &QObject::destroyed, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (m_lockWhenFree && !holdsUnfiledChanges())
-                lockNow();
-        });
-    });
+    connect(sub, &QObject::destroyed, this, [this] { m_freeCheck.start(); });
 
     // Shown first: a sub-window maximized before it is visible keeps its normal geometry. The area maximizes a
     // new child on its own when the current one is, so a normal child must say so.
@@ -279,16 +291,31 @@ void MainFrame::addSecurityMenu() {
                             &MainFrame::lockCommand);
     m_lockShortcut = new QShortcut(LOCK_SHORTCUT, this, this, &MainFrame::lockCommand, Qt::ApplicationShortcut);
     m_lockShortcut->setObjectName(QStringLiteral("lockShortcut"));
-    connect(m_securityMenu, &QMenu::aboutToShow, this, &MainFrame::updateSecurityMenu);
+    connect(m_securityMenu, &QMenu::aboutToShow, this, &MainFrame::updateBookState);
 }
 
-void MainFrame::updateSecurityMenu() {
+void MainFrame::updateBookState() {
     const StoreResult<BookKind> kind = m_protection.kind();
     const bool isProtected = kind.value() == BookKind::Protected;
+    // Asked first, also of a plain book: a key that no longer opens the book is wiped here. The idle clock keeps
+    // running then, as "Lock" stays offered, while record windows show what that key opened.
+    const bool unlocked = m_protection.isUnlocked() && isProtected;
+    if (!isProtected)
+        m_idleTimer.stop(); // nothing to lock
     m_setPassword->setEnabled(kind.ok() && !isProtected);
     m_changePassword->setEnabled(isProtected);
     m_removePassword->setEnabled(isProtected);
-    m_lock->setEnabled(isProtected && m_protection.isUnlocked());
+    m_lock->setEnabled(unlocked || (isProtected && recordWindowsOpen()));
+    // A missing book is a plain one to the user: the first record writes it plain.
+    m_bookState->setText(!isProtected ? QStringLiteral("Plain book")
+                         : unlocked   ? QStringLiteral("Protected, unlocked")
+                                      : QStringLiteral("Protected, locked"));
+}
+
+void MainFrame::centreOnFrame(QWidget& window) const {
+    QRect placed(QPoint(), window.frameGeometry().size());
+    placed.moveCenter(frameGeometry().center());
+    window.move(placed.topLeft());
 }
 
 bool MainFrame::runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply, QString bookPath) {
@@ -298,8 +325,14 @@ bool MainFrame::runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow:
         bookPath = m_recordFile.directory() + DATA_FILE_NAME;
     MasterPasswordWindow window(task, bookPath, m_context.platform.messages, SecuritySeams{*m_strength, *m_capsLock},
                                 std::move(apply), this);
+    // On the frame, and kept there while it is open: as the program starts the window manager may maximize the
+    // frame only after this window is shown.
+    window.adjustSize();
+    centreOnFrame(window);
+    m_passwordWindow = &window;
     const bool done = window.exec() == QDialog::Accepted;
-    updateSecurityMenu();
+    m_passwordWindow = nullptr;
+    updateBookState();
     return done;
 }
 
@@ -320,18 +353,23 @@ MasterPasswordOutcome MainFrame::outcomeOf(const StoreStatus& status) {
     return MasterPasswordOutcome::Done;
 }
 
-bool MainFrame::ensureUnlocked() {
+MainFrame::BookAccess MainFrame::unlockBook() {
     const StoreResult<BookKind> kind = m_protection.kind();
     if (kind.value() != BookKind::Protected || m_protection.isUnlocked())
-        return true;
+        return BookAccess::Usable;
+    updateBookState(); // a key found stale above is gone: the status says so while the password is asked
     if (!kind.ok()) { // a damaged header: no password opens it
         m_context.platform.messages.info(kind.error().message);
-        return false;
+        return BookAccess::Damaged;
     }
-    return runPasswordWindow(MasterPasswordTask::Unlock, [this](MasterPasswords typed) {
+    bool damaged = false;
+    const bool unlocked = runPasswordWindow(MasterPasswordTask::Unlock, [this, &damaged](MasterPasswords typed) {
         const WaitCursor busy;
-        return outcomeOf(m_protection.unlock(std::move(typed.current)));
+        const StoreStatus status = m_protection.unlock(std::move(typed.current));
+        damaged = !status.ok() && status.error().kind == StoreError::Kind::DamagedBook;
+        return outcomeOf(status);
     });
+    return unlocked ? BookAccess::Usable : damaged ? BookAccess::Damaged : BookAccess::GivenUp;
 }
 
 bool MainFrame::askMasterPassword(const QString& bookPath, MasterPasswordWindow::Apply apply) {
@@ -340,24 +378,28 @@ bool MainFrame::askMasterPassword(const QString& bookPath, MasterPasswordWindow:
 
 void MainFrame::bookReplaced() {
     outcomeOf({});
-    updateSecurityMenu();
+    updateBookState();
 }
 
 void MainFrame::setMasterPassword() {
-    runPasswordWindow(MasterPasswordTask::Set, [this](MasterPasswords typed) {
+    const bool set = runPasswordWindow(MasterPasswordTask::Set, [this](MasterPasswords typed) {
         const WaitCursor busy;
         return outcomeOf(m_protection.setMasterPassword(std::move(typed.replacement), m_kdfCost));
     });
+    if (set)
+        m_context.platform.messages.info(QStringLiteral("The master password is set."));
 }
 
 void MainFrame::changeMasterPassword() {
     if (!ensureUnlocked())
         return;
-    runPasswordWindow(MasterPasswordTask::Change, [this](MasterPasswords typed) {
+    const bool changed = runPasswordWindow(MasterPasswordTask::Change, [this](MasterPasswords typed) {
         const WaitCursor busy;
         return outcomeOf(
             m_protection.changeMasterPassword(std::move(typed.current), std::move(typed.replacement), m_kdfCost));
     });
+    if (changed)
+        m_context.platform.messages.info(QStringLiteral("The master password is changed."));
 }
 
 void MainFrame::removeMasterPassword() {
@@ -379,8 +421,15 @@ bool MainFrame::holdsUnfiledChanges() const {
     return false;
 }
 
+bool MainFrame::recordWindowsOpen() const {
+    for (const auto& [kind, sub] : m_children)
+        if (isRecordWindow(kind) && sub && !sub->isHidden())
+            return true;
+    return false;
+}
+
 void MainFrame::lockCommand() {
-    if (!m_protection.isUnlocked())
+    if (!m_protection.isUnlocked() && !recordWindowsOpen())
         return;
     if (holdsUnfiledChanges()) {
         m_context.platform.messages.info(
@@ -396,7 +445,7 @@ void MainFrame::lockNow() {
     m_idleTimer.stop();
     m_protection.lock();
     closeRecordWindows();
-    updateSecurityMenu();
+    updateBookState();
     emit locked();
 }
 
@@ -417,13 +466,28 @@ bool MainFrame::closeRecordWindowsForChange() {
     return true;
 }
 
+// The timer may fire inside the event loop of a modal box, one a record window's button opened and waits on: the
+// lock then would close that window under its waiting code. So the lock waits for every modal window (and menu) to
+// close, and for every window holding unfiled changes (nothing typed is dropped unasked); a modal window that shows
+// records closes now, as Cancel. The clock runs only while a key is held or was found stale since: in both cases the
+// record windows show what it opened.
 void MainFrame::idleTimeReached() {
-    if (!m_protection.isUnlocked())
+    m_lockWhenFree = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && showsRecords(*dialog))
+            dialog->reject();
+    }
+    // Looked at from the event loop: a box closed just now is still running its own.
+    m_freeCheck.start();
+}
+
+void MainFrame::lockIfFree() {
+    if (!m_lockWhenFree)
         return;
-    if (holdsUnfiledChanges())
-        m_lockWhenFree = true; // nothing typed is dropped unasked: the lock waits for that window to close
-    else
-        lockNow();
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || holdsUnfiledChanges())
+        return; // looked at again when a window closes
+    lockNow();
 }
 
 bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -437,8 +501,23 @@ bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
         if (m_idleTimer.isActive())
             m_idleTimer.start();
         break;
+    case QEvent::Hide: // a modal window or a menu closing may free the lock that waits
+        if (m_lockWhenFree && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            m_freeCheck.start();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched == this && m_passwordWindow)
+            centreOnFrame(*m_passwordWindow);
+        break;
     default:
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_opened && isActiveWindow())
+        updateBookState();
 }

@@ -25,6 +25,7 @@ class BookMenu;
 class ChildWindow;
 class BookKey;
 class QAction;
+class QLabel;
 class QMenu;
 class QShortcut;
 class QMdiArea;
@@ -61,6 +62,8 @@ public:
     QShortcut* lockShortcut() const { return m_lockShortcut; }
     // The Book menu: import, export, earlier books.
     QMenu* bookMenu() const;
+    // The status bar's word on the book: "Plain book", "Protected, unlocked" or "Protected, locked".
+    QLabel* bookStateLabel() const { return m_bookState; }
 
     // The seams of the master-password windows (tests put stand-ins); by default libzxcvbn and the platform's
     // Caps Lock state. They must outlive the frame.
@@ -74,14 +77,19 @@ public:
     void setFileChooser(FileChooser& chooser) { m_files = &chooser; }
     FileChooser& fileChooser() const { return *m_files; }
 
-    // Unlocks a protected, locked book by asking for its master password; true when the book may be used (it is
-    // plain, missing, or unlocked now).
-    bool ensureUnlocked();
-    // Asks for the master password of another protected book (an earlier one) in the master-password window;
-    // apply checks it. True when it was done.
+    // What asking for the book gave: it may be used (it is plain, missing, or unlocked now), the user gave up, or
+    // it is damaged, so that no password opens it (the user was told).
+    enum class BookAccess { Usable, GivenUp, Damaged };
+    // Unlocks a protected, locked book by asking for its master password (a key that no longer opens the book, since
+    // another running copy protected it anew, counts as none).
+    BookAccess unlockBook();
+    // unlockBook() gave a book that may be used.
+    bool ensureUnlocked() { return unlockBook() == BookAccess::Usable; }
+    // Asks for the master password of another protected book (an earlier one), or of the book itself when bookPath
+    // is empty, in the master-password window; apply checks it. True when it was done.
     bool askMasterPassword(const QString& bookPath, MasterPasswordWindow::Apply apply);
     // After the book was replaced whole (an earlier book restored, which left the key as the restored book needs
-    // it): the idle clock and the Security menu follow the key.
+    // it): the idle clock, the Security menu and the status bar follow the key.
     void bookReplaced();
     // Before a change that renumbers or replaces the book as a whole (an import, a restore): closes the record
     // windows, whose numbers and texts would no longer match it. One holding unfiled changes is closed only after
@@ -97,6 +105,8 @@ protected:
     // A secret copied to the clipboard goes with the frame.
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Coming back to the program: another running copy may have changed the book meanwhile.
+    void changeEvent(QEvent* event) override;
 
 private:
     void onOpened();
@@ -104,7 +114,9 @@ private:
     void updateMenus();
 
     void addSecurityMenu();
-    void updateSecurityMenu();
+    // The Security menu's commands and the status bar, from the book as it is now.
+    void updateBookState();
+    void centreOnFrame(QWidget& window) const;
     // bookPath: the book named in the window; the frame's own book when empty.
     bool runPasswordWindow(MasterPasswordTask task, MasterPasswordWindow::Apply apply, QString bookPath = {});
     // Says why a store call failed, or starts or stops the idle clock after it succeeded.
@@ -116,7 +128,10 @@ private:
     void lockNow();
     void closeRecordWindows();
     void idleTimeReached();
+    // The lock the idle time asked for, once nothing is in its way any more.
+    void lockIfFree();
     bool holdsUnfiledChanges() const;
+    bool recordWindowsOpen() const;
 
     SelectionState m_selection;
     std::shared_ptr<BookKey> m_key; // the one key of the book, shared by its store faces
@@ -143,6 +158,10 @@ private:
     QAction* m_removePassword = nullptr;
     QAction* m_lock = nullptr;
     QShortcut* m_lockShortcut = nullptr;
+    QLabel* m_bookState = nullptr;
+    QPointer<QWidget> m_passwordWindow; // the master-password window while it is open
     QTimer m_idleTimer;
-    bool m_lockWhenFree = false; // the idle time passed while a window held unfiled changes
+    // The idle time passed while a modal window was open or a window held unfiled changes: the lock waits for them.
+    bool m_lockWhenFree = false;
+    QTimer m_freeCheck; // looks again, from the event loop, once such a window closed
 };

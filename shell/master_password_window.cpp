@@ -1,6 +1,8 @@
 #include "shell/master_password_window.h"
 
+#include "platform/line_edit_wipe.h"
 #include "platform/message_boxes.h"
+#include "platform/secret_line_edit.h"
 #include "records/record_field_panel.h"
 
 #include <QDialogButtonBox>
@@ -110,8 +112,13 @@ MasterPasswordWindow::MasterPasswordWindow(MasterPasswordTask task, const QStrin
     (currentBox ? currentBox : newBox)->setFocus();
 }
 
+MasterPasswordWindow::~MasterPasswordWindow() {
+    wipeLineEdits(*this); // what was typed and not taken (the window was cancelled)
+}
+
 QLineEdit* MasterPasswordWindow::addPasswordBox(const char* name, const QString& label) {
-    auto* box = new QLineEdit(this);
+    // Never copied (it has no clipboard for secrets), nor offered as the primary selection while the eye shows it.
+    auto* box = new SecretLineEdit(SecretLineEdit::Copies::Secret, this);
     box->setObjectName(QString::fromLatin1(name));
     box->setMaxLength(INT_MAX);
     addRevealToggle(box);
@@ -154,20 +161,20 @@ void MasterPasswordWindow::accept() {
     }
     if (newBox && newBox->text() != repeatBox->text()) {
         m_messages.info(QStringLiteral("The two new passwords differ: type the same password in both boxes."));
-        repeatBox->clear();
+        wipeLineEdit(*repeatBox);
         repeatBox->setFocus();
         return;
     }
-    MasterPasswords passwords{currentBox ? currentBox->text() : QString(), newBox ? newBox->text() : QString()};
+    // Taken out of its box, the current password is the only copy, which the store wipes once the key is derived;
+    // the new one stays in its boxes for another try and is wiped with them.
+    MasterPasswords passwords{currentBox ? takeLineEditText(*currentBox) : QString(),
+                              newBox ? newBox->text() : QString()};
     const MasterPasswordOutcome outcome = m_apply(std::move(passwords));
     if (outcome == MasterPasswordOutcome::TryAgain && currentBox) {
-        currentBox->clear();
         currentBox->setFocus();
         return;
     }
-    for (QLineEdit* box : {currentBox, newBox, repeatBox})
-        if (box)
-            box->clear();
+    wipeLineEdits(*this);
     if (outcome == MasterPasswordOutcome::Done)
         QDialog::accept();
     else

@@ -35,6 +35,7 @@ public:
     // bookPath: the book, named in the window. apply: does the task; it speaks to the user itself.
     MasterPasswordWindow(MasterPasswordTask task, const QString& bookPath, MessageBoxes& messages,
                          SecuritySeams seams, Apply apply, QWidget* parent = nullptr);
+    ~MasterPasswordWindow() override;
 
     QLabel* introLabel = nullptr;
     QLineEdit* currentBox = nullptr; // unlock, change, remove

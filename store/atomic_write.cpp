@@ -68,8 +68,10 @@ bool keepAttributes(int fd, const FileAttributes* previous) {
     // The replaced file's owner and group stay where the process may keep them (a copy written by root would
     // otherwise belong to root). Not allowed to give the file away: at least its group, where the writer belongs
     // to it.
-    if (previous && ::fchown(fd, previous->owner, previous->group) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), previous->group);
+    if (previous && ::fchown(fd, previous->owner, previous->group) != 0) {
+        // A best effort: a copy that keeps the writer's group is still the writer's own.
+        [[maybe_unused]] const bool groupKept = ::fchown(fd, static_cast<uid_t>(-1), previous->group) == 0;
+    }
     if (::fchmod(fd, previous ? previous->mode & 07777 : 0600) != 0)
         return false;
     if (!previous)

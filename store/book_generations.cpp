@@ -2,6 +2,7 @@
 
 #include "store/atomic_write.h"
 #include "store/change_note.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
@@ -74,12 +75,12 @@ StoreStatus makeFolder(const QByteArray& folder) {
         return {};
     }
     const int err = errno;
-    struct stat st {};
-    if (err == EEXIST && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return {};
-    if (err == EEXIST)
-        return notKept(folder, QStringLiteral("something that is no folder is in its place."));
-    return notKept(folder, systemErrorText(err) + QLatin1Char('.'));
+    if (err != EEXIST)
+        return notKept(folder, systemErrorText(err) + QLatin1Char('.'));
+    // One there already is used only when it is the user's own and private, and never followed.
+    if (const StoreResult<bool> checked = checkEarlierBooksFolder(folder); !checked.ok())
+        return notKept(folder, checked.error().message);
+    return {};
 }
 
 // A copy of the open book at path, for a file system without hard links: written whole or not at all.
@@ -99,7 +100,8 @@ StoreStatus copyBook(int bookFd, const QByteArray& path, const QByteArray& folde
         if (got == 0)
             break;
     }
-    return replaceFileAtomically(ReplaceTarget{path, path, folder, true}, {QByteArrayView(bytes)}, nullptr);
+    return replaceFileAtomically(ReplaceTarget{path, path + EARLIER_BOOK_COPY_SUFFIX, folder, true},
+                                 {QByteArrayView(bytes)}, nullptr);
 }
 
 // Keeps bookFile in folder under a name of its own; the name, or an error.
@@ -169,6 +171,16 @@ std::vector<GenerationFile> generationFiles(const QByteArray& bookFile) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.clash < b.clash;
     });
     return files;
+}
+
+bool isEarlierBookCopy(const QByteArray& bookFile, const QByteArray& name) {
+    // The earlier book's name, the suffix, a dot and mkostemp's six characters.
+    constexpr qsizetype kFresh = 7;
+    const qsizetype base = name.size() - EARLIER_BOOK_COPY_SUFFIX.size() - kFresh;
+    if (base <= 0 || name.at(name.size() - kFresh) != '.' ||
+        name.sliced(base, EARLIER_BOOK_COPY_SUFFIX.size()) != EARLIER_BOOK_COPY_SUFFIX)
+        return false;
+    return parseName(stemOf(bookFile), name.left(base)).has_value();
 }
 
 StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace,

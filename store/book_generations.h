@@ -31,6 +31,9 @@ std::vector<GenerationFile> generationFiles(const QByteArray& bookFile);
 QByteArray generationStampNow();
 // name is an earlier book's name of bookFile (whether or not that earlier book exists).
 bool isGenerationName(const QByteArray& bookFile, const QByteArray& name);
+// Whether name is that of a copy written in the folder before it takes the place of one of bookFile's earlier books
+// (EARLIER_BOOK_COPY_SUFFIX): none is left there once a write is done, so one found is a killed run's.
+bool isEarlierBookCopy(const QByteArray& bookFile, const QByteArray& name);
 
 // The step of the one transaction that keeps the book as it was: with bookFd the open book (-1 when there is no
 // book yet, so nothing to keep), links bookFile into the folder (creating it with mode 0700), or copies it where

@@ -69,7 +69,9 @@ StoreResult<BookKind> BookProtection::kind() const {
             return BookKind::Missing;
         return opened.error();
     }
-    const QByteArray start = reader.peek(PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES);
+    // Enough to tell the kind and to check the header (and that the file is not cut short of it).
+    static_assert(PROTECTED_DETECT_BYTES >= PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES);
+    const QByteArray start = reader.peek(PROTECTED_DETECT_BYTES);
     if (!isProtectedBook(start))
         return BookKind::Plain;
     const StoreResult<ProtectedHeader> header = readProtectedHeader(start, path);
@@ -79,7 +81,16 @@ StoreResult<BookKind> BookProtection::kind() const {
 }
 
 bool BookProtection::isUnlocked() const {
-    return m_key->isUnlocked();
+    if (!m_key->isUnlocked())
+        return false;
+    QByteArray buffer;
+    FileReader reader(buffer);
+    if (reader.open(appFilePath(m_directory, DATA_FILE_NAME)).ok() &&
+        keyFitsBook(*m_key, reader.peek(PROTECTED_HEADER_BYTES)))
+        return true;
+    // Of no use any more, and not to be kept where a later book could be written with it.
+    m_key->lock();
+    return false;
 }
 
 StoreStatus BookProtection::verify(QString password, BookKey& into) const {
@@ -116,6 +127,11 @@ void BookProtection::lock() {
     m_key->lock();
 }
 
+StoreStatus BookProtection::checkMasterPassword(QString password) const {
+    BookKey key; // wiped as it goes
+    return verify(std::move(password), key);
+}
+
 StoreStatus BookProtection::setMasterPassword(QString password, std::optional<KdfCost> cost) {
     BookKey key;
     if (StoreStatus made = makeBookKey(std::move(password), cost, key); !made.ok())
@@ -128,19 +144,8 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
     rewrite.note.command = SET_MASTER_PASSWORD_COMMAND;
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
+    // Its plain earlier books went with the rewrite (cleanEarlierBooks); the protected ones stay.
     m_key->takeFrom(key);
-    // Nothing plain is kept once the book is protected: its plain earlier books go (the protected ones stay).
-    if (const StoreResult<QByteArray> book = realDataFile(m_directory); book.ok()) {
-        const QByteArray folder = earlierBooksFolderOf(book.value());
-        for (const GenerationFile& file : generationFiles(book.value())) {
-            const QByteArray path = folder + '/' + file.name;
-            QByteArray start;
-            FileReader reader(start);
-            if (reader.open(path).ok() && !isProtectedBook(reader.peek(PROTECTED_HEADER_BYTES)))
-                ::unlink(path.constData());
-        }
-        removeStraySideNotes(book.value());
-    }
     return {};
 }
 
@@ -163,19 +168,24 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
         wipeText(old);
         return made;
     }
+    // Every key the current password opens earlier books with: the book's own, and those of older salts of it.
+    const std::vector<std::unique_ptr<BookKey>> olderKeys = earlierBookKeysOf(m_directory, currentKey, old);
+    wipeText(old);
+    std::vector<const BookKey*> superseded{&currentKey};
+    for (const auto& older : olderKeys)
+        superseded.push_back(older.get());
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
     rewrite.note.command = CHANGE_MASTER_PASSWORD_COMMAND;
-    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok()) {
-        wipeText(old);
+    for (const BookKey* superseding : superseded)
+        rewrite.supersededKeys.push_back(superseding->headerStart());
+    // Once the book is rewritten the change is done (an earlier book that could not be rewritten is gone instead).
+    rewrite.afterReplace = [&] { resealEarlierBooks(m_directory, superseded, key); };
+    if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
-    }
-    // The book is rewritten: the change is done (an earlier book that could not be rewritten is gone instead).
-    resealEarlierBooks(m_directory, currentKey, old, key);
-    wipeText(old);
     m_key->takeFrom(key);
     return {};
 }

@@ -38,7 +38,9 @@ public:
     // version, absurd costs, a wrong checksum) is Protected with a DamagedBook error; damage further in shows on
     // unlock(). IoFailure when it cannot be read or is not a regular file.
     StoreResult<BookKind> kind() const;
-    // A key is held: the book's faces read and write the protected book.
+    // A key is held and it opens the book as it is now: the book's faces read and write the protected book. A key
+    // of a book protected anew since (another running copy changed the master password or removed it, or put
+    // another book in its place) is wiped here, and the book counts as locked: it is to be unlocked again.
     bool isUnlocked() const;
 
     // Derives the key of the protected book from the password and keeps it, once it has opened the whole book.
@@ -48,6 +50,9 @@ public:
     StoreStatus unlock(QString password);
     // Wipes the key: the book is locked.
     void lock();
+    // Checks the password against the book as unlock() does (the same errors), for a command that asks for it again
+    // while the book is unlocked; the key held, or none, stays as it is.
+    StoreStatus checkMasterPassword(QString password) const;
 
     // Protects a plain, empty or missing book with a new master password: one rewrite, every record turned into
     // UTF-8, the key then held. cost: by default calibratedCost() (256 MiB, 0.5 to 1.0 s here, at least 3 passes);

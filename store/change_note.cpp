@@ -145,27 +145,30 @@ void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to) {
     ::unlink(source.constData());
 }
 
-void removeStraySideNotes(const QByteArray& bookFile) {
+bool removeStraySideNotes(const QByteArray& bookFile) {
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     const std::vector<GenerationFile> files = generationFiles(bookFile);
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
-        return;
+        return false;
     std::vector<QByteArray> stray;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!name.endsWith(CHANGE_NOTE_SUFFIX))
+        const bool copy = name.endsWith(CHANGE_NOTE_SUFFIX + LINKED_COPY_SUFFIX);
+        if (!copy && !name.endsWith(CHANGE_NOTE_SUFFIX))
             continue;
-        const QByteArray book = name.chopped(CHANGE_NOTE_SUFFIX.size());
+        const QByteArray book = name.chopped(CHANGE_NOTE_SUFFIX.size() + (copy ? LINKED_COPY_SUFFIX.size() : 0));
         // Only the notes of names that are earlier books' names: any other file is none of the store's.
         if (!isGenerationName(bookFile, book))
             continue;
-        if (std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == book; }))
+        if (copy || std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == book; }))
             stray.push_back(folder + '/' + name);
     }
     ::closedir(dir);
+    bool removed = false;
     for (const QByteArray& path : stray)
-        ::unlink(path.constData());
+        removed = ::unlink(path.constData()) == 0 || removed;
+    return removed;
 }
 
 bool isEmptiedProtectedBook(const QByteArray& bookFile, QByteArrayView bytes) {
@@ -177,7 +180,7 @@ bool isEmptiedProtectedBook(const QByteArray& bookFile, QByteArrayView bytes) {
     QByteArray start;
     FileReader reader(start);
     if (!reader.open(earlierBooksFolderOf(bookFile) + '/' + files.back().name).ok() ||
-        !isProtectedBook(reader.peek(PROTECTED_SIGNATURE_BYTES)))
+        !isProtectedBook(reader.peek(PROTECTED_DETECT_BYTES)))
         return false;
     const std::optional<ChangeNote> last = readSideNote(bookFile);
     return !last || (last->command != REMOVE_MASTER_PASSWORD_COMMAND && last->command != RESTORE_COMMAND);

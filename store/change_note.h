@@ -67,8 +67,10 @@ std::optional<ChangeNote> readSideNote(const QByteArray& bookFile);
 // Moves the side note of the book that was at from (open as fromFd) to the earlier book at to, kept of it as a hard
 // link or a copy; one that cannot be moved is removed.
 void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to);
-// Removes every side note in the folder of earlier books of bookFile whose earlier book is gone.
-void removeStraySideNotes(const QByteArray& bookFile);
+// Removes every side note in the folder of earlier books of bookFile whose earlier book is gone, and the copy of a
+// side note a killed write left there (its name followed by LINKED_COPY_SUFFIX); under the book's lock. Whether one
+// was removed.
+bool removeStraySideNotes(const QByteArray& bookFile);
 
 // The book at bookFile, whose bytes are bytes, was a protected book and is now empty: it is zero bytes long, the
 // newest earlier book is protected, and the change that left it empty was no deliberate plain write ("Remove Master

@@ -103,6 +103,15 @@ public:
                     plainField(field);
                 }
                 row.fields.append(std::move(field));
+                if (row.fields.size() > CSV_FIELDS_PER_ROW_MAX) {
+                    table.rows.clear();
+                    table.error = CsvError{CsvError::Kind::TooManyFields, row.line,
+                                           QStringLiteral("Line %1 has more than %2 fields: expected the rows of an "
+                                                          "export, which have a few dozen fields at most.")
+                                               .arg(row.line)
+                                               .arg(CSV_FIELDS_PER_ROW_MAX)};
+                    return table;
+                }
                 if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(',')) {
                     ++m_pos;
                     continue;

@@ -21,6 +21,7 @@ struct CsvError {
         NotUtf8,       // read as UTF-8, it holds a byte sequence UTF-8 does not have: Windows-1252 may fit
         Binary,        // it holds bytes no text file holds (NUL, control characters, UTF-16)
         BadQuote,      // a quoted field never closed, or followed by something else than a comma or a line end
+        TooManyFields, // a row of more than CSV_FIELDS_PER_ROW_MAX fields
         UnknownHeader, // the first line is not the header of any known layout (or the file is empty)
     };
     Kind kind = Kind::None;
@@ -42,6 +43,9 @@ struct CsvTable {
 
 // The largest CSV file read: 64 MiB, some hundred thousand logins, far beyond any real export.
 inline constexpr qint64 CSV_FILE_MAX_BYTES = qint64(64) << 20;
+// The most fields a row may have: an export has a few dozen columns at most, and a file of commas alone would
+// otherwise make millions of fields of one row.
+inline constexpr qsizetype CSV_FIELDS_PER_ROW_MAX = 1000;
 
 // The rows of the bytes, which are decoded as the encoding says; a UTF-8 byte-order mark at the start is skipped.
 // A row is not checked against the others: how many fields each should have is for the caller to judge.

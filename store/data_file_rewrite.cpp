@@ -4,6 +4,7 @@
 #include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_lock.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
 #include "store/protected_book.h"
@@ -168,9 +169,19 @@ StoreError formatError(const FileLayout& layout, const QString& path) {
                           .arg(FIELDS_PER_RECORD));
 }
 
+// A website as a message quotes it: at most 200 characters of it (one may be megabytes long).
+QString quotedWebsite(const QString& website) {
+    constexpr qsizetype most = 200;
+    if (website.size() <= most)
+        return website;
+    const qsizetype cut = website.at(most - 1).isHighSurrogate() ? most - 1 : most;
+    return website.first(cut) + QChar(0x2026);
+}
+
 // Every record of the book in the other kind's character set, in transcoded; the spans then point there. Going
-// plain, the first record Windows-1252 cannot hold stops it, named by its number and website.
+// plain, the records Windows-1252 cannot hold stop it, named by their numbers and websites (the first 20 of them).
 StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, StoreMemory& memory, const QString& path) {
+    constexpr int mostNamed = 20;
     QByteArray& out = memory.transcoded;
     out.resize(0);
     // Room for the most the records can take (three UTF-8 bytes for a Windows-1252 one, a CR for a bare LF), set
@@ -181,20 +192,40 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, Sto
     out.reserve(most);
     std::vector<qsizetype> ends;
     ends.reserve(spans.size());
+    QString firstRefusal;
+    QStringList named;
+    qsizetype refused = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         Record record = decodeFields(spans[i].block, from);
         const StoreStatus storable = checkStorable(record, path, to);
-        if (storable.ok())
+        if (storable.ok() && refused == 0)
             appendEncodedRecord(record, to, out);
-        const QString website = record[RecordField::Website];
+        if (!storable.ok()) {
+            const QString name = QStringLiteral("Record %1 (website \"%2\")")
+                                     .arg(i + 1)
+                                     .arg(quotedWebsite(record[RecordField::Website]));
+            if (refused == 0)
+                firstRefusal = storable.error().message;
+            if (refused < mostNamed)
+                named.append(name);
+            ++refused;
+        }
         wipeRecord(record);
-        if (!storable.ok())
-            return storeError(StoreError::Kind::NotStorable,
-                              QStringLiteral("Record %1 (website \"%2\") holds a character that a book without a "
-                                             "master password cannot store (it is kept in Windows-1252): %3")
-                                  .arg(i + 1)
-                                  .arg(website, storable.error().message));
         ends.push_back(out.size());
+    }
+    if (refused == 1)
+        return storeError(StoreError::Kind::NotStorable,
+                          QStringLiteral("%1 holds a character that a book without a master password cannot store (it "
+                                         "is kept in Windows-1252): %2")
+                              .arg(named.first(), firstRefusal));
+    if (refused > 1) {
+        QString message = QStringLiteral("%1 records hold a character that a book without a master password cannot "
+                                         "store (it is kept in Windows-1252):\n")
+                              .arg(refused) +
+                          named.join(QLatin1Char('\n'));
+        if (refused > mostNamed)
+            message += QStringLiteral("\nand %1 more records.").arg(refused - mostNamed);
+        return storeError(StoreError::Kind::NotStorable, message);
     }
     qsizetype begin = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -202,6 +233,22 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, Sto
         begin = ends[i];
     }
     return {};
+}
+
+// A plain book is never written so that it would be read again as a protected one: a zero character kept from an
+// older book, once sorted to the front, would make it so.
+StoreStatus checkPlainStart(const std::vector<QByteArrayView>& pieces, const QString& path) {
+    QByteArray start;
+    for (auto piece = pieces.begin(); piece != pieces.end() && start.size() < PROTECTED_DETECT_BYTES; ++piece)
+        start.append(piece->first(std::min(piece->size(), PROTECTED_DETECT_BYTES - start.size())));
+    if (!isProtectedBook(start))
+        return {};
+    return storeError(StoreError::Kind::DamagedFile,
+                      QStringLiteral("The book \"%1\" would hold a zero character, or the mark of a protected "
+                                     "book, in its first %2 bytes, and would then be taken for a damaged protected "
+                                     "book: it is not written.")
+                          .arg(path)
+                          .arg(PROTECTED_DETECT_BYTES));
 }
 
 // The kinds of book a change of protection applies to.
@@ -282,6 +329,9 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             return read.error();
         bytes = read.value();
     }
+    // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
+    const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
+    cleanEarlierBooks(target.value().file, startOf(bytes));
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
     const QByteArray stamp = exists ? generationStampNow() : QByteArray();
     const auto note = [&] {
@@ -291,13 +341,28 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     };
     bool writtenProtected = false;
     // The last step of every change: the book as it was is kept among the earlier books, then replaced; then the
-    // side note of the book written.
+    // side note of the book written, and what must not stay beside the book it has become goes.
     const auto replaceKeeping = [&] {
         const StoreStatus replaced = keepEarlierBook(
             target.value().file, exists ? reader.descriptor() : -1,
-            [&] { return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr); }, stamp);
+            [&]() -> StoreStatus {
+                if (!rewrite.supersededKeys.empty() && rewrite.writeKey) {
+                    const StoreStatus journalled =
+                        journalKeyChange(target.value().file, rewrite.writeKey->headerStart(), rewrite.supersededKeys);
+                    if (!journalled.ok())
+                        return journalled;
+                }
+                return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+            },
+            stamp);
         if (replaced.ok())
             writeSideNote(target.value().file, note(), writtenProtected);
+        if (replaced.ok() && rewrite.afterReplace)
+            rewrite.afterReplace();
+        const QByteArrayView now = !replaced.ok()          ? bytes
+                                   : memory.pieces.empty() ? QByteArrayView()
+                                                           : memory.pieces.front();
+        cleanEarlierBooks(target.value().file, startOf(now));
         return replaced;
     };
     if (rewrite.replacement) {
@@ -316,6 +381,11 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                                  rewrite.bookChange == BookChange::Reprotect ||
                                  (rewrite.bookChange == BookChange::None && wasProtected);
     const ClearTextWipe wipe(memory, wasProtected || writesProtected, bytes.size());
+    // A book taken as protected whose header does not check out is damaged, whatever the change asks for.
+    if (wasProtected) {
+        if (const StoreResult<ProtectedHeader> header = readProtectedHeader(bytes, path); !header.ok())
+            return header.error();
+    }
     if (StoreStatus kind = checkBookKind(rewrite.bookChange, wasProtected, path); !kind.ok())
         return kind;
     QByteArrayView text = bytes;
@@ -356,6 +426,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         return storeError(
             StoreError::Kind::EmptiedProtectedBook,
             QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new plain book?").arg(path));
+    if (!writesProtected) {
+        if (StoreStatus plain = checkPlainStart(memory.pieces, path); !plain.ok())
+            return plain;
+    }
     WipedBytes section;
     if (writesProtected) {
         const BookKey* key = rewrite.bookChange == BookChange::None ? rewrite.key : rewrite.writeKey;

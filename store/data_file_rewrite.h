@@ -81,6 +81,13 @@ struct Rewrite {
     // such a write is refused with EmptiedProtectedBook, whose message is the question. A replacement is the
     // user's choice of an earlier book, and is never refused so.
     bool plainOverEmptiedBook = false;
+    // For Reprotect: BookKey::headerStart() of every key of the old master password. Journalled before the rename
+    // (journalKeyChange), so that no earlier book sealed under one of them outlives the change, even when a kill
+    // cuts it short.
+    std::vector<QByteArray> supersededKeys;
+    // Run under the lock once the book is replaced, before the earlier books are cleaned (cleanEarlierBooks): the
+    // rewriting of the earlier books a change of the master password asks for.
+    std::function<void()> afterReplace;
 };
 
 // The one way the data file changes: lock, read, decrypt a protected book, parse, check, apply the change, sort,

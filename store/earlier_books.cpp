@@ -4,6 +4,7 @@
 #include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
 #include "store/protected_book.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,8 @@ StoreResult<QByteArray> generationPath(const QString& directory, const QByteArra
     const StoreResult<QByteArray> book = realDataFile(directory);
     if (!book.ok())
         return book.error();
+    if (const StoreResult<bool> usable = checkEarlierBooksFolder(earlierBooksFolderOf(book.value())); !usable.ok())
+        return earlierBooksFolderRefused(earlierBooksFolderOf(book.value()), usable.error());
     const std::vector<GenerationFile> files = generationFiles(book.value());
     const QByteArray path = earlierBooksFolderOf(book.value()) + '/' + name;
     if (std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == name; }))
@@ -146,6 +150,8 @@ StoreResult<QList<EarlierBook>> EarlierBooks::list() const {
     if (!book.ok())
         return book.error();
     const QByteArray folder = earlierBooksFolderOf(book.value());
+    if (const StoreResult<bool> usable = checkEarlierBooksFolder(folder); !usable.ok())
+        return earlierBooksFolderRefused(folder, usable.error());
     const std::vector<GenerationFile> files = generationFiles(book.value());
     QList<EarlierBook> books;
     // Each row's change is noted in the book after it: the book itself for the newest.
@@ -258,54 +264,76 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
     return {};
 }
 
-StoreStatus resealEarlierBooks(const QString& directory, const BookKey& from, const QString& password,
-                               const BookKey& to) {
+std::vector<std::unique_ptr<BookKey>> earlierBookKeysOf(const QString& directory, const BookKey& known,
+                                                        const QString& password) {
+    std::vector<std::unique_ptr<BookKey>> derived;
+    std::vector<QByteArray> tried; // the headers' starts a derivation was made for
+    const StoreResult<QByteArray> book = realDataFile(directory);
+    if (!book.ok())
+        return derived;
+    const QByteArray folder = earlierBooksFolderOf(book.value());
+    if (!checkEarlierBooksFolder(folder).ok())
+        return derived;
+    for (const GenerationFile& file : generationFiles(book.value())) {
+        const QByteArray path = folder + '/' + file.name;
+        const QString shown = QFile::decodeName(path);
+        QByteArray buffer;
+        FileReader reader(buffer);
+        if (!reader.open(path).ok())
+            continue;
+        // The header is all a key is derived from and told by.
+        const QByteArray start = reader.peek(PROTECTED_DETECT_BYTES);
+        if (!isProtectedBook(start) || !readProtectedHeader(start, shown).ok() || keyFitsBook(known, start) ||
+            std::any_of(derived.begin(), derived.end(), [&](const auto& key) { return keyFitsBook(*key, start); }) ||
+            std::any_of(tried.begin(), tried.end(), [&](const QByteArray& other) { return start.startsWith(other); }))
+            continue;
+        tried.push_back(start.left(known.headerStart().size()));
+        auto key = std::make_unique<BookKey>();
+        // A copy of the password: the derivation wipes what it is handed. Another password's fails, and is skipped.
+        if (deriveBookKey(QString(password.constData(), password.size()), start, shown, *key).ok())
+            derived.push_back(std::move(key));
+    }
+    return derived;
+}
+
+StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const BookKey*>& from, const BookKey& to) {
     const StoreResult<QByteArray> book = realDataFile(directory);
     if (!book.ok())
         return book.error();
     const QByteArray folder = earlierBooksFolderOf(book.value());
-    // Keys derived from the old password for earlier books under other salts, by the header they belong to.
-    std::vector<std::unique_ptr<BookKey>> derived;
+    if (const StoreResult<bool> usable = checkEarlierBooksFolder(folder); !usable.ok())
+        return earlierBooksFolderRefused(folder, usable.error());
     QByteArray buffer;
     QByteArray sealed;
     StoreStatus result;
+    bool removed = false;
     for (const GenerationFile& file : generationFiles(book.value())) {
         const QByteArray path = folder + '/' + file.name;
         const QString shown = QFile::decodeName(path);
         const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
         if (!bytes.ok() || !isProtectedBook(bytes.value()) || !readProtectedHeader(bytes.value(), shown).ok())
             continue;
-        std::vector<const BookKey*> keys{&from};
-        for (const auto& key : derived)
-            keys.push_back(key.get());
         OpenedGeneration generation;
         const BookKey* used = nullptr;
         QByteArrayView section;
-        StoreResult<QByteArrayView> text = openWithFittingKey(generation, bytes.value(), keys, shown, used, &section);
-        if (!text.ok() && text.error().kind == StoreError::Kind::BookLocked) {
-            auto key = std::make_unique<BookKey>();
-            // A copy of the password: the derivation wipes what it is handed.
-            if (!deriveBookKey(QString(password.constData(), password.size()), bytes.value(), shown, *key).ok())
-                continue; // another password's
-            text = generation.open(bytes.value(), key.get(), shown, &section);
-            derived.push_back(std::move(key));
-        }
+        const StoreResult<QByteArrayView> text =
+            openWithFittingKey(generation, bytes.value(), from, shown, used, &section);
         if (!text.ok())
-            continue; // damaged: left as it is
+            continue; // another password's, or damaged: left as it is
         // Its change note stays inside it, and its side note is made to name its new bytes.
         std::vector<QByteArrayView> pieces{text.value()};
         if (!section.isEmpty())
             pieces.insert(pieces.end(), {QByteArrayView(&BOOK_SECTION_MARK, 1), section});
         const std::optional<ChangeNote> side = readSideNote(path);
         const QByteArrayView resealed = sealProtectedBook(pieces, to, sealed);
-        const StoreStatus written =
-            replaceFileAtomically(ReplaceTarget{path, path + LINKED_COPY_SUFFIX, folder, true}, {resealed}, nullptr);
+        const StoreStatus written = replaceFileAtomically(
+            ReplaceTarget{path, path + EARLIER_BOOK_COPY_SUFFIX, folder, true}, {resealed}, nullptr);
         if (written.ok()) {
             if (side)
                 writeSideNote(path, *side, true);
             continue;
         }
-        ::unlink(path.constData());
+        removed = ::unlink(path.constData()) == 0 || removed;
         ::unlink((path + CHANGE_NOTE_SUFFIX).constData());
         if (result.ok())
             result = storeError(written.error().kind,
@@ -314,5 +342,10 @@ StoreStatus resealEarlierBooks(const QString& directory, const BookKey& from, co
                                     .arg(shown, written.error().message));
     }
     wipeBytes(sealed.data(), sealed.size());
+    // The removals reach the disk: the old password must not find them again after a power cut.
+    if (const int fd = removed ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1; fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     return result;
 }

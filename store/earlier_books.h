@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BookKey;
 struct StoreMemory;
@@ -68,11 +69,17 @@ private:
     std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
 };
 
-// After the master password changed from the key from to the key to: every protected earlier book of the book in
-// directory that opens with from, or with password (the old master password: an earlier book saved under it before
-// it was last set has a key of its own, derived once for each), is written anew under to, each replaced in one step,
-// so that the old master password opens none of them: one that cannot be written (a full disk) is removed instead.
-// Earlier books under another password, and damaged ones, stay as they are. The error names the first earlier book
-// removed so; the others are rewritten all the same.
-StoreStatus resealEarlierBooks(const QString& directory, const BookKey& from, const QString& password,
-                               const BookKey& to);
+// Before the master password of the book in directory changes: a key for every protected earlier book that the old
+// master password (password) opens and known (the book's own key) does not: one saved under it before it was last
+// set has a salt of its own. One derivation for each such salt, and one for each earlier book of another password.
+std::vector<std::unique_ptr<BookKey>> earlierBookKeysOf(const QString& directory, const BookKey& known,
+                                                        const QString& password);
+
+// After the master password changed to the key to, under the book's lock: every protected earlier book of the book in
+// directory that opens with one of from (the old master password's keys: the book's own and earlierBookKeysOf) is
+// written anew under to, each replaced in one step, so that the old master password opens none of them: one that
+// cannot be written (a full disk) is removed instead. Earlier books under another password stay as they are, and so
+// do damaged ones here (the cleaning that follows the change, cleanEarlierBooks, removes those still sealed under one
+// of from). Each keeps its change note inside, and its side note is written anew to name the new file; one removed
+// takes its side note along. The error names the first earlier book removed so; the others are rewritten all the same.
+StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const BookKey*>& from, const BookKey& to);

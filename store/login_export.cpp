@@ -12,20 +12,48 @@
 #include <QFile>
 #include <QFileInfo>
 
-QByteArray exportCsv(const QList<Record>& records) {
+QList<ExportLayout> exportLayouts() {
+    return {ExportLayout::Own};
+}
+
+QString exportLayoutName(ExportLayout layout) {
+    switch (layout) {
+    case ExportLayout::Own:
+        break;
+    }
+    return QStringLiteral("This program's own layout (all eleven fields)");
+}
+
+QString spreadsheetSafe(const QString& field) {
+    if (field.isEmpty())
+        return field;
+    switch (field.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return QLatin1Char('\'') + field;
+    default:
+        return field;
+    }
+}
+
+QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options) {
     QByteArray out;
     appendCsvRow(out, ownExportColumns());
     QStringList fields;
     for (const Record& record : records) {
         fields.clear();
         for (const QString& field : record.fields)
-            fields.append(field);
+            fields.append(options.safeForSpreadsheets ? spreadsheetSafe(field) : field);
         appendCsvRow(out, fields);
     }
     return out;
 }
 
-StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path) {
+StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path, const ExportOptions& options) {
     // The export replaces the file at path: never the book itself.
     const StoreResult<QByteArray> bookFile = realDataFile(book.directory());
     if (!bookFile.ok())
@@ -38,7 +66,7 @@ StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path) {
     const StoreResult<QList<Record>> records = readAllRecords(book);
     if (!records.ok())
         return records.error();
-    const QByteArray bytes = exportCsv(records.value());
+    const QByteArray bytes = exportCsv(records.value(), options);
     const QByteArray file = QFile::encodeName(path);
     // A fresh name for the copy: the file chosen is no file of the book's, and no lock covers it.
     const ReplaceTarget target{file, file, nativeDirectoryOf(file), true};

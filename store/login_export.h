@@ -9,11 +9,30 @@
 
 class RecordFile;
 
-// The records as this program's own export: a header line naming the eleven fields (ownExportColumns), then one row
-// per record with every field, UTF-8, quoted as RFC 4180 says, each line ended by CR LF.
-QByteArray exportCsv(const QList<Record>& records);
+// The layouts an export can be written in.
+enum class ExportLayout {
+    Own, // this program's own: a header line naming the eleven fields (ownExportColumns), then every field
+};
 
-// Writes every record of the book to the file at path in this program's own export, the passwords in the clear. The
-// file is replaced in one step (never half written) by one of mode 0600; a missing book gives a file with the header
-// alone. The number of records written; an error means the file at path is as it was.
-StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path);
+// The layouts in the order a window offers them, and the name it shows for each.
+QList<ExportLayout> exportLayouts();
+QString exportLayoutName(ExportLayout layout);
+
+struct ExportOptions {
+    ExportLayout layout = ExportLayout::Own;
+    // A field that begins with a character a spreadsheet takes as the start of a formula ('=', '+', '-', '@', a tab
+    // or a carriage return) gets an apostrophe in front, which a spreadsheet hides and which makes it read the field
+    // as text. Such a file does not import back exactly: the apostrophes stay in the fields.
+    bool safeForSpreadsheets = false;
+};
+
+// The field as written with safeForSpreadsheets: an apostrophe in front when it begins with a formula character.
+QString spreadsheetSafe(const QString& field);
+
+// The records as an export in the options' layout, UTF-8, quoted as RFC 4180 says, each line ended by CR LF.
+QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options = {});
+
+// Writes every record of the book to the file at path as exportCsv does, the passwords in the clear. The file is
+// replaced in one step (never half written) by one of mode 0600; a missing book gives a file with the header alone.
+// The number of records written; an error means the file at path is as it was.
+StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path, const ExportOptions& options = {});

@@ -1,12 +1,14 @@
 #include "store/login_import.h"
 
 #include "store/book_records.h"
+#include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/text_codec.h"
 
 #include <QHash>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -64,8 +66,10 @@ const std::array<const char*, FIELDS_PER_RECORD> kOwnColumns = {
     "Item 1",
 };
 
-QString normalized(const QString& column) {
-    return column.trimmed().toCaseFolded();
+// The same column name, blanks at either end and case aside. Compared in place: a column of the file may be many
+// megabytes long, and a copy of it for each known layout would be wasted.
+bool sameColumn(QStringView fileColumn, QStringView known) {
+    return fileColumn.trimmed().compare(known.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 // Which column of the header each field comes from (-1: none), and how non-logins are told.
@@ -82,7 +86,7 @@ bool sameColumns(const QStringList& header, const QStringList& columns) {
     if (header.size() != columns.size())
         return false;
     for (qsizetype i = 0; i < header.size(); ++i)
-        if (normalized(header.at(i)) != normalized(columns.at(i)))
+        if (!sameColumn(header.at(i), columns.at(i)))
             return false;
     return true;
 }
@@ -118,6 +122,17 @@ std::optional<ColumnMap> recognise(const QStringList& header) {
     return std::nullopt;
 }
 
+// The header line as a message quotes it: only as much of it is joined as is shown, however long it is.
+QString quotedHeader(const QStringList& fields) {
+    QString joined;
+    for (qsizetype i = 0; i < fields.size() && joined.size() <= OUTSIDE_TEXT_SHOWN_MAX; ++i) {
+        if (i > 0)
+            joined += QLatin1Char(',');
+        joined += QStringView(fields.at(i)).first(std::min(fields.at(i).size(), OUTSIDE_TEXT_SHOWN_MAX + 1));
+    }
+    return quoteOutsideText(joined);
+}
+
 CsvError unknownHeader(const QList<CsvRow>& rows) {
     QStringList known;
     known.append(ownExportColumns().join(QLatin1Char(',')));
@@ -130,7 +145,7 @@ CsvError unknownHeader(const QList<CsvRow>& rows) {
     return CsvError{CsvError::Kind::UnknownHeader, rows.first().line,
                     QStringLiteral("Line %1: the header \"%2\" is not one this program knows; ")
                             .arg(rows.first().line)
-                            .arg(rows.first().fields.join(QLatin1Char(','))) +
+                            .arg(quotedHeader(rows.first().fields)) +
                         expected};
 }
 
@@ -247,7 +262,8 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
         if (map->typeRule == TypeRule::TypeColumn && map->typeColumn >= 0) {
             const QString type = row.fields.at(map->typeColumn).trimmed();
             if (type.compare(QLatin1String("login"), Qt::CaseInsensitive) != 0) {
-                skip(ImportSkip::NotLogin, QStringLiteral("a row of type \"%1\", not a login.").arg(type));
+                skip(ImportSkip::NotLogin,
+                     QStringLiteral("a row of type \"%1\", not a login.").arg(quoteOutsideText(type)));
                 continue;
             }
         }

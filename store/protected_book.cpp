@@ -172,20 +172,6 @@ QByteArray writtenStart(QByteArrayView book, const unsigned char* derived) {
     return start;
 }
 
-// The key is this book's: the header it writes, or one of another version with the same derivation and salt whose
-// key check the key's check key makes.
-bool keyFits(const BookKey& key, QByteArrayView book) {
-    const QByteArrayView start(key.headerStart());
-    if (book.first(kNonceAt) == start)
-        return true;
-    if (book.sliced(kKdfAt, kKeyCheckAt - kKdfAt) != start.sliced(kKdfAt, kKeyCheckAt - kKdfAt))
-        return false;
-    unsigned char check[crypto_generichash_BYTES];
-    const BookKey::Use use(key);
-    ::crypto_generichash(check, sizeof check, bytesOf(book), kKeyCheckAt, use.checkKey(), BookKey::CHECK_KEY_BYTES);
-    return ::sodium_memcmp(check, bytesOf(book, kKeyCheckAt), sizeof check) == 0;
-}
-
 // Where a version 2 text's section begins: its first NUL byte that begins a line; the text's end when none does.
 qsizetype sectionStart(QByteArrayView text) {
     for (qsizetype at = text.indexOf(BOOK_SECTION_MARK); at >= 0; at = text.indexOf(BOOK_SECTION_MARK, at + 1))
@@ -248,12 +234,19 @@ void wipeRecord(Record& record) {
 
 bool isProtectedBook(QByteArrayView firstBytes) {
     static_assert(sizeof kMagic == PROTECTED_SIGNATURE_BYTES);
-    if (firstBytes.size() < PROTECTED_SIGNATURE_BYTES)
-        return firstBytes.size() >= 2 && std::memcmp(firstBytes.data(), kMagic, 2) == 0;
-    int inPlace = 0;
-    for (qsizetype i = 0; i < PROTECTED_SIGNATURE_BYTES; ++i)
-        inPlace += firstBytes[i] == kMagic[i];
-    return inPlace >= 6;
+    constexpr qsizetype magicWithin = 16;
+    const QByteArrayView start = firstBytes.first(std::min(firstBytes.size(), PROTECTED_DETECT_BYTES));
+    if (start.contains('\0'))
+        return true;
+    for (qsizetype at = 0; at + PROTECTED_SIGNATURE_BYTES <= magicWithin && at < start.size(); ++at) {
+        const qsizetype present = std::min(PROTECTED_SIGNATURE_BYTES, start.size() - at);
+        int inPlace = 0;
+        for (qsizetype i = 0; i < present; ++i)
+            inPlace += start[at + i] == kMagic[i];
+        if (inPlace >= PROTECTED_SIGNATURE_BYTES - 1)
+            return true;
+    }
+    return false;
 }
 
 KdfCost calibratedCost() {
@@ -370,6 +363,31 @@ StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& 
     return {};
 }
 
+bool sealedUnderKey(QByteArrayView bookStart, QByteArrayView keyStart) {
+    if (keyStart.size() < kNonceAt || bookStart.size() < kNonceAt)
+        return false;
+    return bookStart.first(kNonceAt) == keyStart.first(kNonceAt) ||
+           (bookStart.first(kVersionAt) == keyStart.first(kVersionAt) &&
+            bookStart.sliced(kKdfAt, kKeyCheckAt - kKdfAt) == keyStart.sliced(kKdfAt, kKeyCheckAt - kKdfAt));
+}
+
+bool keyFitsBook(const BookKey& key, QByteArrayView bookStart) {
+    if (!key.isUnlocked() || bookStart.size() < kNonceAt)
+        return false;
+    const QByteArrayView start(key.headerStart());
+    if (bookStart.first(kNonceAt) == start)
+        return true;
+    // One of another version (a version 1 book the key was derived for) with the same derivation and salt fits when
+    // its key check is the one the key's check key makes.
+    if (bookStart.sliced(kKdfAt, kKeyCheckAt - kKdfAt) != start.sliced(kKdfAt, kKeyCheckAt - kKdfAt))
+        return false;
+    unsigned char check[crypto_generichash_BYTES];
+    const BookKey::Use use(key);
+    ::crypto_generichash(check, sizeof check, bytesOf(bookStart), kKeyCheckAt, use.checkKey(),
+                         BookKey::CHECK_KEY_BYTES);
+    return ::sodium_memcmp(check, bytesOf(bookStart, kKeyCheckAt), sizeof check) == 0;
+}
+
 StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
                                               const QString& path, QByteArrayView* section) {
     const QByteArrayView book(bytes.constData(), size);
@@ -381,7 +399,7 @@ StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size,
             StoreError::Kind::BookLocked,
             QStringLiteral("The book \"%1\" is protected by a master password and is locked: unlock it first.")
                 .arg(path));
-    if (!keyFits(*key, book))
+    if (!keyFitsBook(*key, book))
         return storeError(StoreError::Kind::BookLocked,
                           QStringLiteral("The book \"%1\" was protected anew (another master password, or another "
                                          "book put in its place) since it was unlocked: unlock it again.")

@@ -25,10 +25,15 @@ inline constexpr quint16 PROTECTED_FORMAT_VERSION = 2;
 inline constexpr quint16 PROTECTED_FORMAT_OLDEST_VERSION = 1;
 
 // A book that begins with the magic (a line feed, a zero byte, "PBOOK", 0x1A) is a protected one: no book of text
-// begins so (its first line would be empty), so a reader of plain books stops at its first line. At least six of
-// the magic's eight bytes in place say so too, so that a damaged magic makes a damaged protected book, which is
-// never written over, and not a plain book of nonsense; so does a shorter file that begins with its first two.
+// begins so (its first line would be empty), so a reader of plain books stops at its first line. A file is taken as
+// a protected book, damaged or not, when the magic, or seven of its eight bytes, stands within its first 16 bytes,
+// or when its first 160 bytes hold a zero byte (a plain book holds none, and every header holds several):
+// a byte dropped or added at its start still makes a damaged protected book, which is never read or written over as
+// a plain book of nonsense. firstBytes: at least the first PROTECTED_DETECT_BYTES of the file, where it has them.
 inline constexpr qsizetype PROTECTED_SIGNATURE_BYTES = 8;
+inline constexpr qsizetype PROTECTED_DETECT_BYTES = 160;
+// Enough for the header and the shortest book's tag as well, so that one look tells the kind and checks the header.
+static_assert(PROTECTED_DETECT_BYTES >= PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES);
 bool isProtectedBook(QByteArrayView firstBytes);
 
 // What one derivation of the key costs: Argon2id's passes over its memory.
@@ -95,6 +100,16 @@ using BookEntries = std::vector<BookEntry>;
 QByteArray encodeBookEntries(const BookEntries& entries);
 // The entries of those lines; lines that are no entry are skipped.
 BookEntries decodeBookEntries(QByteArrayView lines);
+
+// The key is unlocked and belongs to the protected book beginning with bookStart (its header up to the key check:
+// the salt and the costs it was derived with). A book protected anew since (another master password, set by another
+// running copy, or another book put in its place) begins otherwise, and the key opens nothing of it.
+bool keyFitsBook(const BookKey& key, QByteArrayView bookStart);
+
+// The protected book beginning with bookStart is sealed under the key whose BookKey::headerStart() is keyStart: it
+// begins so, or it is of another format version (a version 1 book, whose key check differs) with the same
+// derivation, costs and salt. A salt is drawn afresh for every key, so it names the key; no secret is needed to tell.
+bool sealedUnderKey(QByteArrayView bookStart, QByteArrayView keyStart);
 
 // The protected book of the text given as pieces, one after the other: the header of the key with a fresh nonce,
 // then the text encrypted, written into out (its memory is kept). The key must be unlocked.

@@ -35,7 +35,7 @@ public:
             return charsetMissing(path);
         if (StoreStatus opened = m_reader.open(path); !opened.ok())
             return opened;
-        if (!isProtectedBook(m_reader.peek(PROTECTED_SIGNATURE_BYTES))) {
+        if (!isProtectedBook(m_reader.peek(PROTECTED_DETECT_BYTES))) {
             m_reader.cutLinesLongerThan(longestLine);
             return {};
         }

@@ -38,3 +38,11 @@ inline constexpr int EARLIER_BOOKS_KEPT = 10;
 // The side note of a book (store/change_note.h): the book's real file, or an earlier book, followed by this, beside
 // it ("pbook.dat.note", "backups/pbook-20261216T021530.123Z.dat.note").
 inline const QByteArray CHANGE_NOTE_SUFFIX = QByteArrayLiteral(".note");
+// A copy written in the folder of earlier books before it takes an earlier book's place (an earlier book written anew
+// under a new master password, or kept where there are no hard links): the earlier book's name followed by this and
+// six characters made fresh for the write. One a killed run left behind is removed by the next change.
+inline const QByteArray EARLIER_BOOK_COPY_SUFFIX = QByteArrayLiteral(".new");
+// What the folder of earlier books must lose once a master-password change has replaced the book: the book's real
+// file followed by this, beside it (like the lock), written before the book is replaced and removed once that is done,
+// so that a change cut off by a kill is finished by the next start or change.
+inline const QByteArray CLEANING_JOURNAL_SUFFIX = QByteArrayLiteral(".clean");

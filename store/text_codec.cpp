@@ -166,6 +166,13 @@ StoreStatus checkStorable(const Record& record, const QString& filePath, BookTex
                                       .arg(fieldLabel(k), filePath));
             continue;
         }
+        // A zero byte makes a file a protected book (isProtectedBook): a plain book written with one would not be
+        // read again as the plain book it is.
+        if (field.contains(QChar(u'\0')))
+            return storeError(StoreError::Kind::NotStorable,
+                              QStringLiteral("The field \"%1\" holds a zero character, which cannot be stored in "
+                                             "\"%2\".")
+                                  .arg(fieldLabel(k), filePath));
         // The encoder holds back a high surrogate at the end of its input, waiting for its pair, and reports no
         // error: surrogates, paired or not, are outside Windows-1252 anyway.
         const bool surrogate = std::any_of(field.cbegin(), field.cend(), [](QChar c) { return c.isSurrogate(); });

@@ -12,8 +12,8 @@
 //   sort to a well-formed book in UTF-8 byte order with the same records, and take an add;
 // - that protected book with one byte changed, cut short or lengthened is refused by every reader and by the sort
 //   as damaged, and left byte for byte as it was;
-// - bytes that look like a protected book are refused by every reader, the sort and the unlock, and left as they
-//   were.
+// - bytes that look like a protected book (see isProtectedBook) are refused by every reader, the sort and the
+//   unlock, and left as they were; the plain book is never written so as to look like one.
 //
 // VARNOLET_FUZZ_DIR names the working directory (e.g. on a RAM disk, where flushing costs nothing); by default a
 // temporary directory is used.
@@ -203,8 +203,12 @@ void checkAddIsAppendThenSort(const QString& directory, const QByteArray& input)
     const StoreStatus sort = append.ok() ? two.sortRecords() : append;
     check(add.ok() == sort.ok(), "addRecord and appendRecord+sortRecords disagree on success",
           add.ok() ? sort.error().message : add.error().message);
-    check(fileBytes(one.dataFilePath()) == fileBytes(two.dataFilePath()),
-          "addRecord does not write what appendRecord+sortRecords write");
+    // (The append alone may be taken where the sort is refused: see the sort of a book with a zero byte below.)
+    if (add.ok())
+        check(fileBytes(one.dataFilePath()) == fileBytes(two.dataFilePath()),
+              "addRecord does not write what appendRecord+sortRecords write");
+    else
+        check(fileBytes(one.dataFilePath()) == input, "a refused addRecord changed the file");
     writeInput(directory);
 }
 
@@ -387,9 +391,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!sorted.ok()) {
         check(after == input, "a refused sort changed the file");
+        // A zero byte past the start of an older book would be sorted to the front, where it marks a protected book.
+        if (sorted.error().kind == StoreError::Kind::DamagedFile && input.contains('\0'))
+            return 0;
         fail("the sort refused a file the readers accept", sorted.error().message);
     }
     check(wellFormed(after), "the sorted file is not well-formed");
+    check(!isProtectedBook(after), "the sort wrote a plain book that looks protected");
     const Reading reread = readAll(file);
     check(reread.status.ok(), "the sorted file cannot be read", reread.status.error().message);
     check(sortedRecordTexts(reread.groups) == sortedRecordTexts(before.groups), "the sort changed the records");
@@ -398,7 +406,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(again.ok(), "sorting a sorted file failed", again.error().message);
     check(fileBytes(file.dataFilePath()) == after, "sorting a sorted file changed it");
     checkNoStrayFiles(directory);
-    if (count == 0)
+    // With a zero byte a replacement may be refused as the sort was (above).
+    if (count == 0 || input.contains('\0'))
         return 0;
 
     // The rewriter on the same file: one record replaced, then one removed; every other record must survive as is.

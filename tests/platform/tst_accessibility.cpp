@@ -423,6 +423,9 @@ void TestAccessibility::hiddenPasswordReadsAsBullets() {
     password->setText(QStringLiteral("Pw 1"));
     QAccessibleInterface* iface = accessibleOf(password);
     QVERIFY(iface);
+    // The password and user name boxes are boxes of their own class: they keep the program's interface.
+    QVERIFY(dynamic_cast<LineEditAccessible*>(iface));
+    QVERIFY(dynamic_cast<LineEditAccessible*>(accessibleOf(panel.fieldBoxes[2])));
     const QString hidden = bullets(password, 4);
     QVERIFY(!hidden.contains(QLatin1Char('P')));
     QCOMPARE(iface->role(), QAccessible::EditableText);

@@ -381,7 +381,9 @@ def run(s, speech, program):
     s.check("set-password-window", said, "Tab reaches the repeat box by its name", has(r"Repeat it[^|]*password"))
     said = s.step(s.type(MASTER))
     s.check("hidden-master-password", said, "typing it again does not speak it", lacks_secret)
-    s.step("Return", quiet=3.0, limit=20.0, until=r"image")
+    said = s.step("Return", quiet=3.0, limit=20.0, until=r"master password is set")
+    s.check("set-password-window", said, "a message says that it is set", has(r"The master password is set\."))
+    s.step("Return", quiet=2.0, until=r"image")
 
     # Locked by the frame's own shortcut, the book asks for the master password when Select opens.
     s.step("ctrl+l")

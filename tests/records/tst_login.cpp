@@ -1,6 +1,7 @@
 #include "gui_frame.h"
 #include "gui_windows_helpers.h"
 #include "platform/password_generator.h"
+#include "platform/secret_clipboard.h"
 #include "records/add_window.h"
 #include "records/list_window.h"
 #include "records/login_commands.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLabel>
@@ -91,6 +94,11 @@ private slots:
     void copyWithNoClipboard();
     void exitClearsTheClipboard();
     void lockClearsTheClipboard();
+    void noteSaysWhenTheCopyIsGone();
+    void secretClipboardSaysWhenItsCopyIsGone_data();
+    void secretClipboardSaysWhenItsCopyIsGone();
+    void passwordLeavesOnlyThroughTheSecretClipboard_data();
+    void passwordLeavesOnlyThroughTheSecretClipboard();
     void openWebLocation();
     void generateAndUndo();
     void findBox_data();
@@ -215,6 +223,152 @@ void TestLogin::lockClearsTheClipboard() {
     QVERIFY(!gui.frame().protection().isUnlocked());
     QCOMPARE(gui.clipboard.clears, 1);
     QCOMPARE(gui.clipboard.held, QString());
+    QCOMPARE(view->login->note->text(), QStringLiteral("The clipboard was cleared."));
+}
+
+// The note says when the clipboard clears only while the copy is there.
+void TestLogin::noteSaysWhenTheCopyIsGone() {
+    GuiFrame gui;
+    ViewWindow* view = openView(gui, loginRecord());
+    QVERIFY(view);
+    gui.clipboard.clearNow(); // nothing copied yet: nothing to say
+    QCOMPARE(view->login->note->text(), QString());
+
+    view->login->copyPassword->trigger();
+    QCOMPARE(view->login->note->text(), QStringLiteral("Password copied; the clipboard clears in 15 s"));
+    emit gui.clipboard.cleared(); // as the clipboard for secrets does when the delay has passed
+    QCOMPARE(view->login->note->text(), QStringLiteral("The clipboard was cleared."));
+    QCOMPARE(view->login->note->accessibleDescription(), QStringLiteral("The clipboard was cleared."));
+
+    view->login->copyUserName->trigger();
+    QCOMPARE(view->login->note->text(), QStringLiteral("User name copied; the clipboard clears in 15 s"));
+    gui.clipboard.clearNow();
+    QCOMPARE(view->login->note->text(), QStringLiteral("The clipboard was cleared."));
+}
+
+// The real clipboard for secrets (the platform's clipboard within this process) says when its copy is gone.
+void TestLogin::secretClipboardSaysWhenItsCopyIsGone_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("gone");
+
+    QTest::newRow("the delay passes") << "delay" << true;
+    QTest::newRow("cleared now (lock, exit)") << "clear" << true;
+    QTest::newRow("someone else copies") << "other" << true;
+    QTest::newRow("a newer copy of its own") << "own" << false;
+}
+
+void TestLogin::secretClipboardSaysWhenItsCopyIsGone() {
+    QFETCH(QString, then);
+    QFETCH(bool, gone);
+
+    using namespace std::chrono_literals;
+    QtSecretClipboard clipboard(then == QLatin1String("delay") ? 50ms : 1h);
+    QSignalSpy cleared(&clipboard, &SecretClipboard::cleared);
+    QVERIFY(clipboard.copy(QStringLiteral("s3cret!")));
+    QCOMPARE(cleared.count(), 0);
+    if (then == QLatin1String("delay"))
+        QVERIFY(cleared.wait(5000));
+    else if (then == QLatin1String("clear"))
+        clipboard.clearNow();
+    else if (then == QLatin1String("other"))
+        QGuiApplication::clipboard()->setText(QStringLiteral("the user's own text"));
+    else
+        QVERIFY(clipboard.copy(QStringLiteral("jane")));
+    QCOMPARE(cleared.count(), gone ? 1 : 0);
+
+    clipboard.clearNow(); // said once, however it went
+    QCOMPARE(cleared.count(), 1);
+    if (then == QLatin1String("other"))
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own text"));
+    else
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+// Every way text leaves a box, by key, by the context menu (the view window's Login menu added to it, the add
+// window's the box's own) or by dragging: the shown password goes to the clipboard for secrets only, the hidden one
+// nowhere.
+void TestLogin::passwordLeavesOnlyThroughTheSecretClipboard_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QString>("way"); // a key sequence, "menu &Copy" / "menu Cu&t", or "drag"
+    QTest::addColumn<bool>("copied");
+    QTest::addColumn<bool>("removed");
+
+    for (const char* window : {"view", "add"}) {
+        QTest::addRow("%s, Ctrl+C", window) << window << true << "Ctrl+C" << true << false;
+        QTest::addRow("%s, Ctrl+Insert", window) << window << true << "Ctrl+Ins" << true << false;
+        QTest::addRow("%s, Ctrl+X", window) << window << true << "Ctrl+X" << true << true;
+        QTest::addRow("%s, Shift+Delete", window) << window << true << "Shift+Del" << true << true;
+        QTest::addRow("%s, menu Copy", window) << window << true << "menu &Copy" << true << false;
+        QTest::addRow("%s, menu Cut", window) << window << true << "menu Cu&t" << true << true;
+        QTest::addRow("%s, drag", window) << window << true << "drag" << false << false;
+        QTest::addRow("%s, hidden, Ctrl+C", window) << window << false << "Ctrl+C" << false << false;
+        QTest::addRow("%s, hidden, Ctrl+X", window) << window << false << "Ctrl+X" << false << false;
+        QTest::addRow("%s, hidden, menu Copy", window) << window << false << "menu &Copy" << false << false;
+    }
+}
+
+void TestLogin::passwordLeavesOnlyThroughTheSecretClipboard() {
+    QFETCH(QString, window);
+    QFETCH(bool, shown);
+    QFETCH(QString, way);
+    QFETCH(bool, copied);
+    QFETCH(bool, removed);
+
+    GuiFrame gui;
+    QLabel* note = nullptr;
+    QLineEdit* box = nullptr;
+    if (window == QLatin1String("view")) {
+        ViewWindow* view = openView(gui, loginRecord());
+        QVERIFY(view);
+        note = view->login->note;
+        box = passwordBox(view->panel());
+    } else {
+        gui.closeAllChildren();
+        gui.clickMenu(QStringLiteral("xadd"));
+        auto* add = gui.child<AddWindow>(ChildKind::Add);
+        QVERIFY(add);
+        box = passwordBox(add->panel());
+        box->setText(QStringLiteral("s3cret!"));
+    }
+    box->findChild<QAction*>(QStringLiteral("revealPassword"))->setChecked(shown);
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's own text"));
+    box->setFocus();
+    box->selectAll();
+
+    if (way.startsWith(QLatin1String("menu "))) {
+        const QPoint at(5, box->height() / 2);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+        QApplication::sendEvent(box, &request);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        // The toolkit's own commands, found by their text (they have no names).
+        QAction* command = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr(qPrintable(way.mid(5))))
+                command = action;
+        QVERIFY(command);
+        QCOMPARE(command->isEnabled(), shown);
+        if (command->isEnabled())
+            command->trigger();
+        menu->close();
+    } else if (way == QLatin1String("drag")) {
+        // Pressed inside the selection, a box that drags would carry the text away; this one selects anew.
+        const int y = box->height() / 2;
+        QTest::mousePress(box, Qt::LeftButton, {},
+                          QPoint(4 + box->fontMetrics().horizontalAdvance(QStringLiteral("s3c")), y));
+        QTest::mouseMove(box, QPoint(box->width() - 40, y));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(box->width() - 40, y));
+        QVERIFY(box->selectedText() != box->text());
+    } else {
+        QTest::keySequence(box, QKeySequence(way));
+    }
+
+    QCOMPARE(gui.clipboard.copies, copied ? QStringList{QStringLiteral("s3cret!")} : QStringList{});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own text"));
+    QCOMPARE(box->text(), removed ? QString() : QStringLiteral("s3cret!"));
+    if (note)
+        QCOMPARE(note->text(), copied ? QStringLiteral("Password copied; the clipboard clears in 15 s") : QString());
 }
 
 void TestLogin::openWebLocation() {

@@ -2,6 +2,8 @@
 # scripts/configure on a small project of its own. A new build directory is configured; a run that asks for nothing,
 # or only for what the cache holds, configures nothing (the build stays incremental); an option whose value differs
 # from the cached one, a new one, or one that cannot be compared configures again, and the cache then holds it.
+# Then scripts/build beside it, on a probe with a program and tests: --program-only builds the program alone, --quiet
+# prints nothing when all goes well and the failing step's output when not.
 # Usage: check_configure.sh CONFIGURE_SCRIPT WORK_DIR
 set -euo pipefail
 configure=$1
@@ -48,3 +50,41 @@ step 4 OFF -DPROBE_FLAGS=-x=1                # a new option, its value holding "
 step 4 OFF -DPROBE_FLAGS=-x=1
 step 5 OFF -UPROBE_FLAGS                     # cannot be compared
 echo "configure steps as expected"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+# The probe gets its own copy of the scripts (they build the project they sit in), its packages taken as installed.
+probe=$work/probe
+mkdir -p "$probe/scripts"
+scripts=$(dirname "$configure")
+cp "$scripts/build" "$scripts/configure" "$scripts/quietly" "$probe/scripts/"
+printf '#!/usr/bin/env bash\n' >"$probe/scripts/ensure-packages"
+chmod +x "$probe/scripts/ensure-packages"
+cat >"$probe/CMakeLists.txt" <<'PROJECT'
+cmake_minimum_required(VERSION 3.25)
+project(probe NONE)
+option(PROBE_BROKEN "the program does not build" OFF)
+set(program ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/program-built)
+if(PROBE_BROKEN)
+    set(program ${CMAKE_COMMAND} -E false)
+endif()
+add_custom_target(varnolet ALL COMMAND ${program})
+add_custom_target(tests ALL COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/tests-built)
+PROJECT
+built=$work/probe-build
+output=$("$probe/scripts/build" "$built" --program-only --quiet 2>&1) || fail "the program's quiet build failed: $output"
+[ -z "$output" ] || fail "the program's quiet build printed: $output"
+[ -f "$built/program-built" ] || fail "--program-only did not build the program"
+[ ! -e "$built/tests-built" ] || fail "--program-only built the tests too"
+"$probe/scripts/build" "$built" >"$work/log" 2>&1 || { cat "$work/log"; fail "the whole build failed"; }
+[ -f "$built/tests-built" ] || fail "the whole build did not build the tests"
+if output=$("$probe/scripts/build" "$built" --program-only --quiet -DPROBE_BROKEN=ON 2>&1); then
+    fail "a broken program built"
+fi
+case $output in
+*FAILED*"Failed (exit status"*"$built/build.log"*) ;;
+*) fail "a failed quiet build did not show its output and its log: $output" ;;
+esac
+echo "build steps as expected"

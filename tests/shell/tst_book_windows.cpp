@@ -4,6 +4,7 @@
 #include "records/add_window.h"
 #include "records/record_field_panel.h"
 #include "shell/earlier_books_window.h"
+#include "shell/export_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/master_password_window.h"
 #include "store/book_key.h"
@@ -15,6 +16,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -134,14 +138,21 @@ private slots:
     void importPreviewThenOkOrCancel();
     void importRefusesFilesItCannotRead_data();
     void importRefusesFilesItCannotRead();
+    void importPreviewStaysShort();
     void importClosesTheRecordWindows_data();
     void importClosesTheRecordWindows();
+    void idleLockClosesTheImportPreview();
     void importOffersWindows1252_data();
     void importOffersWindows1252();
     void exportAsksFirstAndWritesPrivately_data();
     void exportAsksFirstAndWritesPrivately();
+    void exportAsksTheMasterPasswordAgain_data();
+    void exportAsksTheMasterPasswordAgain();
     void earlierBooksUndoADelete();
     void protectedEarlierBookAsksItsPassword();
+    void openingFinishesTheCleaningOfEarlierBooks();
+    void damagedBookIsRestored_data();
+    void damagedBookIsRestored();
     void commandsAskForTheMasterPasswordWhileLocked_data();
     void commandsAskForTheMasterPasswordWhileLocked();
     void protectedEarlierBooksUnderTheBooksKeyShowAll();
@@ -282,6 +293,8 @@ void TestBookWindows::importRefusesFilesItCannotRead_data() {
     QTest::newRow("binary") << QByteArray("name,url,username,password\r\nA,\x01\x02,u,p\r\n") << qint64(0)
                             << "Line 2 holds the byte 0x01";
     QTest::newRow("larger than 64 MiB") << QByteArray() << (qint64(64) << 20) + 1 << "64 MiB";
+    QTest::newRow("header of eight megabytes") << QByteArray(8 << 20, 'h') + "\r\n1\r\n"
+                                               << qint64(0) << "Line 1: the header \"hhh";
 }
 
 void TestBookWindows::importRefusesFilesItCannotRead() {
@@ -303,8 +316,82 @@ void TestBookWindows::importRefusesFilesItCannotRead() {
     QVERIFY(driver.titles.isEmpty()); // no preview
     QCOMPARE(gui.boxes.shown.size(), 1);
     QVERIFY2(gui.boxes.shown[0].startsWith("Nothing was imported. ") && gui.boxes.shown[0].contains(said),
-             qPrintable(gui.boxes.shown[0]));
+             qPrintable(gui.boxes.shown[0].left(1000)));
+    // What the file holds is quoted shortly, however long it is (the path is the user's own and shown whole).
+    QVERIFY2(gui.boxes.shown[0].size() < 2000 + csv.size(), qPrintable(QString::number(gui.boxes.shown[0].size())));
     QVERIFY(!gui.store.dataFileExists());
+}
+
+// However much the file holds, the preview shows a short text: a row's long type is quoted shortly, and of many rows
+// with line breaks the first few are named.
+void TestBookWindows::importPreviewStaysShort() {
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    QByteArray csv = "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
+                     "login_totp\r\n"
+                     ",,note " +
+                     QByteArray(1 << 20, 't') + ",List,,,0,,,,\r\n"; // line 2
+    for (int i = 0; i < 60; ++i)                                     // lines 3, 5, ... 121
+        csv += QStringLiteral(",,login,Site%1,\"one\ntwo\",,0,https://s%1.example/,u,p,\r\n").arg(i).toUtf8();
+    const QString path = gui.dir() + "/export.csv";
+    writeFile(path, csv);
+    files.answers = {path};
+    QStringList skipped;
+    QString notes;
+    ModalDriver driver({[&](QWidget* window) {
+        auto* preview = as<ImportPreviewWindow>(window);
+        QVERIFY(preview);
+        for (int i = 0; i < preview->skippedList->count(); ++i)
+            skipped.append(preview->skippedList->item(i)->text());
+        notes = preview->notesLabel->text();
+        QTest::mouseClick(preview->cancelButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(skipped.size(), 1);
+    QVERIFY2(skipped[0].startsWith("Line 2: a row of type \"note ttt") && skipped[0].size() < 300,
+             qPrintable(skipped[0].left(400)));
+    QVERIFY2(notes.contains("in the rows of lines 3, 5, 7,") && notes.contains(", 101 and 10 more.") &&
+                 !notes.contains("103"),
+             qPrintable(notes));
+}
+
+// The preview lists logins: when the idle limit passes while it is open it closes as Cancel, nothing is filed, and
+// the book locks.
+void TestBookWindows::idleLockClosesTheImportPreview() {
+    ScriptedFileChooser files;
+    ModalDriver driver({typePassword(kPassword)});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+        QVERIFY(RecordFile(g.dir(), key).addRecord(login("Kept", "kim", "pw3")).ok());
+    });
+    QTRY_VERIFY(driver.done());
+    gui.frame().setFileChooser(files);
+    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    const QByteArray before = gui.store.readBytes();
+    const QString csv = gui.dir() + "/export.csv";
+    writeFile(csv, "name,url,username,password\r\nAlpha,https://alpha.example/,ann,pw1\r\n");
+    files.answers = {csv};
+
+    bool closedByItself = false;
+    ModalDriver previewDriver({[&](QWidget* window) {
+        QVERIFY(as<ImportPreviewWindow>(window));
+        QDeadlineTimer deadline(3000);
+        while (window->isVisible() && !deadline.hasExpired())
+            QTest::qWait(10);
+        closedByItself = !window->isVisible();
+        if (!closedByItself)
+            QTest::mouseClick(window->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(previewDriver.done());
+    QVERIFY(closedByItself);
+    QCOMPARE(gui.store.readBytes(), before);
+    QVERIFY(gui.boxes.shown.isEmpty());
+    QTRY_VERIFY(!gui.frame().protection().isUnlocked());
+    QCOMPARE(gui.frame().bookStateLabel()->text(), QString("Protected, locked"));
 }
 
 void TestBookWindows::importOffersWindows1252_data() {
@@ -337,45 +424,116 @@ void TestBookWindows::importOffersWindows1252() {
 }
 
 void TestBookWindows::exportAsksFirstAndWritesPrivately_data() {
-    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("safe");      // "Safe for spreadsheets" ticked
     QTest::addColumn<QString>("target"); // beside the book
-    QTest::newRow("written") << true << "logins.csv";
-    QTest::newRow("question answered No") << false << "logins.csv";
-    QTest::newRow("folder missing") << true << "missing/logins.csv";
+    QTest::newRow("written") << true << false << "logins.csv";
+    QTest::newRow("written safe for spreadsheets") << true << true << "logins.csv";
+    QTest::newRow("Cancel") << false << false << "logins.csv";
+    QTest::newRow("folder missing") << true << false << "missing/logins.csv";
 }
 
 void TestBookWindows::exportAsksFirstAndWritesPrivately() {
-    QFETCH(bool, yes);
+    QFETCH(bool, ok);
+    QFETCH(bool, safe);
     QFETCH(QString, target);
     ScriptedFileChooser files;
     GuiFrame gui;
     gui.frame().setFileChooser(files);
     RecordFile book(gui.dir(), nullptr);
-    QVERIFY(book.addRecords({makeRecord("Beta"), makeRecord("Alpha, \"the first\"")}).ok());
+    QVERIFY(book.addRecords({makeRecord("=Beta"), makeRecord("Alpha, \"the first\"")}).ok());
     const QString path = gui.dir() + '/' + target;
     files.answers = {path};
-    gui.boxes.answers = {yes};
+    ModalDriver driver({[&](QWidget* window) {
+        auto* exportWindow = as<ExportWindow>(window);
+        QVERIFY(exportWindow);
+        QVERIFY(exportWindow->warningLabel->text().startsWith(
+            "The export file holds every password of the book in the clear"));
+        QCOMPARE(exportWindow->layoutBox->count(), 1);
+        QCOMPARE(exportWindow->layoutBox->currentText(), exportLayoutName(ExportLayout::Own));
+        QCOMPARE(exportWindow->layoutLabel->buddy(), exportWindow->layoutBox);
+        QCOMPARE(exportWindow->spreadsheetBox->text().remove('&'), QString("Safe for spreadsheets"));
+        QVERIFY(!exportWindow->spreadsheetBox->isChecked()); // off by default
+        QVERIFY(exportWindow->spreadsheetNote->text().contains("will not import back exactly"));
+        checkKeyboardAndNames(exportWindow, {exportWindow->layoutBox, exportWindow->spreadsheetBox,
+                                             exportWindow->okButton, exportWindow->cancelButton});
+        if (safe) {
+            exportWindow->spreadsheetBox->setFocus();
+            QTest::keyClick(exportWindow->spreadsheetBox, Qt::Key_Space);
+            QVERIFY(exportWindow->spreadsheetBox->isChecked());
+        }
+        QTest::mouseClick(ok ? exportWindow->okButton : exportWindow->cancelButton, Qt::LeftButton);
+    }});
     gui.frame().bookMenu()->findChild<QAction*>("xexport")->trigger();
-
-    QVERIFY(gui.boxes.shown.size() >= 2);
-    QVERIFY(gui.boxes.shown[0].startsWith("The export file holds every password of the book in the clear"));
-    QCOMPARE(gui.boxes.shown[1], ASKED_TO_CONTINUE);
-    if (!yes) {
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles, QStringList{"Export"}); // a plain book: no master password asked
+    if (!ok) {
         QVERIFY(files.asked.isEmpty()); // asked before a file is chosen
-        QCOMPARE(gui.boxes.shown.size(), 2);
+        QVERIFY(gui.boxes.shown.isEmpty());
         QVERIFY(!QFile::exists(path));
         return;
     }
     QCOMPARE(files.asked, QStringList{"save Export"});
-    QCOMPARE(gui.boxes.shown.size(), 3);
+    QCOMPARE(gui.boxes.shown.size(), 1);
     if (target.startsWith("missing/")) {
-        QVERIFY2(gui.boxes.shown[2].startsWith("Nothing was exported. "), qPrintable(gui.boxes.shown[2]));
+        QVERIFY2(gui.boxes.shown[0].startsWith("Nothing was exported. "), qPrintable(gui.boxes.shown[0]));
         QVERIFY(!QFile::exists(path));
         return;
     }
-    QCOMPARE(gui.boxes.shown[2], QString("2 records were written to \"%1\".").arg(path));
+    QCOMPARE(gui.boxes.shown[0], QString("2 records were written to \"%1\".").arg(path));
     QCOMPARE(fileMode(path), 0600);
-    QCOMPARE(readFile(path), exportCsv(recordsOf(gui.dir())));
+    ExportOptions options;
+    options.safeForSpreadsheets = safe;
+    QCOMPARE(readFile(path), exportCsv(recordsOf(gui.dir()), options));
+    QCOMPARE(readFile(path).contains("\r\n'=Beta,"), safe);
+}
+
+// Taking every password out of a protected book needs its master password, also while the book is unlocked; the
+// key held stays as it is whatever is typed.
+void TestBookWindows::exportAsksTheMasterPasswordAgain_data() {
+    QTest::addColumn<bool>("wrongFirst");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("right") << false << false;
+    QTest::newRow("wrong, then right") << true << false;
+    QTest::newRow("wrong, then Cancel") << true << true;
+}
+
+void TestBookWindows::exportAsksTheMasterPasswordAgain() {
+    QFETCH(bool, wrongFirst);
+    QFETCH(bool, cancel);
+    ScriptedFileChooser files;
+    QList<Step> steps{typePassword(kPassword), press("okButton")}; // the unlock as the frame opens; the export window
+    if (wrongFirst)
+        steps.append(typePassword("not the password"));
+    steps.append(cancel ? press("cancelButton") : typePassword(kPassword));
+    ModalDriver driver(steps);
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+        QVERIFY(RecordFile(g.dir(), key).addRecord(makeRecord("Alpha")).ok());
+    });
+    gui.frame().setFileChooser(files);
+    QTRY_COMPARE(driver.titles.size(), 1);
+    QVERIFY(gui.frame().protection().isUnlocked());
+    const QString path = gui.dir() + "/logins.csv";
+    files.answers = {path};
+    gui.frame().bookMenu()->findChild<QAction*>("xexport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles.mid(1, 2), (QStringList{"Export", "Unlock"}));
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QStringList said;
+    if (wrongFirst)
+        said.append("The master password is wrong.");
+    if (cancel) {
+        QCOMPARE(gui.boxes.shown, said);
+        QVERIFY(files.asked.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    said.append(QString("1 record was written to \"%1\".").arg(path));
+    QCOMPARE(gui.boxes.shown, said);
+    QCOMPARE(files.asked, QStringList{"save Export"});
+    QVERIFY(readFile(path).contains("\r\nAlpha,Alpha-url,Alpha-user,Alpha-pw,"));
 }
 
 void TestBookWindows::earlierBooksUndoADelete() {
@@ -439,8 +597,11 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                 QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
             chosenPath = earlier->rows().at(0).path;
             QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-            QCOMPARE(earlier->bookList->topLevelItemCount(), 4);       // the plain book before the restore, first
-            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
+            // The book is protected now: the plain book it was is not kept. The key the restore unlocked opens the
+            // others, so their counts show.
+            QCOMPARE(earlier->bookList->topLevelItemCount(), 3);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString::number(2 - i));
             QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
         },
         [&](QWidget* window) {
@@ -460,6 +621,10 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                  gui.boxes.shown[1].contains("the book becomes protected with the master password that earlier "
                                              "book was saved with."),
              qPrintable(gui.boxes.shown[1]));
+    QVERIFY2(gui.boxes.shown[1].contains("the book as it is now and its plain earlier books are removed, so this "
+                                         "cannot be undone.") &&
+                 !gui.boxes.shown[1].contains("can be undone too"),
+             qPrintable(gui.boxes.shown[1]));
     QCOMPARE(gui.boxes.shown[3], QString("The earlier book was restored."));
     // The book is the protected one again, and the frame holds its key.
     QCOMPARE(BookProtection(gui.dir(), nullptr).kind().value(), BookKind::Protected);
@@ -469,22 +634,99 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
     QCOMPARE(websitesOf(recordsOf(gui.dir(), key)), (QStringList{"Alpha", "Beta"}));
 }
 
+// A copy a killed change left in the folder of earlier books goes as the frame opens; the earlier books stay, with
+// their side notes.
+void TestBookWindows::openingFinishesTheCleaningOfEarlierBooks() {
+    QString leftover;
+    QStringList kept;
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        RecordFile file(g.dir(), nullptr);
+        QVERIFY(file.addRecord(makeRecord("Alpha")).ok());
+        QVERIFY(file.addRecord(makeRecord("Beta")).ok());
+        kept = QDir(g.dir() + "/backups").entryList(QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.last(), kept.first() + ".note");
+        leftover = g.dir() + "/backups/" + kept.first() + ".new.Ab12Cd";
+        writeFile(leftover, "a copy cut short");
+    });
+    QVERIFY(!QFile::exists(leftover));
+    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files, QDir::Name), kept);
+}
+
+void TestBookWindows::damagedBookIsRestored_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a header byte changed") << "header";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("a byte of the text changed") << "text"; // found only once the password is typed
+}
+
+// No password opens a damaged book, and restoring an earlier one is the way back: "Earlier Books..." opens, lists the
+// earlier books, and restores one (asking the password it was saved with); the book then opens again.
+void TestBookWindows::damagedBookIsRestored() {
+    QFETCH(QString, damage);
+    QList<Step> steps;
+    if (damage == "text") // as the frame opens, and again for the command
+        steps << typePassword(kPassword) << typePassword(kPassword);
+    steps << [&](QWidget* window) {
+        auto* earlier = as<EarlierBooksWindow>(window);
+        QVERIFY(earlier);
+        // Before the second add (one record), before the first (none).
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
+        QCOMPARE(earlier->currentRow(), 0);
+        QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 3);       // the damaged book is kept too
+        QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
+    };
+    steps << typePassword(kPassword);
+    ModalDriver driver(steps);
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+        RecordFile file(g.dir(), key);
+        QVERIFY(file.addRecord(makeRecord("Alpha")).ok());
+        QVERIFY(file.addRecord(makeRecord("Beta")).ok());
+        QByteArray bytes = g.store.readBytes();
+        if (damage == "header")
+            bytes[20] = char(bytes[20] ^ 0x01);
+        else if (damage == "cut")
+            bytes.truncate(100);
+        else
+            bytes[bytes.size() - 5] = char(bytes[bytes.size() - 5] ^ 0x01);
+        writeFile(g.dir() + "/pbook.dat", bytes);
+    });
+    QTRY_VERIFY(!gui.boxes.shown.isEmpty()); // as the frame opens it says what is wrong with the book
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    gui.boxes.shown.clear();
+    gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();
+    QVERIFY(driver.done());
+    QVERIFY2(gui.boxes.shown.contains("The earlier book was restored."), qPrintable(gui.boxes.shown.join('\n')));
+    QVERIFY(gui.frame().protection().isUnlocked());
+    QCOMPARE(gui.frame().bookStateLabel()->text(), QString("Protected, unlocked"));
+    QCOMPARE(websitesOf(recordsOf(gui.dir(), gui.frame().context().recordFile.key())), QStringList{"Alpha"});
+}
+
 void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked_data() {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("next"); // what the command does once the book is unlocked
+    QTest::addColumn<QString>("next");     // what the command does once the book is unlocked
+    QTest::addColumn<QByteArray>("close"); // the button that closes the command's window
     QTest::newRow("Import...") << "ximport"
-                               << "chooser: open Import";
+                               << "chooser: open Import" << QByteArray();
+    // The master password was typed a moment ago for this very command: not asked again.
     QTest::newRow("Export...") << "xexport"
-                               << "box: The export file holds every password";
+                               << "window: Export" << QByteArray("cancelButton");
     QTest::newRow("Earlier Books...") << "xearlier"
-                                      << "window: Earlier Books";
+                                      << "window: Earlier Books" << QByteArray("closeButton");
 }
 
 void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {
     QFETCH(QString, command);
     QFETCH(QString, next);
+    QFETCH(QByteArray, close);
     ScriptedFileChooser files;
-    ModalDriver driver({press("cancelButton"), press("cancelButton"), typePassword(kPassword), press("closeButton")});
+    QList<Step> steps{press("cancelButton"), press("cancelButton"), typePassword(kPassword)};
+    if (!close.isEmpty())
+        steps.append(press(close.constData()));
+    ModalDriver driver(steps);
     GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
         auto key = std::make_shared<BookKey>();
         QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
@@ -510,6 +752,8 @@ void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {
     QVERIFY(gui.frame().protection().isUnlocked());
     QCOMPARE(driver.titles.mid(1, 2), (QStringList{"Unlock", "Unlock"}));
     QVERIFY2(trace().join('\n').contains(next), qPrintable(trace().join('\n')));
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles.size(), close.isEmpty() ? 3 : 4);
 }
 
 // With the book protected and unlocked, an earlier book saved under its key shows its count and its change in full

@@ -374,6 +374,9 @@ void TestLicenseWindow::builtInTermsWhenTheFileCannotBeRead() {
     }
     QVERIFY(builtIn.startsWith(QStringLiteral("VARNOLET TERMS OF USE\r\n")));
     QVERIFY(builtIn.contains(QStringLiteral("No warranty.")));
+    // The terms tell the truth about the book: plain unless a master password is set.
+    QVERIFY(builtIn.contains(QStringLiteral("The book is plain text unless you set a master password")));
+    QVERIFY(!builtIn.contains(QStringLiteral("does not encrypt")));
     QVERIFY(builtIn.endsWith(QStringLiteral("\r\n")));
     QVERIFY(!builtIn.contains(QStringLiteral("\r\r")));
 

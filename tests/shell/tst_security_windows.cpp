@@ -4,19 +4,26 @@
 #include "records/add_window.h"
 #include "records/edit_window.h"
 #include "records/record_field_panel.h"
+#include "records/record_list_panel.h"
+#include "records/select_window.h"
+#include "records/store_messages.h"
 #include "shell/master_password_window.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
 #include "store/record_file.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <climits>
@@ -27,6 +34,7 @@ const QString kPassword = QStringLiteral("first master password");
 const QString kOther = QStringLiteral("second master password");
 const QString kWrong = QStringLiteral("not the password");
 const QString kIsWrong = QStringLiteral("The master password is wrong.");
+const QString kIsSet = QStringLiteral("The master password is set.");
 
 using Step = std::function<void(MasterPasswordWindow*)>;
 
@@ -96,12 +104,30 @@ bool opensWith(const QString& dir, const QString& password) {
     return BookProtection(dir, nullptr).unlock(password).ok();
 }
 
-// Sets kPassword as the master password through its window, then opens the add window.
+// The websites of the protected book in dir, read with its master password as another program would.
+QStringList websitesIn(const QString& dir, const QString& password) {
+    auto key = std::make_shared<BookKey>();
+    if (!BookProtection(dir, key).unlock(password).ok())
+        return {QStringLiteral("(does not open)")};
+    QStringList websites;
+    RecordFile file(dir, key);
+    for (int number = 1; file.readRecord(number).ok(); ++number)
+        websites.append(file.readRecord(number).value()[RecordField::Website]);
+    return websites;
+}
+
+QString bookState(GuiFrame& gui) {
+    return gui.frame().bookStateLabel()->text();
+}
+
+// Sets kPassword as the master password through its window, then opens the add window; what was said of the
+// password is forgotten.
 AddWindow* protectAndOpenAdd(GuiFrame& gui) {
     PasswordWindowDriver driver({answer({}, kPassword)});
     command(gui, "xsetpassword")->trigger();
-    if (!driver.done())
+    if (!driver.done() || gui.boxes.shown != QStringList{kIsSet})
         return nullptr;
+    gui.boxes.shown.clear();
     gui.clickMenu("xadd");
     return gui.child<AddWindow>(ChildKind::Add);
 }
@@ -118,6 +144,11 @@ private slots:
     void lockByShortcutWithEditWindowActive();
     void lockByMenuAsksFirstWhenChangesAreUnfiled();
     void idleLockWaitsForUnfiledChanges();
+    void idleLockWaitsForARecordWindowsQuestion_data();
+    void idleLockWaitsForARecordWindowsQuestion();
+    void keyOfABookProtectedAnewAsksAgain();
+    void statusBarSaysWhatTheBookIs();
+    void unlockWindowStaysCentredOnTheFrame();
     void changeMasterPassword();
     void removeMasterPassword_data();
     void removeMasterPassword();
@@ -159,6 +190,18 @@ void TestSecurityWindows::setMasterPassword() {
             QTest::mouseClick(window->okButton, Qt::LeftButton); // empty: refused in the window
         },
         [&](MasterPasswordWindow* window) {
+            // Shown, the master password is still never copied.
+            window->newBox->setText("abcdef");
+            window->newBox->findChild<QAction*>("revealPassword")->setChecked(true);
+            QGuiApplication::clipboard()->setText("the user's own text");
+            window->newBox->selectAll();
+            QTest::keyClick(window->newBox, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(window->newBox, Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("the user's own text"));
+            QCOMPARE(gui.clipboard.copies, QStringList());
+            QCOMPARE(window->newBox->text(), QString("abcdef"));
+            window->newBox->findChild<QAction*>("revealPassword")->setChecked(false);
+            window->newBox->clear();
             QTest::keyClicks(window->newBox, "abcde");
             QCOMPARE(window->strengthLabel->text(),
                      QString("Strength: fair (50 bits). A master password of at least 60 bits is advised."));
@@ -171,8 +214,9 @@ void TestSecurityWindows::setMasterPassword() {
     });
     command(gui, "xsetpassword")->trigger();
     QVERIFY(driver.done());
-    QCOMPARE(gui.boxes.shown, (QStringList{"The master password may not be empty.",
-                                           "The two new passwords differ: type the same password in both boxes."}));
+    QCOMPARE(gui.boxes.shown,
+             (QStringList{"The master password may not be empty.",
+                          "The two new passwords differ: type the same password in both boxes.", kIsSet}));
     QCOMPARE(bookKind(gui.dir()), BookKind::Protected);
     QVERIFY(opensWith(gui.dir(), "abc"));
     QVERIFY(gui.frame().protection().isUnlocked());
@@ -287,7 +331,172 @@ void TestSecurityWindows::idleLockWaitsForUnfiledChanges() {
     QVERIFY(gui.frame().isOpen(ChildKind::Add));
     gui.frame().closeChild(ChildKind::Add);
     QTRY_VERIFY(!gui.frame().protection().isUnlocked()); // locks when that window closes
+    QCOMPARE(gui.boxes.shown, QStringList{kIsSet});
+}
+
+void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed"); // into the website box first
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("Save Edit, nothing changed") << "Command1" << QString() << QStringList{"alpha", "beta"};
+    QTest::newRow("Save Edit, a change") << "Command1"
+                                         << "gamma" << QStringList{"beta", "gamma"};
+    QTest::newRow("Delete Record") << "Command4" << QString() << QStringList{"beta"};
+}
+
+// The idle limit passes while the edit window's question is open (a real modal box stands in for it): the lock
+// waits until the box is answered and the window is done, so the window is not deleted under its own code (which
+// the address sanitizer would catch), and what it was asked to do is done.
+void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion() {
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, after);
+    constexpr int kIdleMs = 100;
+    PasswordWindowDriver driver({answer(kPassword)});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        protectBook(g.dir(), {recordNamed("alpha"), recordNamed("beta")});
+    });
+    QTRY_VERIFY(driver.done());
+    QSignalSpy locked(&gui.frame(), &MainFrame::locked);
+    gui.frame().setIdleLimit(std::chrono::milliseconds(kIdleMs));
+    gui.frame().context().selection.recordCount = 2;
+    gui.frame().context().selection.selectedRecord = 1;
+    gui.frame().openChild(ChildKind::Edit);
+    auto* edit = gui.child<EditWindow>(ChildKind::Edit);
+    QVERIFY(edit);
+    if (!typed.isEmpty())
+        edit->panel()->fieldBoxes[0]->setText(typed);
+
+    bool lockedWhileAsked = true;
+    gui.boxes.whileShown = [&](const QString& text) {
+        if (text != CONFIRM_CONTINUE_TEXT)
+            return;
+        QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, &gui.frame());
+        QTimer::singleShot(0, &box, [&] {
+            // The frame's Ctrl+L does not reach past a modal box either.
+            QTest::keyClick(&box, Qt::Key_L, Qt::ControlModifier);
+            QTest::qWait(kIdleMs * 5);
+            lockedWhileAsked = !locked.isEmpty() || !gui.frame().protection().isUnlocked();
+            box.button(QMessageBox::Yes)->click();
+        });
+        box.exec();
+    };
+    QTest::mouseClick(edit->findChild<QPushButton*>(button), Qt::LeftButton);
+    QVERIFY(!lockedWhileAsked);
+    QCOMPARE(gui.boxes.shown.size(), 2); // the question, then done
+    QVERIFY2(gui.boxes.shown.last().startsWith("The record has been"), qPrintable(gui.boxes.shown.last()));
+    QTRY_VERIFY(!gui.frame().protection().isUnlocked()); // then the lock
+    QCOMPARE(locked.size(), 1);
+    QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
+    QCOMPARE(websitesIn(gui.dir(), kPassword), after);
+}
+
+// Another running copy changes the master password: this copy's key opens the book no more, so it counts as
+// locked and the record commands ask for the password, the new one, instead of finding no records.
+void TestSecurityWindows::keyOfABookProtectedAnewAsksAgain() {
+    GuiFrame* shown = nullptr;
+    QString stateWhileAsked;
+    PasswordWindowDriver driver({answer(kPassword), [&](MasterPasswordWindow* window) {
+                                     QCOMPARE(window->windowTitle(), QString("Unlock"));
+                                     stateWhileAsked = shown->frame().bookStateLabel()->text();
+                                     answer(kOther)(window);
+                                 }});
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        protectBook(g.dir(), {recordNamed("alpha")});
+        shown = &g;
+    });
+    QTRY_COMPARE(driver.titles.size(), 1);
+    QVERIFY(gui.frame().protection().isUnlocked());
+    gui.clickMenu("xselect");
+    QVERIFY(gui.frame().isOpen(ChildKind::Select));
+
+    auto otherKey = std::make_shared<BookKey>();
+    BookProtection otherCopy(gui.dir(), otherKey);
+    QVERIFY(otherCopy.unlock(kPassword).ok());
+    QVERIFY(otherCopy.changeMasterPassword(kPassword, kOther, TEST_KDF_COST).ok());
+
+    emit gui.frame().securityMenu()->aboutToShow(); // the frame looks at the book again
+    QCOMPARE(bookState(gui), QString("Protected, locked"));
+    QVERIFY(!gui.frame().protection().isUnlocked());
+    // The window still shows what the old key opened: "Lock" and the idle lock still close it.
+    QVERIFY(command(gui, "xlock")->isEnabled());
+    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    QTRY_VERIFY(!gui.frame().isOpen(ChildKind::Select));
+
+    gui.clickMenu("xselect");
+    QVERIFY(driver.done());
+    QCOMPARE(stateWhileAsked, QString("Protected, locked"));
+    auto* select = gui.child<SelectWindow>(ChildKind::Select);
+    QVERIFY(select);
+    QVERIFY2(select->recordList->listText().contains("alpha"), qPrintable(select->recordList->listText()));
+    QVERIFY(!gui.boxes.shown.contains(LIST_FAILURE_TEXT));
     QVERIFY(gui.boxes.shown.isEmpty());
+    QCOMPARE(bookState(gui), QString("Protected, unlocked"));
+    // The other copy's key is as good as this one's now: both hold the new password's.
+    QVERIFY(otherCopy.isUnlocked());
+}
+
+// The status bar names the book's state through set, lock, unlock, change and remove, and when another running copy
+// protects the book anew (seen when a menu opens); a reader hears it as the name of a label in a status bar.
+void TestSecurityWindows::statusBarSaysWhatTheBookIs() {
+    GuiFrame gui;
+    QLabel* label = gui.frame().statusBar()->findChild<QLabel*>("bookState");
+    QVERIFY(label);
+    QCOMPARE(label, gui.frame().bookStateLabel());
+    QCOMPARE(label->text(), QString("Plain book")); // none written yet
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(face && face->parent());
+    QCOMPARE(face->parent()->role(), QAccessible::StatusBar);
+
+    PasswordWindowDriver driver({answer({}, kPassword), answer(kPassword), answer(kPassword, kOther), answer(kOther)});
+    QStringList states;
+    command(gui, "xsetpassword")->trigger();
+    states << label->text();
+    command(gui, "xlock")->trigger();
+    states << label->text();
+    gui.clickMenu("xadd"); // unlocks
+    states << label->text();
+    command(gui, "xchangepassword")->trigger();
+    states << label->text();
+
+    auto otherKey = std::make_shared<BookKey>();
+    BookProtection otherCopy(gui.dir(), otherKey);
+    QVERIFY(otherCopy.unlock(kOther).ok());
+    QVERIFY(otherCopy.changeMasterPassword(kOther, kPassword, TEST_KDF_COST).ok());
+    QVERIFY(otherCopy.changeMasterPassword(kPassword, kOther, TEST_KDF_COST).ok());
+    emit gui.frame().securityMenu()->aboutToShow();
+    states << label->text();
+    command(gui, "xremovepassword")->trigger(); // asks the password, then removes it
+    states << label->text();
+    QVERIFY(driver.done());
+    QCOMPARE(states, (QStringList{"Protected, unlocked", "Protected, locked", "Protected, unlocked",
+                                  "Protected, unlocked", "Protected, locked", "Plain book"}));
+    QCOMPARE(face->text(QAccessible::Name), QString("Plain book"));
+    QVERIFY(gui.frame().windowTitle().startsWith("MDIForm1")); // the caption says nothing of it
+    QVERIFY(!gui.frame().windowTitle().contains("book", Qt::CaseInsensitive));
+}
+
+// As the program starts the window manager may maximize the frame only after the unlock window is shown: the window
+// is centred on the frame and stays so.
+void TestSecurityWindows::unlockWindowStaysCentredOnTheFrame() {
+    GuiFrame* shown = nullptr;
+    QList<QPoint> offsets; // of the window's centre from the frame's
+    PasswordWindowDriver driver({[&](MasterPasswordWindow* window) {
+        MainFrame& frame = shown->frame();
+        offsets << window->frameGeometry().center() - frame.frameGeometry().center();
+        frame.setGeometry(frame.geometry().adjusted(150, 100, 250, 200));
+        offsets << window->frameGeometry().center() - frame.frameGeometry().center();
+        answer(kPassword)(window);
+    }});
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        protectBook(g.dir());
+        shown = &g;
+    });
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(offsets.size(), 2);
+    for (const QPoint& offset : offsets) // within rounding
+        QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+                 qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 void TestSecurityWindows::changeMasterPassword() {
@@ -297,7 +506,7 @@ void TestSecurityWindows::changeMasterPassword() {
     command(gui, "xchangepassword")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(driver.titles.mid(1), (QStringList{"Change Master Password", "Change Master Password"}));
-    QCOMPARE(gui.boxes.shown, QStringList{kIsWrong});
+    QCOMPARE(gui.boxes.shown, (QStringList{kIsWrong, "The master password is changed."}));
     QVERIFY(!opensWith(gui.dir(), kPassword));
     QVERIFY(opensWith(gui.dir(), kOther));
     QCOMPARE(gui.frame().context().recordFile.readRecord(1).value(), recordNamed("alpha"));

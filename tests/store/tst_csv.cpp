@@ -2,6 +2,7 @@
 // three kinds of line end, a byte-order mark; and every file that is no CSV text refused with the line at fault.
 
 #include "store/csv.h"
+#include "store/outside_text.h"
 #include "store_fixture.h"
 
 #include <QtTest>
@@ -42,6 +43,8 @@ private slots:
     void writtenRowsReadBack();
     void boundedFile_data();
     void boundedFile();
+    void outsideTextQuotedShortly_data();
+    void outsideTextQuotedShortly();
 };
 
 void TestCsv::parse_data() {
@@ -62,6 +65,9 @@ void TestCsv::parse_data() {
         << QByteArray("\xEF\xBB\xBFname,url\n") << utf8 << Rows{{"name", "url"}} << QList<qint64>{1};
     QTest::newRow("empty line and empty fields")
         << QByteArray("a,,\n\nb,\n") << utf8 << Rows{{"a", "", ""}, {""}, {"b", ""}} << QList<qint64>{1, 2, 3};
+    QTest::newRow("as many fields as may be")
+        << QByteArray(CSV_FIELDS_PER_ROW_MAX - 1, ',') << utf8 << Rows{QStringList(CSV_FIELDS_PER_ROW_MAX, QString())}
+        << QList<qint64>{1};
     QTest::newRow("no line end at the end") << QByteArray("a,\"b\"") << utf8 << Rows{{"a", "b"}} << QList<qint64>{1};
     QTest::newRow("quote inside a plain field kept")
         << QByteArray("5\" disk,x\n") << utf8 << Rows{{"5\" disk", "x"}} << QList<qint64>{1};
@@ -96,6 +102,9 @@ void TestCsv::refused_data() {
         << QByteArray("a\n\"b\"x,c\n") << Kind::BadQuote << qint64(2) << QStringLiteral("expected a comma");
     QTest::newRow("lines counted across quoted line breaks") << QByteArray("\"a\r\nb\rc\"\r\nx,\"y\n") << Kind::BadQuote
                                                              << qint64(4) << QStringLiteral("closing double quote");
+    QTest::newRow("more fields than any export has")
+        << QByteArray("a,b\n") + QByteArray("x,").repeated(CSV_FIELDS_PER_ROW_MAX) + "\n"
+        << Kind::TooManyFields << qint64(2) << QStringLiteral("a few dozen fields");
     QTest::newRow("NUL byte") << QByteArray("a,b\nc\0d\n", 8) << Kind::Binary << qint64(2)
                               << QStringLiteral("not binary data");
     QTest::newRow("control character") << QByteArray("PK\x03\x04") << Kind::Binary << qint64(1)
@@ -184,6 +193,31 @@ void TestCsv::boundedFile() {
     QCOMPARE(table.error.kind, Kind::Unreadable);
     QVERIFY2(table.error.message.contains(path) && table.error.message.contains(expected),
              qPrintable(table.error.message));
+}
+
+void TestCsv::outsideTextQuotedShortly_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+    const QString ellipsis = QString::fromUtf8("…");
+    const QString key = QString::fromUtf8("🔑"); // two UTF-16 code units
+    QTest::newRow("short") << QStringLiteral("name,url") << QStringLiteral("name,url");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("200 characters whole") << QString(200, u'x') << QString(200, u'x');
+    QTest::newRow("201 cut") << QString(201, u'x') << QString(199, u'x') + ellipsis;
+    QTest::newRow("many megabytes cut") << QString(8 << 20, u'y') << QString(199, u'y') + ellipsis;
+    // The cut would fall between the two halves of a pair: the pair goes whole.
+    QTest::newRow("surrogate pair at the cut")
+        << QString(198, u'x') + key + QStringLiteral("tail") << QString(198, u'x') + ellipsis;
+    QTest::newRow("surrogate pair before the cut")
+        << QString(197, u'x') + key + QStringLiteral("tail") << QString(197, u'x') + key + ellipsis;
+}
+
+void TestCsv::outsideTextQuotedShortly() {
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    const QString shown = quoteOutsideText(text);
+    QCOMPARE(shown, quoted);
+    QVERIFY(shown.size() <= OUTSIDE_TEXT_SHOWN_MAX);
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

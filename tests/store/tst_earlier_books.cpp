@@ -4,9 +4,11 @@
 // (a read-only mount, a tmpfs that has no hard links into the book's file system) and need root; without it they
 // are skipped.
 
+#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
 #include "store/earlier_books.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
@@ -97,8 +99,13 @@ private slots:
     void rowsSayWhatTheChangeAfterWas_data();
     void rowsSayWhatTheChangeAfterWas();
     void noteIsNeverTakenForAnotherBook();
+    void cleaningRemovesNotesWithoutTheirBooks();
+    void namesInTheFolderNeverClash_data();
+    void namesInTheFolderNeverClash();
     void emptiedProtectedBookAsksBeforeWritingPlain_data();
     void emptiedProtectedBookAsksBeforeWritingPlain();
+    void hostileFolderIsRefused_data();
+    void hostileFolderIsRefused();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -244,7 +251,7 @@ void TestEarlierBooks::unreadableEarlierBook() {
     StoreFixture fx;
     fx.writeRecords(threeRecords());
     const QString name = QStringLiteral("pbook-20260101T000000.000Z.dat");
-    writeFile(backupsOf(fx.dir()) + QLatin1Char('/') + name, QByteArray("\x00\x01protected\r\n", 13));
+    writeFile(backupsOf(fx.dir()) + QLatin1Char('/') + name, QByteArray("\x01protected\r\n"));
     const QList<EarlierBook> listed = EarlierBooks(fx.dir()).list().value();
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().recordCount, std::nullopt);
@@ -396,6 +403,54 @@ void TestEarlierBooks::noteIsNeverTakenForAnotherBook() {
     QCOMPARE(EarlierBooks(fx.dir(), key).list().value().first().changeText(), QStringLiteral("change not recorded"));
 }
 
+// A kill between an earlier book's removal and its note's, or in the write of a note, leaves a note without its book
+// or a note's copy: the cleaning at the next start removes them, and keeps every other note and any file not the
+// store's. Neither makes the folder refused.
+void TestEarlierBooks::cleaningRemovesNotesWithoutTheirBooks() {
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("C"))).ok());
+    const QStringList kept = keptFiles(fx.dir());
+    QCOMPARE(kept.size(), 2);
+    const QString backups = backupsOf(fx.dir()) + QLatin1Char('/');
+    const QString stray = QStringLiteral("pbook-20200101T000000.000Z.dat.note");
+    const QString copy = kept.last() + QStringLiteral(".note.new");
+    const QString other = QStringLiteral("pbook.dat.note.txt");
+    for (const QString& name : {stray, copy, other})
+        writeFile(backups + name, "change: Add Name\n");
+    finishEarlierBooksCleaning(fx.dir());
+    QCOMPARE(QDir(backupsOf(fx.dir())).entryList(QDir::Files, QDir::Name),
+             (QStringList{kept.first(), kept.first() + QStringLiteral(".note"), kept.last(),
+                          kept.last() + QStringLiteral(".note"), other}));
+    QCOMPARE(changesOf(EarlierBooks(fx.dir()).list().value()), (QStringList{"Add Name", "Add Name"}));
+}
+
+void TestEarlierBooks::namesInTheFolderNeverClash_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("earlierBook");
+    QTest::addColumn<bool>("copy"); // a copy before it takes an earlier book's place
+    const QByteArray book = "pbook-20261216T021530.123Z.dat";
+    QTest::newRow("earlier book") << book << true << false;
+    QTest::newRow("with a clash") << QByteArray("pbook-20261216T021530.123Z-2.dat") << true << false;
+    QTest::newRow("its copy") << book + ".new.a1B2c3" << false << true;
+    QTest::newRow("its side note") << book + ".note" << false << false;
+    QTest::newRow("its side note's copy") << book + ".note.new" << false << false;
+    QTest::newRow("a copy's name cut short") << book + ".new" << false << false;
+    QTest::newRow("the cleaning's journal") << QByteArray("pbook.dat.clean") << false << false;
+}
+
+// The earlier books, their copies, their side notes and the cleaning's journal are told apart by name alone.
+void TestEarlierBooks::namesInTheFolderNeverClash() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, earlierBook);
+    QFETCH(bool, copy);
+    const QByteArray bookFile = "/home/someone/pbook.dat";
+    QCOMPARE(isGenerationName(bookFile, name), earlierBook);
+    QCOMPARE(isEarlierBookCopy(bookFile, name), copy);
+}
+
 void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain_data() {
     QTest::addColumn<QString>("change");
     QTest::newRow("add") << "add";
@@ -461,6 +516,65 @@ void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QCOMPARE(empty.readBytes(), QByteArray());
     const StoreStatus plainAdd = RecordFile(empty.dir()).addRecord(makeRecord(QStringLiteral("P")));
     QVERIFY2(plainAdd.ok(), qPrintable(plainAdd.error().message));
+}
+
+enum class Hostile { LinkToFolder, OpenToAll, OtherOwner, EarlierBookIsLink };
+Q_DECLARE_METATYPE(Hostile)
+
+void TestEarlierBooks::hostileFolderIsRefused_data() {
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a link to another folder") << Hostile::LinkToFolder << "it is a symbolic link";
+    QTest::newRow("mode 0777") << Hostile::OpenToAll << "others than its owner may write in it";
+    QTest::newRow("another user's") << Hostile::OtherOwner << "it belongs to another user";
+    QTest::newRow("an earlier book that is a link") << Hostile::EarlierBookIsLink << "is a symbolic link";
+}
+
+// A folder someone else placed or may write in, or a link in it, would lead the earlier books elsewhere: every use
+// is refused with a message naming the folder, nothing is followed, and nothing changes.
+void TestEarlierBooks::hostileFolderIsRefused() {
+    QFETCH(Hostile, hostile);
+    QFETCH(QString, why);
+    StoreFixture fx;
+    fx.writeRecords(threeRecords());
+    const QByteArray before = fx.readBytes();
+    const QString folder = backupsOf(fx.dir());
+    const QString elsewhere = fx.dir() + QStringLiteral("/elsewhere");
+    const QString name = QStringLiteral("pbook-20260101T000000.000Z.dat");
+    const QByteArray other = storedBytes({makeRecord(QStringLiteral("Other"))});
+    writeFile(elsewhere + QLatin1Char('/') + name, other);
+    if (hostile == Hostile::LinkToFolder) {
+        QVERIFY(QFile::link(elsewhere, folder));
+    } else {
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), hostile == Hostile::OpenToAll ? 0777 : 0700), 0);
+    }
+    if (hostile == Hostile::OtherOwner &&
+        ::chown(QFile::encodeName(folder).constData(), 65534, static_cast<gid_t>(-1)) != 0)
+        QSKIP("the folder cannot be given to another user here (needs root)");
+    if (hostile == Hostile::EarlierBookIsLink)
+        QVERIFY(QFile::link(elsewhere + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
+
+    const StoreStatus added = RecordFile(fx.dir()).addRecord(makeRecord(QStringLiteral("D")));
+    QCOMPARE(added.error().kind, StoreError::Kind::IoFailure);
+    QVERIFY2(added.error().message.contains(folder) && added.error().message.contains(why) &&
+                 added.error().message.contains(QStringLiteral("The book was not changed.")),
+             qPrintable(added.error().message));
+    EarlierBooks earlier(fx.dir());
+    const StoreResult<QList<EarlierBook>> listed = earlier.list();
+    QVERIFY(!listed.ok());
+    QVERIFY2(listed.error().message.contains(folder) && listed.error().message.contains(why),
+             qPrintable(listed.error().message));
+    QCOMPARE(earlier.restore(name).error().kind, StoreError::Kind::IoFailure);
+    QCOMPARE(earlier.open(name, QStringLiteral("a password")).error().kind, StoreError::Kind::IoFailure);
+
+    QCOMPARE(fx.readBytes(), before);
+    // Nothing was written through a link or into a folder not the user's own.
+    QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
+    QCOMPARE(readFile(elsewhere + QLatin1Char('/') + name), other);
+    if (hostile != Hostile::LinkToFolder)
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 hostile == Hostile::EarlierBookIsLink ? QStringList{name} : QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestEarlierBooks)

@@ -5,6 +5,7 @@
 #include "store/book_records.h"
 #include "store/login_export.h"
 #include "store/login_import.h"
+#include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store_fixture.h"
 
@@ -64,10 +65,14 @@ private slots:
     void layouts();
     void unknownHeader_data();
     void unknownHeader();
+    void messagesQuoteOutsideTextShortly_data();
+    void messagesQuoteOutsideTextShortly();
     void rowsNotAdded_data();
     void rowsNotAdded();
     void exportImportRoundTrip();
     void exportLayout();
+    void spreadsheetSafeFields_data();
+    void spreadsheetSafeFields();
     void exportFailureLeavesFile();
     void importIsOneWrite();
 };
@@ -147,6 +152,55 @@ void TestLoginImport::unknownHeader() {
     QVERIFY(result.plan.records.isEmpty());
 }
 
+// However long a text of the file is, a message quotes at most OUTSIDE_TEXT_SHOWN_MAX characters of it: a message
+// box lays out a text of many megabytes for minutes.
+void TestLoginImport::messagesQuoteOutsideTextShortly_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("before"); // the message around the quoted text
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("quotedStart"); // how the quoted text begins
+    const QByteArray mb(1 << 20, 'x');
+    const QByteArray ownHeader =
+        "Website,Web Location,User Name,Password,Security Question 1,Answer 1,Security Question 2,Answer 2,"
+        "Security Question 3,Answer 3,";
+    QTest::newRow("header of one long column") << mb + "\r\n1\r\n"
+                                               << "the header \""
+                                               << "\" is not one"
+                                               << "xxx";
+    QTest::newRow("header of many columns") << QByteArray("a,").repeated(CSV_FIELDS_PER_ROW_MAX - 1) + "a\r\n"
+                                            << "the header \""
+                                            << "\" is not one"
+                                            << "a,a,a,";
+    QTest::newRow("own header with a long last column") << ownHeader + mb + "\r\n"
+                                                        << "the header \""
+                                                        << "\" is not one"
+                                                        << "Website,Web";
+    QTest::newRow("row of a long type")
+        << "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
+           ",,note " +
+               mb + ",Shopping list,,,0,,,,\r\n"
+        << "a row of type \""
+        << "\", not a login."
+        << "note xxx";
+}
+
+void TestLoginImport::messagesQuoteOutsideTextShortly() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, quotedStart);
+    const ImportPlanResult result = planImport(parseCsv(csv, CsvEncoding::Utf8), {}, false);
+    const QString message = result.ok() ? result.plan.skipped.value(0).text : result.error.message;
+    const qsizetype start = message.indexOf(before);
+    const qsizetype end = message.indexOf(after);
+    QVERIFY2(start >= 0 && end > start, qPrintable(message.left(1000)));
+    const QString quoted = message.mid(start + before.size(), end - start - before.size());
+    QVERIFY2(quoted.size() <= OUTSIDE_TEXT_SHOWN_MAX, qPrintable(QString::number(quoted.size())));
+    QVERIFY2(quoted.startsWith(quotedStart) && quoted.endsWith(QString::fromUtf8("…")), qPrintable(quoted));
+    // The rest is the program's own text: the known headers, at most.
+    QVERIFY2(message.size() < 2000, qPrintable(QString::number(message.size())));
+}
+
 void TestLoginImport::rowsNotAdded_data() {
     QTest::addColumn<bool>("anyCharacter");
     QTest::newRow("plain book") << false;
@@ -208,6 +262,11 @@ void TestLoginImport::exportImportRoundTrip() {
                           QStringLiteral("alice"), QStringLiteral("p\"w,\"\"1"), QStringLiteral("x | y"));
     tricky[RecordField::SecurityQuestion1] = QStringLiteral("Pet?");
     tricky[RecordField::Answer3] = QString::fromUtf8("Été €, ÿ");
+    // What a spreadsheet would take for formulas goes out and comes back as it is.
+    tricky[RecordField::SecurityQuestion2] = QStringLiteral("=1+2");
+    tricky[RecordField::Answer2] = QStringLiteral("-5");
+    tricky[RecordField::SecurityQuestion3] = QStringLiteral("@here");
+    tricky[RecordField::Item1] = QStringLiteral("+x | y");
     records.append(tricky);
     // The same login twice, told apart by the other fields only.
     Record first = mail();
@@ -257,6 +316,52 @@ void TestLoginImport::exportLayout() {
     QVERIFY2(exported.ok(), qPrintable(exported.error().message));
     QCOMPARE(exported.value(), 0);
     QCOMPARE(readFile(path), exportCsv({}));
+}
+
+void TestLoginImport::spreadsheetSafeFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("=") << "=HYPERLINK(\"x\")"
+                       << "'=HYPERLINK(\"x\")";
+    QTest::newRow("+") << "+1"
+                       << "'+1";
+    QTest::newRow("-, a negative number too") << "-5"
+                                              << "'-5";
+    QTest::newRow("@") << "@SUM(A1)"
+                       << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'\r=1";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("inside, not at the start") << "a=b+c"
+                                              << "a=b+c";
+    QTest::newRow("after a blank") << " =1"
+                                   << " =1";
+    QTest::newRow("line feed") << "\n=1"
+                               << "\n=1";
+    QTest::newRow("apostrophe already") << "'=1"
+                                        << "'=1";
+}
+
+void TestLoginImport::spreadsheetSafeFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, safe);
+    QCOMPARE(spreadsheetSafe(field), safe);
+    // Every field of every row, and the header never.
+    Record record;
+    for (int k = 0; k < FIELDS_PER_RECORD; ++k)
+        record[k] = field;
+    ExportOptions options;
+    options.safeForSpreadsheets = true;
+    const CsvTable written = parseCsv(exportCsv({record, record}, options), CsvEncoding::Utf8);
+    QVERIFY(written.ok());
+    QCOMPARE(written.rows.size(), 3);
+    QCOMPARE(written.rows.at(0).fields, ownExportColumns());
+    QCOMPARE(written.rows.at(2).fields, QStringList(FIELDS_PER_RECORD, safe));
+    // Off (the default), the field is written as it is.
+    QCOMPARE(parseCsv(exportCsv({record}), CsvEncoding::Utf8).rows.at(1).fields, QStringList(FIELDS_PER_RECORD, field));
 }
 
 void TestLoginImport::exportFailureLeavesFile() {

@@ -209,13 +209,18 @@ private slots:
     void lockedBookRefusesEveryOperation();
     void unlock_data();
     void unlock();
+    void checkMasterPasswordKeepsTheKey();
     void notARegularFile_data();
     void notARegularFile();
     void damagedBook_data();
     void damagedBook();
+    void detection_data();
+    void detection();
+    void noShiftDropOrInsertAtTheStartIsTakenAsPlain();
     void changeMasterPassword();
     void removeMasterPasswordWritesPlainWindows1252();
-    void removeRefusedForARecordWindows1252CannotHold();
+    void removeRefusedForRecordsWindows1252CannotHold_data();
+    void removeRefusedForRecordsWindows1252CannotHold();
     void masterPasswordRefusals();
     void emptyAndMissingBooksCanBeProtected();
     void freshNonceForEveryWrite();
@@ -422,6 +427,28 @@ void TestProtectedBook::unlock() {
     QCOMPARE(plain.protection.kind().value(), BookKind::Plain);
 }
 
+// A command that asks for the master password again while the book is unlocked checks it without touching the key:
+// a wrong one leaves the book unlocked, a right one leaves a locked book locked.
+void TestProtectedBook::checkMasterPasswordKeepsTheKey() {
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("A"))};
+    QVERIFY(book.protect(records).ok());
+    QVERIFY(book.protection.checkMasterPassword(kPassword).ok());
+    const StoreStatus wrong = book.protection.checkMasterPassword(kOtherPassword);
+    QCOMPARE(wrong.error().kind, Kind::WrongPassword);
+    QCOMPARE(wrong.error().message, QStringLiteral("The master password is wrong."));
+    QCOMPARE(book.protection.checkMasterPassword(QString()).error().kind, Kind::EmptyPassword);
+    QVERIFY(book.protection.isUnlocked());
+    QCOMPARE(book.records().value(), records);
+    book.protection.lock();
+    QVERIFY(book.protection.checkMasterPassword(kPassword).ok());
+    QVERIFY(!book.protection.isUnlocked());
+    QCOMPARE(book.records().error().kind, Kind::BookLocked);
+    Book plain;
+    plain.fixture.writeRecords(records);
+    QCOMPARE(plain.protection.checkMasterPassword(kPassword).error().kind, Kind::WrongBookKind);
+}
+
 void TestProtectedBook::notARegularFile_data() {
     QTest::addColumn<bool>("fifo");
     QTest::newRow("directory") << false;
@@ -479,7 +506,8 @@ void TestProtectedBook::damagedBook() {
 
     // Unlocked before the damage: every operation refuses, and nothing is written over it.
     for (const auto& [name, kind] : everyOperation(book, true)) {
-        const Kind expected = name == QLatin1String("setMasterPassword") ? Kind::WrongBookKind : Kind::DamagedBook;
+        const Kind expected =
+            name == QLatin1String("setMasterPassword") && !headerDamage ? Kind::WrongBookKind : Kind::DamagedBook;
         QVERIFY2(kind == expected, qPrintable(QStringLiteral("%1 gave %2").arg(name).arg(int(kind))));
         QCOMPARE(book.fixture.readBytes(), bad);
     }
@@ -500,6 +528,159 @@ void TestProtectedBook::damagedBook() {
     QCOMPARE(kind.error().kind, headerDamage ? Kind::DamagedBook : Kind::None);
     QCOMPARE(book.file.countLines().error().kind, headerDamage ? Kind::DamagedBook : Kind::BookLocked);
     QCOMPARE(book.fixture.readBytes(), bad);
+}
+
+namespace {
+const QByteArray kMagic("\n\0PBOOK\x1a", 8);
+
+// bytes at offset `at` in 208 bytes of text that holds no zero byte.
+QByteArray placed(const QByteArray& bytes, qsizetype at) {
+    QByteArray text = QByteArray("Website name ").repeated(16);
+    return text.replace(at, bytes.size(), bytes);
+}
+
+// Asks every reader and a change of the book in dir whether it takes the file as plain: a file that is protected
+// (and damaged) is refused by each as a damaged protected book and left as it is. Empty when so, else what went
+// wrong.
+QString takenAsPlain(const QString& dir, const std::shared_ptr<BookKey>& key, const QByteArray& bytes) {
+    RecordFile file(dir, key);
+    const QString path = dir + QStringLiteral("/pbook.dat");
+    const StoreResult<BookKind> kind = BookProtection(dir, key).kind();
+    if (kind.value() != BookKind::Protected)
+        return QStringLiteral("its kind is not Protected");
+    bool handedOver = false;
+    const StoreError read = file.readRecords([&](int, const RecordLines&) { handedOver = true; }).error();
+    if (read.kind != Kind::DamagedBook || handedOver)
+        return QStringLiteral("reading gave \"%1\"").arg(read.message);
+    if (const StoreError lines = file.countLines().error(); lines.kind != Kind::DamagedBook)
+        return QStringLiteral("counting gave \"%1\"").arg(lines.message);
+    if (const StoreError added = file.addRecord(makeRecord(QStringLiteral("Added"))).error();
+        added.kind != Kind::DamagedBook)
+        return QStringLiteral("an add gave \"%1\"").arg(added.message);
+    if (readFile(path) != bytes)
+        return QStringLiteral("the refused add changed the file");
+    return {};
+}
+} // namespace
+
+void TestProtectedBook::detection_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("isProtected");
+    QTest::addColumn<int>("plainLines"); // for a plain book that is whole: the lines it reads with; else -1
+    QByteArray noZero = kMagic;
+    noZero[1] = 'x'; // seven of the eight in place, and no zero byte anywhere
+    for (qsizetype at = 0; at <= 9; ++at)
+        QTest::addRow("7 of 8 at offset %d", int(at)) << placed(noZero, at) << (at <= 8) << -1;
+    QTest::newRow("magic at offset 0") << placed(kMagic, 0) << true << -1;
+    QTest::newRow("magic at offset 8") << placed(kMagic, 8) << true << -1;
+    QTest::newRow("magic at offset 40") << placed(kMagic, 40) << true << -1; // by its zero byte
+    QTest::newRow("6 of 8, no zero byte") << placed(QByteArray("\nxPBOxK\x1a"), 0) << false << -1;
+    QTest::newRow("6 of 8 and a zero byte") << placed(QByteArray("\n\0PBxxK\x1a", 8), 0) << true << -1;
+    QTest::newRow("zero byte at 159") << placed(QByteArray(1, '\0'), 159) << true << -1;
+    QTest::newRow("zero byte at 160") << placed(QByteArray(1, '\0'), 160) << false << -1;
+    QTest::newRow("short: line feed, zero byte") << QByteArray("\n\0", 2) << true << -1;
+    QTest::newRow("short: zero byte") << QByteArray(1, '\0') << true << -1;
+    QTest::newRow("short: the magic's first seven bytes") << kMagic.left(7) << true << -1;
+    QTest::newRow("short: 7 of 8, no zero byte") << noZero << true << -1;
+    QTest::newRow("short: line feed") << QByteArray("\n") << false << -1;
+    QTest::newRow("empty file") << QByteArray() << false << 0;
+    const QByteArray plain = storedBytes({makeRecord(QStringLiteral("Bank")), makeRecord(QStringLiteral("Mail"))});
+    QTest::newRow("plain book") << plain << false << 2 * FIELDS_PER_RECORD;
+    // Every line's marker another character: the plain reader takes a line's first character as its marker,
+    // whatever it is.
+    QByteArray otherMarkers = plain;
+    const QByteArray markers("y\x1aP\xff-K\x01 \t");
+    for (qsizetype at = 0, line = 0; at < otherMarkers.size(); at = otherMarkers.indexOf('\n', at) + 1, ++line) {
+        otherMarkers[at] = markers[line % markers.size()];
+        if (otherMarkers.indexOf('\n', at) < 0)
+            break;
+    }
+    QTest::newRow("plain book, lines beginning otherwise than with x")
+        << otherMarkers << false << 2 * FIELDS_PER_RECORD;
+}
+
+void TestProtectedBook::detection() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, isProtected);
+    QFETCH(int, plainLines);
+    QCOMPARE(isProtectedBook(bytes), isProtected);
+    // Each reader of the file looks far enough into it to tell.
+    Book book;
+    book.fixture.writeBytes(bytes);
+    const StoreResult<BookKind> kind = book.protection.kind();
+    QCOMPARE(kind.value(), isProtected ? BookKind::Protected : BookKind::Plain);
+    if (isProtected) {
+        QCOMPARE(kind.error().kind, Kind::DamagedBook);
+        const QString plain = takenAsPlain(book.fixture.dir(), book.key, bytes);
+        QVERIFY2(plain.isEmpty(), qPrintable(plain));
+        QCOMPARE(book.protection.setMasterPassword(kPassword, TEST_KDF_COST).error().kind, Kind::DamagedBook);
+        QCOMPARE(book.fixture.readBytes(), bytes);
+        return;
+    }
+    QVERIFY(kind.ok());
+    if (plainLines >= 0) {
+        QCOMPARE(book.file.countLines().value(), qint64(plainLines));
+        QVERIFY(book.file.addRecord(makeRecord(QStringLiteral("Added"))).ok());
+        QCOMPARE(book.file.countLines().value(), qint64(plainLines + FIELDS_PER_RECORD));
+    }
+}
+
+void TestProtectedBook::noShiftDropOrInsertAtTheStartIsTakenAsPlain() {
+    // Random books, each under a key of its own (its costs vary what its header holds), their first 160 bytes
+    // with one byte dropped, added or moved along at every place; the store goes through some of them whole.
+    constexpr int books = 48;
+    constexpr int throughTheStore = 6; // every (books / throughTheStore)th
+    const QByteArray inserted("x\n \xffP", 5);
+    QRandomGenerator random(20270102);
+    StoreFixture fixture;
+    for (int n = 0; n < books; ++n) {
+        const auto key = std::make_shared<BookKey>();
+        const KdfCost cost{1 + random.bounded(3u), 1024 * (8 + random.bounded(1017u))};
+        QVERIFY(makeBookKey(QStringLiteral("book %1").arg(n), cost, *key).ok());
+        QByteArray text;
+        for (int r = random.bounded(4); r > 0; --r) {
+            Record record;
+            for (QString& field : record.fields)
+                for (int c = random.bounded(12); c > 0; --c)
+                    field.append(QChar(
+                        char16_t(random.bounded(2) ? 0x20 + random.bounded(0x5f) : 0xa0 + random.bounded(0x700))));
+            text += encodeRecord(record, BookText::Utf8);
+        }
+        QByteArray sealed;
+        const QByteArray book = sealProtectedBook({QByteArrayView(text)}, *key, sealed).toByteArray();
+        const qsizetype window = std::min(book.size(), PROTECTED_DETECT_BYTES);
+        QList<QPair<QString, QByteArray>> variants;
+        for (qsizetype at = 0; at <= window; ++at) {
+            if (at < window) {
+                variants.append({QStringLiteral("byte %1 dropped").arg(at), QByteArray(book).remove(at, 1)});
+                // Moved along: the bytes after it one place back, the last of the window then a copy of its own.
+                QByteArray back = QByteArray(book).remove(at, 1);
+                variants.append({QStringLiteral("bytes from %1 moved back").arg(at), back.insert(window - 1, 'x')});
+            }
+            for (char byte : inserted) {
+                variants.append({QStringLiteral("0x%1 added at %2").arg(quint8(byte), 2, 16, QLatin1Char('0')).arg(at),
+                                 QByteArray(book).insert(at, byte)});
+                if (at < window)
+                    variants.append({QStringLiteral("bytes from %1 moved on by 0x%2")
+                                         .arg(at)
+                                         .arg(quint8(byte), 2, 16, QLatin1Char('0')),
+                                     QByteArray(book).insert(at, byte).remove(window, 1)});
+            }
+        }
+        for (const auto& [what, bytes] : variants) {
+            // A byte put in place of one just like it (the window's last, moved on) leaves the book whole.
+            if (bytes == book)
+                continue;
+            QVERIFY2(isProtectedBook(bytes), qPrintable(QStringLiteral("book %1, %2").arg(n).arg(what)));
+            if (n % (books / throughTheStore) != 0)
+                continue;
+            fixture.writeBytes(bytes);
+            const QString plain = takenAsPlain(fixture.dir(), key, bytes);
+            QVERIFY2(plain.isEmpty(), qPrintable(QStringLiteral("book %1, %2: %3").arg(n).arg(what, plain)));
+        }
+    }
+    // The refused adds kept no earlier book.
+    QCOMPARE(entriesOf(fixture.dir()), QStringList{QStringLiteral("pbook.dat")});
 }
 
 void TestProtectedBook::changeMasterPassword() {
@@ -545,24 +726,64 @@ void TestProtectedBook::removeMasterPasswordWritesPlainWindows1252() {
     QCOMPARE(book.file.addRecord(greek).error().kind, Kind::NotStorable);
 }
 
-void TestProtectedBook::removeRefusedForARecordWindows1252CannotHold() {
+void TestProtectedBook::removeRefusedForRecordsWindows1252CannotHold_data() {
+    QTest::addColumn<int>("refusing");      // records that hold what Windows-1252 cannot, after the first one
+    QTest::addColumn<int>("websiteLength"); // of each of them; 0: "Mail NN"
+    QTest::newRow("one") << 1 << 0;
+    QTest::newRow("two") << 2 << 0;
+    QTest::newRow("twenty") << 20 << 0;
+    QTest::newRow("twenty-five") << 25 << 0;
+    QTest::newRow("one, its website a megabyte") << 1 << (1 << 20);
+    QTest::newRow("three, each website a megabyte") << 3 << (1 << 20);
+}
+
+void TestProtectedBook::removeRefusedForRecordsWindows1252CannotHold() {
+    QFETCH(int, refusing);
+    QFETCH(int, websiteLength);
     Book book;
     QVERIFY(book.protect({secretRecord(QStringLiteral("Bank")), secretRecord(QStringLiteral("Zoo"))}).ok());
-    Record greek = secretRecord(QStringLiteral("Mail"));
-    greek[RecordField::Item1] = QStringLiteral("κλειδί");
-    QVERIFY(book.file.addRecord(greek).ok());
-    Record later = secretRecord(QStringLiteral("Shop"));
-    later[RecordField::UserName] = QStringLiteral("日本");
-    QVERIFY(book.file.addRecord(later).ok());
+    QList<Record> added;
+    QStringList websites;
+    for (int n = 1; n <= refusing; ++n) {
+        const QString number = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        websites.append(websiteLength ? QString(websiteLength - 2, QLatin1Char('M')) + number
+                                      : QStringLiteral("Mail ") + number);
+        Record record = secretRecord(websites.last());
+        record[n % 2 ? RecordField::Item1 : RecordField::UserName] =
+            n % 2 ? QStringLiteral("κλειδί") : QStringLiteral("日本");
+        added.append(record);
+    }
+    QVERIFY(book.file.addRecords(added).ok());
     const QByteArray before = book.fixture.readBytes();
-    // One for each add, each with the note of the change that wrote it.
+    // One for the add, with the note of the change that wrote it.
     const QStringList kept = entriesOf(book.fixture.dir() + QStringLiteral("/backups"));
-    QCOMPARE(kept.size(), 4);
+    QCOMPARE(kept.size(), 2);
     const StoreStatus removed = book.protection.removeMasterPassword(kPassword);
     QCOMPARE(removed.error().kind, Kind::NotStorable);
-    QVERIFY2(removed.error().message.startsWith(QLatin1String("Record 2 (website \"Mail\")")),
-             qPrintable(removed.error().message));
-    QVERIFY2(removed.error().message.contains(QLatin1String("Item 1")), qPrintable(removed.error().message));
+    const QString message = removed.error().message;
+    // Each named by its number (after "Bank") and its website, at most 200 characters of it.
+    const auto named = [&](int n) {
+        const QString& website = websites[n - 1];
+        return QStringLiteral("Record %1 (website \"%2\")")
+            .arg(n + 1)
+            .arg(websiteLength ? website.left(200) + QChar(0x2026) : website);
+    };
+    if (refusing == 1) {
+        QVERIFY2(message.startsWith(named(1) + QStringLiteral(" holds a character that a book without a master "
+                                                              "password cannot store")),
+                 qPrintable(message.left(500)));
+        QVERIFY2(message.contains(QLatin1String("\"Item 1\"")), qPrintable(message.left(500)));
+    } else {
+        QStringList lines{QStringLiteral("%1 records hold a character that a book without a master password cannot "
+                                         "store (it is kept in Windows-1252):")
+                              .arg(refusing)};
+        for (int n = 1; n <= std::min(refusing, 20); ++n)
+            lines.append(named(n));
+        if (refusing > 20)
+            lines.append(QStringLiteral("and %1 more records.").arg(refusing - 20));
+        QCOMPARE(message.split(QLatin1Char('\n')), lines);
+    }
+    QVERIFY(message.size() < 300 * std::min(refusing, 20) + 200);
     QCOMPARE(book.fixture.readBytes(), before);
     QVERIFY(book.protection.isUnlocked());
     // The refused removal kept no earlier book.
@@ -808,6 +1029,14 @@ void TestProtectedBook::versionOneBooksStayReadable() {
     QCOMPARE(qFromLittleEndian<quint16>(versionOne.constData() + 8), quint16(1));
 
     QVERIFY(book.protection.unlock(kPassword).ok());
+    // The key, whose header is that of version 2, fits the version 1 book it was derived for: it stays unlocked; and
+    // the cleaning, which names keys by their headers, counts the book as sealed under it (not one of another salt).
+    QVERIFY(book.protection.isUnlocked());
+    QVERIFY(!versionOne.startsWith(book.key->headerStart()));
+    QVERIFY(sealedUnderKey(versionOne, book.key->headerStart()));
+    QByteArray otherSalt = versionOne;
+    otherSalt[30] = char(otherSalt[30] ^ 1);
+    QVERIFY(!sealedUnderKey(otherSalt, book.key->headerStart()));
     QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
     QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
     const QByteArray versionTwo = book.fixture.readBytes();
@@ -828,6 +1057,7 @@ void TestProtectedBook::versionOneBooksStayReadable() {
     QCOMPARE(listed.first().changeText(), QStringLiteral("Add Name: Bank"));
     QVERIFY(earlier.restore(listed.first().fileName).ok());
     QCOMPARE(book.fixture.readBytes(), versionOne);
+    QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
     QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
     QCOMPARE(book.records().value().size(), 3);
@@ -892,7 +1122,8 @@ void TestProtectedBook::earlierBooksStayProtected() {
     QCOMPARE(listed(), Listed(5, unknown));
     QCOMPARE(counts(kOtherPassword).second, (QList<qint64>{4, 4, 3, 3, 2}));
 
-    // The oldest, restored into the plain book: protected with its password, the plain book kept before it.
+    // The oldest, restored into the plain book: protected with its password; the plain book kept before it goes, as
+    // every plain earlier book goes once the book is protected.
     const QString oldest = names().last();
     const QByteArray plain = book.fixture.readBytes();
     QCOMPARE(earlier.restore(oldest).error().kind, Kind::BookLocked);
@@ -905,13 +1136,10 @@ void TestProtectedBook::earlierBooksStayProtected() {
     QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), QList({rec("A"), rec("B")}));
-    QCOMPARE(listed().first(), std::pair(false, std::optional<qint64>(4)));
-    QCOMPARE(listed().size(), 6);
-
-    // And back to the plain one: the book's key goes.
-    QVERIFY(earlier.restore(names().first()).ok());
-    QCOMPARE(book.fixture.readBytes(), plain);
-    QVERIFY(!book.protection.isUnlocked());
+    // All five are sealed under the key the restore unlocked: their counts show.
+    QCOMPARE(listed(), (Listed{{true, 4}, {true, 4}, {true, 3}, {true, 3}, {true, 2}}));
+    QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(all)), QStringList());
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
 }
 
 // A protected book takes an imported row in any alphabet, compares the rows with its own records, and exports them

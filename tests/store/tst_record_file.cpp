@@ -97,6 +97,7 @@ private slots:
     void everyByteComesBackAsStored();
     void notStorableFieldIsRefused_data();
     void notStorableFieldIsRefused();
+    void plainBookIsNeverWrittenToLookProtected();
     void damagedFileIsNeverWritten_data();
     void damagedFileIsNeverWritten();
     void lineEndsAreCheckedAtEveryOffset();
@@ -707,6 +708,9 @@ void TestRecordFile::notStorableFieldIsRefused_data() {
         << int(RecordField::Password) << QStringLiteral("ab") + QChar(char16_t(0xD800)) << "Password";
     QTest::newRow("unpaired low surrogate")
         << int(RecordField::UserName) << QChar(char16_t(0xDC00)) + QStringLiteral("ab") << "User Name";
+    // A plain book holding a zero byte would be taken for a protected one.
+    QTest::newRow("zero character") << int(RecordField::Answer1) << QStringLiteral("a") + QChar(u'\0') + "b"
+                                    << "Answer 1";
 }
 
 void TestRecordFile::notStorableFieldIsRefused() {
@@ -732,6 +736,29 @@ void TestRecordFile::notStorableFieldIsRefused() {
     good[position] = QStringLiteral("\u00E9");
     QVERIFY(file.appendRecord(good).ok());
     QCOMPARE(fx.readBytes(), before + storedBytes({good}));
+}
+
+void TestRecordFile::plainBookIsNeverWrittenToLookProtected() {
+    // An older book holding a zero character past its first 160 bytes reads as the plain book it is; a change that
+    // would sort it to the front is refused, since the book would then be taken for a damaged protected one.
+    Record later = makeRecord("Bank");
+    later[RecordField::Password] = QString(200, QLatin1Char('p'));
+    Record zero = makeRecord("Alpha");
+    zero[RecordField::Item1] = QStringLiteral("a") + QChar(u'\0') + "b";
+    const QByteArray before = storedBytes({later, zero});
+    QVERIFY(before.indexOf('\0') > 160);
+    StoreFixture fx;
+    fx.writeBytes(before);
+    RecordFile file(fx.dir());
+    QCOMPARE(file.readRecord(2).value(), zero);
+    for (const StoreStatus& refused : {file.sortRecords(), file.addRecord(makeRecord("Zoo"))}) {
+        QCOMPARE(refused.error().kind, Kind::DamagedFile);
+        QVERIFY2(refused.error().message.contains(QLatin1String("zero character")),
+                 qPrintable(refused.error().message));
+        QCOMPARE(fx.readBytes(), before);
+    }
+    QVERIFY(file.appendRecord(makeRecord("Zoo")).ok());
+    QCOMPARE(fx.readBytes(), before + storedBytes({makeRecord("Zoo")}));
 }
 
 void TestRecordFile::damagedFileIsNeverWritten_data() {

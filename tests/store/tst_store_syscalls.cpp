@@ -15,6 +15,10 @@
 // The checked wrappers of the C library would otherwise define open inline in this file.
 #undef _FORTIFY_SOURCE
 
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/earlier_books.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/record_file.h"
 #include "store_fixture.h"
 #include "store_ops.h"
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +40,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -459,10 +465,71 @@ QByteArray linkText(const QString& path) {
     return length < 0 ? QByteArray() : QByteArray(buffer, length);
 }
 
+// What the killed child was doing in killedCleaningIsFinishedNext, and where the kill cuts it.
+enum class KilledOp { SetPassword, RestoreProtecting, ChangePassword };
+enum class Cut {
+    BeforeBookRename, // the change had not taken effect
+    AfterBookRename,  // the book is replaced, nothing after it done
+    InReseal,         // one earlier book written anew under the new password, the next one's copy written, not renamed
+};
+
+const QString kOldPassword = QStringLiteral("the old master password");
+const QString kNewPassword = QStringLiteral("the new master password");
+const QString kOtherPassword = QStringLiteral("another book's master password");
+
+// Runs op in a child process and kills it with SIGKILL where cut says, the moment the store is about to make that
+// call; true when it was killed so.
+bool runKilled(const QString& dir, Cut cut, const std::function<void()>& op) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        bool bookRenamed = false;
+        int resealRenames = 0;
+        const Watch watch(dir, std::nullopt, [&](Call call, const char* path) {
+            const bool bookRename = call == Call::Rename && QByteArrayView(path).endsWith("/pbook.dat.new");
+            const bool resealRename = bookRenamed && call == Call::Rename && QByteArrayView(path).contains("/backups/");
+            if ((cut == Cut::BeforeBookRename && bookRename) || (cut == Cut::AfterBookRename && bookRenamed) ||
+                (cut == Cut::InReseal && resealRename && ++resealRenames == 2))
+                ::kill(::getpid(), SIGKILL);
+            bookRenamed = bookRenamed || bookRename;
+        });
+        op();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+QStringList entriesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The earlier books the listing knows, by name, and how many of them are plain.
+std::pair<QStringList, int> listedEarlierBooks(const QString& dir) {
+    QStringList names;
+    int plain = 0;
+    const QList<EarlierBook> books = EarlierBooks(dir).list().value();
+    for (const EarlierBook& book : books) {
+        names.append(book.fileName);
+        plain += book.isProtected ? 0 : 1;
+    }
+    names.sort();
+    return {names, plain};
+}
+
+// How many earlier books the password opens.
+int openedBy(const QString& dir, const QString& password) {
+    int opened = 0;
+    for (const QString& name : listedEarlierBooks(dir).first)
+        opened += EarlierBooks(dir).open(name, password).ok() ? 1 : 0;
+    return opened;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Place)
+Q_DECLARE_METATYPE(KilledOp)
+Q_DECLARE_METATYPE(Cut)
 
 class TestStoreSyscalls : public QObject {
     Q_OBJECT
@@ -476,6 +543,8 @@ private slots:
     void linkPutInTheCopysPlaceIsNotFollowed();
     void lockFileIsTheOwnersAlone_data();
     void lockFileIsTheOwnersAlone();
+    void killedCleaningIsFinishedNext_data();
+    void killedCleaningIsFinishedNext();
 };
 
 void TestStoreSyscalls::writesInOrder_data() {
@@ -693,6 +762,125 @@ void TestStoreSyscalls::lockFileIsTheOwnersAlone() {
     QCOMPARE(lockMode, 0600);
     // The process's mask is the program's, for every other file it creates.
     QCOMPARE(int(after), mask);
+}
+
+void TestStoreSyscalls::killedCleaningIsFinishedNext_data() {
+    QTest::addColumn<KilledOp>("op");
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<bool>("nextIsStart"); // the program's start, or else the next change
+    QTest::newRow("set, after the book's rename; start") << KilledOp::SetPassword << Cut::AfterBookRename << true;
+    QTest::newRow("set, after the book's rename; change") << KilledOp::SetPassword << Cut::AfterBookRename << false;
+    QTest::newRow("restore that protects, after the book's rename; start")
+        << KilledOp::RestoreProtecting << Cut::AfterBookRename << true;
+    QTest::newRow("change, before the book's rename; start")
+        << KilledOp::ChangePassword << Cut::BeforeBookRename << true;
+    QTest::newRow("change, after the book's rename; start") << KilledOp::ChangePassword << Cut::AfterBookRename << true;
+    QTest::newRow("change, after the book's rename; change")
+        << KilledOp::ChangePassword << Cut::AfterBookRename << false;
+    QTest::newRow("change, in the reseal; start") << KilledOp::ChangePassword << Cut::InReseal << true;
+    QTest::newRow("change, in the reseal; change") << KilledOp::ChangePassword << Cut::InReseal << false;
+}
+
+// A master-password operation killed at its worst moment leaves plain earlier books of a protected book, earlier
+// books the old password opens, or a copy in "backups": the next start or change finishes the cleaning, and then
+// every file in "backups" is an earlier book the listing knows, none plain, none the old password opens.
+void TestStoreSyscalls::killedCleaningIsFinishedNext() {
+    QFETCH(KilledOp, op);
+    QFETCH(Cut, cut);
+    QFETCH(bool, nextIsStart);
+    StoreFixture fx;
+    fx.writeRecords({makeRecord(QStringLiteral("A")), makeRecord(QStringLiteral("B"))});
+    const auto key = std::make_shared<BookKey>();
+    BookProtection protection(fx.dir(), key);
+    RecordFile file(fx.dir(), key);
+    const auto add = [&](const char* name) { QVERIFY(file.addRecord(makeRecord(QString::fromLatin1(name))).ok()); };
+    const auto set = [&](const QString& password) {
+        QVERIFY(protection.setMasterPassword(password, TEST_KDF_COST).ok());
+    };
+    QString restored;
+    if (op == KilledOp::SetPassword) {
+        add("C");
+        add("D");
+    } else if (op == KilledOp::RestoreProtecting) {
+        set(kOldPassword);
+        add("C");
+        QVERIFY(protection.removeMasterPassword(kOldPassword).ok());
+        add("D");
+        restored = EarlierBooks(fx.dir()).list().value().last().fileName;
+    } else {
+        // Earlier books under another password, and under two salts of the old one.
+        set(kOtherPassword);
+        add("C");
+        QVERIFY(protection.removeMasterPassword(kOtherPassword).ok());
+        set(kOldPassword);
+        add("D");
+        QVERIFY(protection.removeMasterPassword(kOldPassword).ok());
+        set(kOldPassword);
+        add("E");
+        QCOMPARE(openedBy(fx.dir(), kOldPassword), 3);
+        QCOMPARE(openedBy(fx.dir(), kOtherPassword), 2);
+    }
+    const QString backups = fx.dir() + QStringLiteral("/backups");
+
+    QVERIFY(runKilled(fx.dir(), cut, [&] {
+        if (op == KilledOp::SetPassword) {
+            BookProtection(fx.dir(), nullptr).setMasterPassword(kOldPassword, TEST_KDF_COST);
+        } else if (op == KilledOp::RestoreProtecting) {
+            EarlierBooks earlier(fx.dir());
+            earlier.open(restored, kOldPassword);
+            earlier.restore(restored);
+        } else {
+            BookProtection(fx.dir(), nullptr).changeMasterPassword(kOldPassword, kNewPassword, TEST_KDF_COST);
+        }
+    }));
+    const bool changed = op == KilledOp::ChangePassword && cut != Cut::BeforeBookRename;
+    const QString bookPassword = changed ? kNewPassword : kOldPassword;
+    // The kill left the worst: the book replaced, and what must not stay beside it still there.
+    QVERIFY(BookProtection(fx.dir(), nullptr).unlock(bookPassword).ok());
+    if (op != KilledOp::ChangePassword)
+        QVERIFY(listedEarlierBooks(fx.dir()).second > 0);
+    if (changed)
+        QVERIFY(openedBy(fx.dir(), kOldPassword) > 0);
+    if (cut == Cut::InReseal)
+        QVERIFY(entriesIn(backups) != listedEarlierBooks(fx.dir()).first);
+    // The journal a change left names keys by their headers' start: no password is in it.
+    if (op == KilledOp::ChangePassword) {
+        const QByteArray journal = readFile(fx.dataFile() + QStringLiteral(".clean"));
+        QVERIFY2(journal.startsWith("varnolet earlier books"), journal.constData());
+        for (const QString& password : {kOldPassword, kNewPassword})
+            QVERIFY(!journal.contains(password.toUtf8()) && !journal.contains(password.toUtf8().toHex()));
+    }
+
+    if (nextIsStart) {
+        finishEarlierBooksCleaning(fx.dir());
+    } else {
+        QVERIFY(protection.unlock(bookPassword).ok());
+        add("Z");
+    }
+    const auto [names, plain] = listedEarlierBooks(fx.dir());
+    // Beside the earlier books only their change notes, each of an earlier book there.
+    QStringList inBackups = entriesIn(backups);
+    for (const QString& name : QStringList(inBackups)) {
+        if (!name.endsWith(QLatin1String(".note")))
+            continue;
+        QVERIFY2(names.contains(name.chopped(5)), qPrintable(name));
+        inBackups.removeOne(name);
+    }
+    QCOMPARE(inBackups, names);
+    QCOMPARE(plain, 0);
+    // No journal stays. (A book's copy a kill left before its rename goes with the next change, which writes its own.)
+    QStringList beside = entriesIn(fx.dir());
+    if (cut == Cut::BeforeBookRename && nextIsStart)
+        QVERIFY(beside.removeOne(QStringLiteral("pbook.dat.new")));
+    beside.removeOne(QStringLiteral("pbook.dat.note"));
+    QCOMPARE(beside, (QStringList{QStringLiteral("backups"), QStringLiteral("pbook.dat")}));
+    if (op == KilledOp::ChangePassword) {
+        // Before the rename nothing changed: every earlier book the old password opened still opens, and the one
+        // the killed change kept too. After it none does; the one already written anew opens with the new one.
+        QCOMPARE(openedBy(fx.dir(), kOldPassword), changed ? 0 : 4);
+        QCOMPARE(openedBy(fx.dir(), kNewPassword), (cut == Cut::InReseal ? 1 : 0) + (nextIsStart ? 0 : 1));
+        QCOMPARE(openedBy(fx.dir(), kOtherPassword), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStoreSyscalls)

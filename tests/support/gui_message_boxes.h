@@ -21,6 +21,8 @@ public:
     }
     bool confirmContinue() override {
         shown.append(CONFIRM_CONTINUE_TEXT);
+        if (whileShown)
+            whileShown(CONFIRM_CONTINUE_TEXT);
         return answers.isEmpty() ? true : answers.takeFirst();
     }
 

@@ -30,8 +30,11 @@ public:
         return available;
     }
     void clearNow() override {
+        const bool hadCopy = !held.isEmpty();
         held.clear();
         ++clears;
+        if (hadCopy)
+            emit cleared();
     }
     std::chrono::milliseconds delay() const override { return SECRET_CLIPBOARD_DELAY; }
 

@@ -9,6 +9,8 @@
 #include "records/select_window.h"
 #include "records/view_window.h"
 
+#include <QAction>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -56,6 +58,9 @@ private slots:
     void clearsAsTheProgramEnds();
     void keysReachTheMenuFromATextBox();
     void findKeysFromATextBox();
+    void selectingFeedsNoPrimary_data();
+    void selectingFeedsNoPrimary();
+    void shownPasswordCopiesAsASecret();
 };
 
 void TestLoginX11::copyCarriesTheHint() {
@@ -89,6 +94,7 @@ void TestLoginX11::clearsAfterTheDelay() {
 
 void TestLoginX11::leavesAnotherCopyAlone() {
     QtSecretClipboard clipboard(kShortDelay);
+    QSignalSpy cleared(&clipboard, &SecretClipboard::cleared);
     QVERIFY(clipboard.copy(kSecret));
 
     // Another program copies something of its own; it serves it until someone else takes the clipboard.
@@ -99,10 +105,12 @@ void TestLoginX11::leavesAnotherCopyAlone() {
     other.write("the user's own text");
     other.closeWriteChannel();
     QTRY_COMPARE_WITH_TIMEOUT(readSelection(QStringLiteral("clipboard")).out, QByteArray("the user's own text"), 5000);
+    QTRY_COMPARE(cleared.count(), 1); // the copy is gone, and the note can say so
 
     QTest::qWait(static_cast<int>((kShortDelay + 500ms).count()));
     clipboard.clearNow();
     QCOMPARE(readSelection(QStringLiteral("clipboard")).out, QByteArray("the user's own text"));
+    QCOMPARE(cleared.count(), 1);
     other.kill();
     other.waitForFinished();
 }
@@ -180,6 +188,106 @@ void TestLoginX11::findKeysFromATextBox() {
     QCOMPARE(select->findBox->text(), QString());
     QCOMPARE(select->recordList->lineCount(), 5);
     QVERIFY(select->isVisible()); // Escape emptied the box and closed nothing
+}
+
+// Selecting text in a box offers it to every program as the primary selection; not so the password or user name.
+void TestLoginX11::selectingFeedsNoPrimary_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("served");
+
+    const QStringList ways = {QStringLiteral("Ctrl+A"), QStringLiteral("Shift+arrows"), QStringLiteral("mouse drag"),
+                              QStringLiteral("double click")};
+    for (const QString& way : ways) {
+        QTest::addRow("password, %s", qPrintable(way)) << static_cast<int>(RecordField::Password) << way << false;
+        QTest::addRow("user name, %s", qPrintable(way)) << static_cast<int>(RecordField::UserName) << way << false;
+    }
+    // Any other box still offers it, which shows the way of reading it works.
+    QTest::newRow("website, Ctrl+A") << static_cast<int>(RecordField::Website) << QStringLiteral("Ctrl+A") << true;
+    QTest::newRow("website, mouse drag") << static_cast<int>(RecordField::Website) << QStringLiteral("mouse drag")
+                                         << true;
+}
+
+void TestLoginX11::selectingFeedsNoPrimary() {
+    QFETCH(int, field);
+    QFETCH(QString, way);
+    QFETCH(bool, served);
+
+    QWidget window;
+    window.resize(1000, 700);
+    RecordFieldPanel panel(&window, FieldPanelLayout::Edit);
+    QtSecretClipboard clipboard(kShortDelay);
+    panel.setSecretClipboard(clipboard);
+    const QString text = field == static_cast<int>(RecordField::Password) ? kSecret : QStringLiteral("jane.doe");
+    panel.setField(field, text);
+    QLineEdit* box = panel.fieldBoxes[static_cast<std::size_t>(field)];
+    if (auto* reveal = box->findChild<QAction*>(QStringLiteral("revealPassword")))
+        reveal->setChecked(true); // hidden, the toolkit offers nothing anyway
+    QCOMPARE(box->echoMode(), QLineEdit::Normal);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->deselect();
+    QGuiApplication::clipboard()->clear(QClipboard::Selection); // what an earlier row left there
+    QVERIFY(!readSelection(QStringLiteral("primary")).ok);
+
+    const int y = box->height() / 2;
+    if (way == QLatin1String("Ctrl+A")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    } else if (way == QLatin1String("Shift+arrows")) {
+        box->setCursorPosition(0);
+        for (int k = 0; k < 4; ++k)
+            QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    } else if (way == QLatin1String("mouse drag")) {
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(4, y));
+        QTest::mouseMove(box, QPoint(box->width() / 2, y));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(box->width() - 30, y));
+    } else {
+        // The test library's double click ends with the button still down; the release is what a hand does next.
+        QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(12, y));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(12, y));
+    }
+    QVERIFY2(box->hasSelectedText(), qPrintable(way));
+    const QByteArray selected = box->selectedText().toUtf8();
+
+    const Read primary = readSelection(QStringLiteral("primary"));
+    if (served)
+        QCOMPARE(primary.out, selected);
+    else
+        QVERIFY2(
+            !primary.ok || primary.out.isEmpty() || !text.toUtf8().contains(primary.out),
+            qPrintable(
+                QStringLiteral("%1 of %2 served").arg(QString::fromUtf8(primary.out), QString::fromUtf8(selected))));
+}
+
+// Ctrl+C in the shown password box goes to the clipboard for secrets: marked, and gone after the delay.
+void TestLoginX11::shownPasswordCopiesAsASecret() {
+    QWidget window;
+    window.resize(1000, 700);
+    RecordFieldPanel panel(&window, FieldPanelLayout::Edit);
+    QtSecretClipboard clipboard(kShortDelay);
+    panel.setSecretClipboard(clipboard);
+    panel.setField(static_cast<int>(RecordField::Password), kSecret);
+    QLineEdit* box = panel.fieldBoxes[static_cast<std::size_t>(RecordField::Password)];
+    box->findChild<QAction*>(QStringLiteral("revealPassword"))->setChecked(true);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+
+    const Read hint = readSelection(QStringLiteral("clipboard"), QStringLiteral("x-kde-passwordManagerHint"));
+    QVERIFY(hint.ok);
+    QCOMPARE(hint.out, QByteArray("secret"));
+    QCOMPARE(readSelection(QStringLiteral("clipboard")).out, kSecret.toUtf8());
+    QSignalSpy cleared(&clipboard, &SecretClipboard::cleared);
+    QVERIFY(cleared.wait(static_cast<int>((kShortDelay + 1000ms).count())));
+    const Read after = readSelection(QStringLiteral("clipboard"));
+    QVERIFY2(!after.ok || after.out.isEmpty(), after.out.constData());
 }
 
 namespace {

@@ -1,0 +1,72 @@
+#include "shell/export_window.h"
+
+#include "platform/window_style.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ExportWindow::ExportWindow(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("exportWindow"));
+    setWindowTitle(QStringLiteral("Export"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    warningLabel = makeNote(
+        this, "warningLabel",
+        QStringLiteral("The export file holds every password of the book in the clear, with every other field: anyone "
+                       "who can read the file can read every login, even when the book is protected by a master "
+                       "password. Keep the file where only you can read it, and delete it once it has served."));
+    layout->addWidget(warningLabel);
+
+    layoutLabel = new QLabel(QStringLiteral("&Layout:"), this);
+    layoutLabel->setObjectName(QStringLiteral("layoutLabel"));
+    layoutBox = new QComboBox(this);
+    layoutBox->setObjectName(QStringLiteral("layoutBox"));
+    layoutBox->setAccessibleName(QStringLiteral("Layout"));
+    for (const ExportLayout choice : exportLayouts())
+        layoutBox->addItem(exportLayoutName(choice), QVariant::fromValue(static_cast<int>(choice)));
+    layoutLabel->setBuddy(layoutBox);
+    layout->addWidget(layoutLabel);
+    layout->addWidget(layoutBox);
+
+    spreadsheetBox = new QCheckBox(QStringLiteral("&Safe for spreadsheets"), this);
+    spreadsheetBox->setObjectName(QStringLiteral("spreadsheetBox"));
+    spreadsheetBox->setAccessibleName(QStringLiteral("Safe for spreadsheets"));
+    spreadsheetBox->setChecked(false);
+    spreadsheetNote = makeNote(
+        this, "spreadsheetNote",
+        QStringLiteral("A spreadsheet works out a field that begins with =, +, -, @, a tab or a carriage return as a "
+                       "formula. Safe for spreadsheets puts an apostrophe in front of each such field, so that it is "
+                       "shown as text. Such a file will not import back exactly: the apostrophes stay in the fields."));
+    spreadsheetBox->setAccessibleDescription(spreadsheetNote->text());
+    layout->addWidget(spreadsheetBox);
+    layout->addWidget(spreadsheetNote);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    okButton = buttons->button(QDialogButtonBox::Ok);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setAccessibleName(QStringLiteral("OK"));
+    okButton->setAccessibleDescription(QStringLiteral("Goes on to choose the file to write"));
+    cancelButton = buttons->button(QDialogButtonBox::Cancel);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAccessibleName(QStringLiteral("Cancel"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    resize(520, 280);
+    okButton->setDefault(true);
+    layoutBox->setFocus();
+}
+
+ExportOptions ExportWindow::options() const {
+    ExportOptions chosen;
+    chosen.layout = static_cast<ExportLayout>(layoutBox->currentData().toInt());
+    chosen.safeForSpreadsheets = spreadsheetBox->isChecked();
+    return chosen;
+}

@@ -1,0 +1,204 @@
+#include "store/earlier_books_cleaning.h"
+
+#include "store/atomic_write.h"
+#include "store/book_generations.h"
+#include "store/change_note.h"
+#include "store/data_file_lock.h"
+#include "store/data_file_rewrite.h"
+#include "store/file_reader.h"
+#include "store/protected_book.h"
+#include "store/store_errors.h"
+#include "store/store_files.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr char kJournalFirstLine[] = "varnolet earlier books 1";
+// A journal names a few keys of about a hundred bytes each: anything longer is not one.
+constexpr qint64 kJournalMaxBytes = 64 * 1024;
+
+StoreError refused(const QString& why) {
+    return storeError(StoreError::Kind::IoFailure, why);
+}
+
+// The folder opened without following it, or -1 (errno set).
+int openFolder(const QByteArray& folder) {
+    return ::openat(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void flushDirectory(const QByteArray& directory) {
+    const int fd = ::openat(AT_FDCWD, directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The names in the open folder (its descriptor stays the caller's); none when it cannot be listed.
+QByteArrayList entriesOf(int folderFd) {
+    QByteArrayList names;
+    const int listed = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// What a master-password change journalled: the key the book is sealed under once it is done, and the keys whose
+// earlier books must then go.
+struct KeyChange {
+    QByteArray newKey;
+    std::vector<QByteArray> oldKeys;
+};
+
+// The journal's change; none when there is no journal, or when it is not one (it cannot be cut short: it is written
+// in one step).
+std::optional<KeyChange> readJournal(const QByteArray& path) {
+    QByteArray buffer;
+    FileReader reader(buffer, kJournalMaxBytes);
+    if (!reader.open(path).ok())
+        return std::nullopt;
+    const StoreResult<QByteArrayView> bytes = reader.readAll();
+    if (!bytes.ok())
+        return std::nullopt;
+    const QList<QByteArray> lines = bytes.value().toByteArray().split('\n');
+    if (lines.isEmpty() || lines.first() != kJournalFirstLine)
+        return std::nullopt;
+    KeyChange change;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("new "))
+            change.newKey = QByteArray::fromHex(line.sliced(4));
+        else if (line.startsWith("old "))
+            change.oldKeys.push_back(QByteArray::fromHex(line.sliced(4)));
+    }
+    if (change.newKey.isEmpty())
+        return std::nullopt;
+    return change;
+}
+
+// The first bytes of the file at path: as many as tell what kind of book it is and under which key it is sealed.
+QByteArray startOf(const QByteArray& path) {
+    QByteArray buffer;
+    FileReader reader(buffer);
+    if (!reader.open(path).ok())
+        return {};
+    return reader.peek(PROTECTED_DETECT_BYTES);
+}
+
+bool sealedUnderOneOf(QByteArrayView start, const std::vector<QByteArray>& keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](const QByteArray& key) { return sealedUnderKey(start, key); });
+}
+} // namespace
+
+StoreResult<bool> checkEarlierBooksFolder(const QByteArray& folder) {
+    const int fd = openFolder(folder);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (err == ENOENT)
+            return false;
+        if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refused(QStringLiteral("it is a symbolic link, which is never followed."));
+        if (err == ENOTDIR)
+            return refused(QStringLiteral("something that is no folder is in its place."));
+        return refused(systemErrorText(err) + QLatin1Char('.'));
+    }
+    struct stat st {};
+    StoreError why;
+    if (::fstat(fd, &st) != 0)
+        why = refused(systemErrorText(errno) + QLatin1Char('.'));
+    else if (st.st_uid != ::geteuid())
+        why = refused(QStringLiteral("it belongs to another user."));
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        why = refused(QStringLiteral("others than its owner may write in it."));
+    // An earlier book, or anything else, that is a link would lead the listing, a restore or a rewrite elsewhere.
+    for (const QByteArray& name : why.kind == StoreError::Kind::None ? entriesOf(fd) : QByteArrayList()) {
+        struct stat entry {};
+        if (::fstatat(fd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode)) {
+            why = refused(QStringLiteral("\"%1\" in it is a symbolic link, which is never followed.")
+                              .arg(QFile::decodeName(name)));
+            break;
+        }
+    }
+    ::close(fd);
+    if (why.kind != StoreError::Kind::None)
+        return why;
+    return true;
+}
+
+StoreError earlierBooksFolderRefused(const QByteArray& folder, const StoreError& why) {
+    return storeError(why.kind, QStringLiteral("The folder of earlier books \"%1\" is not used: %2")
+                                    .arg(QFile::decodeName(folder), why.message));
+}
+
+StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKey,
+                             const std::vector<QByteArray>& oldKeys) {
+    QByteArray text = QByteArray(kJournalFirstLine) + "\nnew " + newKey.toHex() + '\n';
+    for (const QByteArray& key : oldKeys)
+        text += "old " + key.toHex() + '\n';
+    const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
+    return replaceFileAtomically(ReplaceTarget{journal, journal + LINKED_COPY_SUFFIX, nativeDirectoryOf(bookFile)},
+                                 {QByteArrayView(text)}, nullptr);
+}
+
+void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart) {
+    const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
+    const QByteArray folder = earlierBooksFolderOf(bookFile);
+    const StoreResult<bool> usable = checkEarlierBooksFolder(folder);
+    if (!usable.ok())
+        return;
+    // A journal's copy a kill cut short before it took the journal's place.
+    ::unlink((journal + LINKED_COPY_SUFFIX).constData());
+    const std::optional<KeyChange> change = readJournal(journal);
+    const bool isProtected = isProtectedBook(bookStart);
+    const bool changed = change && isProtected && sealedUnderKey(bookStart, change->newKey);
+    bool removed = false;
+    const int fd = usable.value() ? openFolder(folder) : -1;
+    if (fd >= 0) {
+        for (const QByteArray& name : entriesOf(fd)) {
+            if (isEarlierBookCopy(bookFile, name))
+                removed = ::unlinkat(fd, name.constData(), 0) == 0 || removed;
+        }
+        for (const GenerationFile& file : isProtected ? generationFiles(bookFile) : std::vector<GenerationFile>()) {
+            const QByteArray start = startOf(folder + '/' + file.name);
+            if (!isProtectedBook(start) || (changed && sealedUnderOneOf(start, change->oldKeys)))
+                removed = ::unlinkat(fd, file.name.constData(), 0) == 0 || removed;
+        }
+        // The side notes of the earlier books gone (now, or by a run a kill cut off before their notes went).
+        removed = removeStraySideNotes(bookFile) || removed;
+        // The removals reach the disk before the journal that calls for them goes.
+        if (removed)
+            ::fsync(fd);
+        ::close(fd);
+    }
+    struct stat st {};
+    if (::lstat(journal.constData(), &st) == 0 && ::unlink(journal.constData()) == 0)
+        flushDirectory(nativeDirectoryOf(bookFile));
+}
+
+void finishEarlierBooksCleaning(const QString& directory) {
+    const StoreResult<QByteArray> book = realDataFile(directory);
+    if (!book.ok())
+        return;
+    DataFileLock lock(book.value());
+    if (!lock.acquire().ok())
+        return;
+    cleanEarlierBooks(book.value(), startOf(book.value()));
+}

@@ -1,0 +1,294 @@
+// Reads the whole memory of a running program from outside, after it has locked, and looks for the master password
+// and every text of every record. The program (memory_child) runs the real frame over a protected book of long
+// random texts for many rounds of unlock, records shown in every window, lock.
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/record.h"
+#include "store/record_file.h"
+#include "store_fixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kRecords = 6;
+constexpr int kRounds = 20;
+// A copy is found by its first or its last 64 characters (or the whole text when shorter), so that a copy cut short
+// at either end is found too.
+constexpr qsizetype kProbe = 64;
+
+// Random lowercase letters, some outside Latin-1 and some outside the code page of plain books, so that UTF-8,
+// Latin-1 and UTF-16 differ and a lowercase copy (the find index) equals the original.
+QString randomText(qsizetype length) {
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzéøüßжщяλωπ");
+    QString text;
+    text.reserve(length);
+    for (qsizetype i = 0; i < length; ++i)
+        text.append(letters.at(QRandomGenerator::global()->bounded(static_cast<int>(letters.size()))));
+    return text;
+}
+
+struct Secret {
+    QString name;
+    QString text;
+};
+
+struct Needle {
+    int secret;
+    QString how; // encoding and end
+    QByteArray bytes;
+};
+
+struct Hit {
+    QString secret;
+    QString how;
+    QString mapping;
+};
+
+struct Mapping {
+    quint64 start = 0;
+    quint64 end = 0;
+    QString name;
+};
+
+QList<Mapping> readableMappings(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QList<Mapping> found;
+    if (!maps.open(QIODevice::ReadOnly))
+        return found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 5 || !parts[1].startsWith('r'))
+            continue;
+        const QList<QByteArray> range = parts[0].split('-');
+        Mapping mapping{range[0].toULongLong(nullptr, 16), range[1].toULongLong(nullptr, 16),
+                        parts.size() > 5 ? QString::fromUtf8(parts[5]) : QStringLiteral("[anonymous]")};
+        if (mapping.name == QLatin1String("[vvar]") || mapping.name == QLatin1String("[vsyscall]"))
+            continue;
+        found.append(mapping);
+    }
+    return found;
+}
+
+// Every needle in every readable mapping of the process: a filter on the first two bytes, then a table of the first
+// eight, then a full comparison.
+QList<Hit> scan(qint64 pid, const QList<Secret>& secrets, const QList<Needle>& needles, qint64* bytesRead) {
+    std::bitset<65536> firstTwo;
+    std::unordered_multimap<quint64, int> byFirstEight;
+    for (int i = 0; i < needles.size(); ++i) {
+        quint64 key = 0;
+        std::memcpy(&key, needles[i].bytes.constData(), sizeof key);
+        firstTwo.set(key & 0xffff);
+        byFirstEight.emplace(key, i);
+    }
+    QList<Hit> hits;
+    const int fd = ::open(QStringLiteral("/proc/%1/mem").arg(pid).toLocal8Bit().constData(), O_RDONLY);
+    if (fd < 0)
+        return hits;
+    qsizetype longest = 0;
+    for (const Needle& needle : needles)
+        longest = std::max(longest, needle.bytes.size());
+    // In pieces, each overlapping the next by a needle's length, so that a copy across two pieces is found.
+    constexpr quint64 kPiece = quint64(64) << 20;
+    QByteArray buffer;
+    *bytesRead = 0;
+    for (const Mapping& mapping : readableMappings(pid)) {
+        for (quint64 from = mapping.start; from < mapping.end; from += kPiece) {
+            const quint64 to = std::min(mapping.end, from + kPiece + static_cast<quint64>(longest));
+            buffer.resize(static_cast<qsizetype>(to - from));
+            const ssize_t got =
+                pread(fd, buffer.data(), static_cast<std::size_t>(buffer.size()), static_cast<off_t>(from));
+            if (got <= 0)
+                break;
+            *bytesRead += std::min<ssize_t>(got, static_cast<ssize_t>(kPiece));
+            const auto* bytes = reinterpret_cast<const uchar*>(buffer.constData());
+            const ssize_t starts = std::min<ssize_t>(got, static_cast<ssize_t>(kPiece));
+            for (ssize_t at = 0; at < starts && at + 8 <= got; ++at) {
+                if (!firstTwo.test(bytes[at] | (bytes[at + 1] << 8)))
+                    continue;
+                quint64 key = 0;
+                std::memcpy(&key, bytes + at, sizeof key);
+                const auto [first, last] = byFirstEight.equal_range(key);
+                for (auto it = first; it != last; ++it) {
+                    const Needle& needle = needles[it->second];
+                    if (at + needle.bytes.size() <= got &&
+                        std::memcmp(bytes + at, needle.bytes.constData(),
+                                    static_cast<std::size_t>(needle.bytes.size())) == 0)
+                        hits.append({secrets[needle.secret].name, needle.how,
+                                     QStringLiteral("%1 at +0x%2 of %3")
+                                         .arg(mapping.name)
+                                         .arg(from - mapping.start + static_cast<quint64>(at), 0, 16)
+                                         .arg(mapping.end - mapping.start)});
+                }
+            }
+        }
+    }
+    ::close(fd);
+    return hits;
+}
+
+QList<Needle> needlesOf(const QList<Secret>& secrets) {
+    QList<Needle> needles;
+    for (int i = 0; i < secrets.size(); ++i) {
+        const QString& text = secrets[i].text;
+        for (const auto& [end, part] : {std::pair{QStringLiteral("first"), text.left(kProbe)},
+                                        std::pair{QStringLiteral("last"), text.right(kProbe)}}) {
+            needles.append({i, QStringLiteral("UTF-8, %1 %2").arg(end).arg(part.size()), part.toUtf8()});
+            needles.append({i, QStringLiteral("UTF-16, %1 %2").arg(end).arg(part.size()),
+                            QByteArray(reinterpret_cast<const char*>(part.utf16()), part.size() * 2)});
+        }
+    }
+    return needles;
+}
+
+// A count of the copies by what they copy and where they lie, then the first copies one by one.
+QString describe(const QList<Hit>& hits) {
+    QMap<QString, int> counts;
+    for (const Hit& hit : hits) {
+        const QString what =
+            hit.secret.startsWith(QLatin1String("record")) ? QStringLiteral("record texts") : hit.secret;
+        counts[QStringLiteral("%1, %2, in %3")
+                   .arg(what, hit.how.section(QLatin1Char(','), 0, 0), hit.mapping.section(QLatin1Char(' '), 0, 0))] +=
+            1;
+    }
+    QStringList lines;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        lines.append(QStringLiteral("  %1 x %2").arg(it.value(), 4).arg(it.key()));
+    for (const Hit& hit : hits.mid(0, 60))
+        lines.append(QStringLiteral("  %1 (%2) in %3").arg(hit.secret, hit.how, hit.mapping));
+    if (hits.size() > 60)
+        lines.append(QStringLiteral("  ... %1 more").arg(hits.size() - 60));
+    return lines.join(QLatin1Char('\n'));
+}
+
+int countOf(const QList<Hit>& hits, const QString& secretStart) {
+    int count = 0;
+    for (const Hit& hit : hits)
+        count += hit.secret.startsWith(secretStart);
+    return count;
+}
+
+QByteArray readLineFrom(QProcess& child, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!child.canReadLine() && child.state() == QProcess::Running && timer.elapsed() < timeoutMs)
+        child.waitForReadyRead(1000);
+    return child.readLine().trimmed();
+}
+
+} // namespace
+
+class TestMemoryScan : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingSecretAfterLock_data();
+    void nothingSecretAfterLock();
+};
+
+void TestMemoryScan::nothingSecretAfterLock_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("wipesOnFree");
+    QTest::newRow("the program") << QStringLiteral(MEMORY_CHILD_PATH) << true;
+    // Without the wipe on free the toolkit's own unwiped copies remain; the master password must not be among them.
+    QTest::newRow("its own wipes alone") << QStringLiteral(MEMORY_CHILD_PLAIN_PATH) << false;
+}
+
+void TestMemoryScan::nothingSecretAfterLock() {
+    QFETCH(QString, program);
+    QFETCH(bool, wipesOnFree);
+#if defined(__SANITIZE_ADDRESS__)
+    // Its allocator replaces the program's wipe on free, and its quarantine keeps freed blocks as they were (tried:
+    // with free_fill_byte=0 and max_free_fill_size as large as it goes, about 1,900 copies remain after Lock).
+    QSKIP("AddressSanitizer keeps freed blocks in its own quarantine: the memory scan runs in the plain build");
+#endif
+    if (geteuid() != 0) {
+        if (qEnvironmentVariableIntValue("VARNOLET_REQUIRE_ROOT_TESTS") == 1)
+            QFAIL("the memory scan reads another process's memory and needs root (VARNOLET_REQUIRE_ROOT_TESTS=1)");
+        QSKIP("the memory scan reads another process's memory: it needs root");
+    }
+
+    QList<Secret> secrets{{QStringLiteral("master password"), randomText(40)},
+                          {QStringLiteral("text typed into the add window"), randomText(700)},
+                          {QStringLiteral("text typed into the find box"), randomText(90)}};
+    QList<Record> records;
+    for (int r = 1; r <= kRecords; ++r) {
+        Record record;
+        for (int f = 0; f < FIELDS_PER_RECORD; ++f) {
+            record[f] = randomText(200 + QRandomGenerator::global()->bounded(2800));
+            secrets.append({QStringLiteral("record %1 field %2").arg(r).arg(f + 1), record[f]});
+        }
+        records.append(record);
+    }
+    // The find text finds a record by its website's start, as a person types it.
+    secrets[2].text = records[0][0].left(secrets[2].text.size());
+
+    QTemporaryDir dir;
+    {
+        auto key = std::make_shared<BookKey>();
+        BookProtection protection(dir.path(), key);
+        QVERIFY(protection.setMasterPassword(secrets[0].text, TEST_KDF_COST).ok());
+        QVERIFY(RecordFile(dir.path(), key).addRecords(records).ok());
+    }
+    const QList<Needle> needles = needlesOf(secrets);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program,
+                {dir.filePath(QStringLiteral("pbook.dat")), QString::number(kRecords), QString::number(kRounds)});
+    QVERIFY(child.waitForStarted());
+    for (int i = 0; i < 3; ++i)
+        child.write(secrets[i].text.toUtf8() + '\n');
+    child.waitForBytesWritten();
+
+    // Unlocked, the key is held and the master password is gone.
+    QCOMPARE(readLineFrom(child, 240000), QByteArray("unlocked"));
+    qint64 bytesRead = 0;
+    const QList<Hit> whileUnlocked = scan(child.processId(), secrets, needles, &bytesRead);
+    QVERIFY2(countOf(whileUnlocked, QStringLiteral("master password")) == 0, qPrintable(describe(whileUnlocked)));
+    child.write("go on\n");
+
+    // While the last round shows its windows the scan must find what they show: the instrument works.
+    QCOMPARE(readLineFrom(child, 60000), QByteArray("shown"));
+    const QList<Hit> whileShown = scan(child.processId(), secrets, needles, &bytesRead);
+    const QString shownRecord = QStringLiteral("record %1 ").arg(1 + (kRounds - 1) % kRecords);
+    QVERIFY2(countOf(whileShown, shownRecord) > 0, qPrintable(describe(whileShown)));
+    QVERIFY(countOf(whileShown, QStringLiteral("text typed into the add window")) > 0);
+    QVERIFY2(countOf(whileShown, QStringLiteral("master password")) == 0, qPrintable(describe(whileShown)));
+    qInfo("while shown: %lld hits in %lld MiB", static_cast<long long>(whileShown.size()), bytesRead >> 20);
+
+    child.write("lock\n");
+    QCOMPARE(readLineFrom(child, 60000), QByteArray("locked"));
+    QElapsedTimer timer;
+    timer.start();
+    const QList<Hit> afterLock = scan(child.processId(), secrets, needles, &bytesRead);
+    qInfo("after lock: %lld hits in %lld MiB, scanned in %lld ms", static_cast<long long>(afterLock.size()),
+          bytesRead >> 20, static_cast<long long>(timer.elapsed()));
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString found = QStringLiteral("%1 copies after Lock:\n%2").arg(afterLock.size()).arg(describe(afterLock));
+    if (wipesOnFree)
+        QVERIFY2(afterLock.isEmpty(), qPrintable(found));
+    else if (!afterLock.isEmpty())
+        qInfo("%s", qPrintable(found));
+    QVERIFY2(countOf(afterLock, QStringLiteral("master password")) == 0, qPrintable(found));
+}
+
+QTEST_GUILESS_MAIN(TestMemoryScan)
+#include "tst_memory_scan.moc"
