@@ -67,10 +67,16 @@ void AddWindow::fileInformation() {
     if (!m_context.platform.messages.confirmContinue())
         return;
 
-    const StoreStatus added = m_context.recordFile.addRecord(m_panel->record());
-    if (!added.ok()) {
+    const std::optional<StoreStatus> added = runAskingForPlainBook(m_context.platform.messages, [this](bool agreed) {
+        ChangeOptions options;
+        options.plainOverEmptiedBook = agreed;
+        return m_context.recordFile.addRecord(m_panel->record(), options);
+    });
+    if (!added)
+        return;
+    if (!added->ok()) {
         // The boxes keep their text, so nothing typed is lost.
-        m_context.platform.messages.info(refusalText(added.error(), RefusedChange::Add));
+        m_context.platform.messages.info(refusalText(added->error(), RefusedChange::Add));
         return;
     }
     m_panel->clear();

@@ -90,9 +90,17 @@ void EditWindow::changeRecord(RefusedChange change) {
         m_context.platform.messages.info(unreadRecordText(change));
         return;
     }
-    const StoreResult<RewriteOutcome> result =
-        change == RefusedChange::Save ? m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record())
-                                      : m_context.rewriter.removeRecord(m_recordNumber, m_asRead);
+    const std::optional<StoreResult<RewriteOutcome>> changed =
+        runAskingForPlainBook(m_context.platform.messages, [&](bool agreed) {
+            ChangeOptions options;
+            options.plainOverEmptiedBook = agreed;
+            return change == RefusedChange::Save
+                       ? m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record(), options)
+                       : m_context.rewriter.removeRecord(m_recordNumber, m_asRead, options);
+        });
+    if (!changed)
+        return;
+    const StoreResult<RewriteOutcome>& result = *changed;
     if (!result.ok()) {
         // The window stays open with the user's text, so nothing typed is lost.
         m_context.platform.messages.info(refusalText(result.error(), change));

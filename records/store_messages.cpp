@@ -45,6 +45,7 @@ QString headline(StoreError::Kind kind) {
     case StoreError::Kind::IoFailure:
     case StoreError::Kind::WrongBookKind:
     case StoreError::Kind::EmptyPassword:
+    case StoreError::Kind::EmptiedProtectedBook:
     case StoreError::Kind::None:
         break;
     }

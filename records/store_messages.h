@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/message_boxes.h"
+#include "store/store_result.h"
+
 #include <QString>
 
-struct StoreError;
+#include <optional>
 
 // What the record windows tell the user when the data file cannot give them what they asked for, or refuses a
 // change.
@@ -21,3 +24,16 @@ QString refusalText(const StoreError& error, RefusedChange change);
 
 // The message for Save Edit or Delete Record in an edit window whose record could not be read when it opened.
 QString unreadRecordText(RefusedChange change);
+
+// Runs a change of the book (change(agreed)). When the store refuses it as a plain write over a protected book that
+// is now empty (EmptiedProtectedBook), asks the store's question once with "Yes" and "No" and, on Yes, runs it
+// again agreed. None when the user answered No: nothing was written, and nothing more is to be said.
+template <typename Change>
+auto runAskingForPlainBook(MessageBoxes& messages, const Change& change) -> std::optional<decltype(change(false))> {
+    auto result = change(false);
+    if (result.ok() || result.error().kind != StoreError::Kind::EmptiedProtectedBook)
+        return result;
+    if (!messages.ask(result.error().message, QStringLiteral("Yes"), QStringLiteral("No")))
+        return std::nullopt;
+    return change(true);
+}

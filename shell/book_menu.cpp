@@ -4,6 +4,7 @@
 #include "platform/menu_command.h"
 #include "platform/message_boxes.h"
 #include "platform/wait_cursor.h"
+#include "records/store_messages.h"
 #include "shell/export_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/main_frame.h"
@@ -70,9 +71,15 @@ void BookMenu::importBook() {
     ImportPreviewWindow preview(planned.plan, path, plainBook, &m_frame);
     if (preview.exec() != QDialog::Accepted || !m_frame.closeRecordWindowsForChange())
         return;
-    const StoreStatus added = book.addRecords(planned.plan.records);
-    if (!added.ok()) {
-        messages.info(QStringLiteral("Nothing was imported. ") + added.error().message);
+    const std::optional<StoreStatus> added = runAskingForPlainBook(messages, [&](bool agreed) {
+        ChangeOptions options;
+        options.plainOverEmptiedBook = agreed;
+        return book.addRecords(planned.plan.records, options);
+    });
+    if (!added)
+        return;
+    if (!added->ok()) {
+        messages.info(QStringLiteral("Nothing was imported. ") + added->error().message);
         return;
     }
     messages.info(QStringLiteral("%1 added to the book.").arg(recordsWere(planned.plan.records.size())));
@@ -129,7 +136,7 @@ QList<EarlierBookRow> BookMenu::earlierBookRows(const EarlierBooks& books) {
     QList<EarlierBookRow> rows;
     for (const EarlierBook& earlier : listed.value())
         rows.append({earlier.fileName, folder.value() + QLatin1Char('/') + earlier.fileName, earlier.time,
-                     earlier.recordCount, earlier.isProtected});
+                     earlier.recordCount, earlier.isProtected, earlier.changeText()});
     return rows;
 }
 

@@ -21,7 +21,8 @@ EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
         this, "introLabel",
         QStringLiteral("Before every change the book as it was is kept: the last 10. Restoring one makes it the book "
                        "again, protection included; the book as it is now is kept first, so a restore can be undone "
-                       "too. A protected earlier book shows its count once its master password has opened it."));
+                       "too. A protected earlier book saved under another master password shows its count once that "
+                       "password has opened it. Each row says what the change after it was."));
     layout->addWidget(introLabel);
 
     listLabel = new QLabel(QStringLiteral("&Earlier books, the newest first:"), this);
@@ -29,11 +30,12 @@ EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
     bookList = new QTreeWidget(this);
     bookList->setObjectName(QStringLiteral("bookList"));
     bookList->setAccessibleName(QStringLiteral("Earlier books"));
-    bookList->setHeaderLabels({QStringLiteral("Kept at"), QStringLiteral("Records")});
+    bookList->setHeaderLabels(
+        {QStringLiteral("Kept at"), QStringLiteral("Records"), QStringLiteral("Change after it")});
     bookList->setRootIsDecorated(false);
     bookList->setAllColumnsShowFocus(true);
     bookList->setSelectionMode(QAbstractItemView::SingleSelection);
-    bookList->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    bookList->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     bookList->header()->setStretchLastSection(false);
     bookList->installEventFilter(this);
     listLabel->setBuddy(bookList);
@@ -53,7 +55,7 @@ EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
     connect(bookList, &QTreeWidget::itemDoubleClicked, this, &EarlierBooksWindow::requestRestore);
     connect(bookList, &QTreeWidget::currentItemChanged, this, &EarlierBooksWindow::updateButtons);
 
-    resize(520, 360);
+    resize(680, 360);
     bookList->setFocus();
     updateButtons();
 }
@@ -72,7 +74,9 @@ void EarlierBooksWindow::setRows(const QList<EarlierBookRow>& rows) {
         item->setText(0, row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         item->setText(1, countText(row));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setText(2, row.changeAfter);
     }
+    bookList->resizeColumnToContents(0);
     bookList->resizeColumnToContents(1);
     if (!rows.isEmpty())
         bookList->setCurrentItem(bookList->topLevelItem(0));

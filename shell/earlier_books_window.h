@@ -17,11 +17,12 @@ struct EarlierBookRow {
     QDateTime time;
     std::optional<qint64> recordCount; // unknown for a protected one not opened yet, or a damaged one
     bool isProtected = false;
+    QString changeAfter; // what the change after it was: "Delete Record: github.com", "change not recorded"
 };
 
-// The earlier books of the book, the newest first, each with the time of the change that replaced it and its
-// record count. "Restore..." (or Enter, or a double click, on a row) asks for the chosen one to be restored; the
-// frame's book menu does it and hands the window the new list.
+// The earlier books of the book, the newest first, each with the time of the change that replaced it, its record
+// count and what that change was. "Restore..." (or Enter, or a double click, on a row) asks for the chosen one to be
+// restored; the frame's book menu does it and hands the window the new list.
 class EarlierBooksWindow : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +37,7 @@ public:
 
     QLabel* introLabel = nullptr;
     QLabel* listLabel = nullptr;
-    QTreeWidget* bookList = nullptr; // columns: kept at, records
+    QTreeWidget* bookList = nullptr; // columns: kept at, records, change after it
     QPushButton* restoreButton = nullptr;
     QPushButton* closeButton = nullptr;
 

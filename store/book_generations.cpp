@@ -1,6 +1,7 @@
 #include "store/book_generations.h"
 
 #include "store/atomic_write.h"
+#include "store/change_note.h"
 #include "store/earlier_books_cleaning.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
@@ -104,9 +105,9 @@ StoreStatus copyBook(int bookFd, const QByteArray& path, const QByteArray& folde
 }
 
 // Keeps bookFile in folder under a name of its own; the name, or an error.
-StoreResult<QByteArray> keepGeneration(const QByteArray& bookFile, int bookFd, const QByteArray& folder) {
+StoreResult<QByteArray> keepGeneration(const QByteArray& bookFile, int bookFd, const QByteArray& folder,
+                                       const QByteArray& stamp) {
     const QByteArray stem = stemOf(bookFile);
-    const QByteArray stamp = QDateTime::currentDateTimeUtc().toString(QLatin1String(kStampFormat)).toLatin1();
     for (int clash = 1; clash <= kMostClashes; ++clash) {
         const QByteArray path = folder + '/' + generationName(stem, stamp, clash);
         if (::link(bookFile.constData(), path.constData()) == 0)
@@ -143,6 +144,14 @@ QDateTime GenerationFile::time() const {
     return t;
 }
 
+QByteArray generationStampNow() {
+    return QDateTime::currentDateTimeUtc().toString(QLatin1String(kStampFormat)).toLatin1();
+}
+
+bool isGenerationName(const QByteArray& bookFile, const QByteArray& name) {
+    return parseName(stemOf(bookFile), name).has_value();
+}
+
 QByteArray earlierBooksFolderOf(const QByteArray& bookFile) {
     return nativeDirectoryOf(bookFile) + '/' + EARLIER_BOOKS_FOLDER;
 }
@@ -174,13 +183,15 @@ bool isEarlierBookCopy(const QByteArray& bookFile, const QByteArray& name) {
     return parseName(stemOf(bookFile), name.left(base)).has_value();
 }
 
-StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace) {
+StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace,
+                            const QByteArray& stamp) {
     if (bookFd < 0)
         return replace();
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     if (StoreStatus made = makeFolder(folder); !made.ok())
         return made;
-    const StoreResult<QByteArray> kept = keepGeneration(bookFile, bookFd, folder);
+    const StoreResult<QByteArray> kept =
+        keepGeneration(bookFile, bookFd, folder, stamp.isEmpty() ? generationStampNow() : stamp);
     if (!kept.ok())
         return kept.error();
     const StoreStatus replaced = replace();
@@ -190,6 +201,8 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
     }
     // The old file is the generation's alone now: private, like the folder.
     ::chmod(kept.value().constData(), 0600);
+    moveSideNote(bookFile, bookFd, kept.value());
     prune(bookFile, baseNameOf(kept.value()));
+    removeStraySideNotes(bookFile);
     return replaced;
 }

@@ -15,7 +15,7 @@ bool sodiumReady() {
 BookKey::BookKey() {
     if (!sodiumReady())
         return;
-    m_bytes = static_cast<unsigned char*>(::sodium_malloc(KEY_BYTES));
+    m_bytes = static_cast<unsigned char*>(::sodium_malloc(KEY_BYTES + CHECK_KEY_BYTES));
     if (m_bytes)
         ::sodium_mprotect_noaccess(m_bytes);
 }
@@ -29,7 +29,7 @@ BookKey::~BookKey() {
 void BookKey::lock() {
     if (m_bytes && m_unlocked) {
         ::sodium_mprotect_readwrite(m_bytes);
-        ::sodium_memzero(m_bytes, KEY_BYTES);
+        ::sodium_memzero(m_bytes, KEY_BYTES + CHECK_KEY_BYTES);
         ::sodium_mprotect_noaccess(m_bytes);
     }
     m_headerStart.clear();
@@ -41,7 +41,7 @@ bool BookKey::set(const unsigned char* key, const QByteArray& headerStart) {
         return false;
     preventCoreDumps();
     ::sodium_mprotect_readwrite(m_bytes);
-    std::copy(key, key + KEY_BYTES, m_bytes);
+    std::copy(key, key + KEY_BYTES + CHECK_KEY_BYTES, m_bytes);
     ::sodium_mprotect_noaccess(m_bytes);
     m_headerStart = headerStart;
     m_unlocked = true;

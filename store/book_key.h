@@ -10,6 +10,9 @@
 class BookKey {
 public:
     static constexpr std::size_t KEY_BYTES = 32;
+    // The key of the header's key check, held beside the cipher key: with it a header of either format version
+    // under the same password and salt is known as this key's.
+    static constexpr std::size_t CHECK_KEY_BYTES = 32;
 
     BookKey();
     ~BookKey();
@@ -26,7 +29,8 @@ public:
     // The header bytes every book written under this key begins with (the magic up to the key check): which book
     // the key belongs to. Not secret.
     const QByteArray& headerStart() const { return m_headerStart; }
-    // Holds the key of KEY_BYTES bytes at key (itself in guarded memory) for the book whose header begins so.
+    // Holds the cipher key of KEY_BYTES bytes at key, followed there by the check key of CHECK_KEY_BYTES (itself in
+    // guarded memory), for the book whose header begins so.
     // Also stops the process from leaving core dumps, which would hold the key. False when no guarded memory could
     // be had.
     bool set(const unsigned char* key, const QByteArray& headerStart);
@@ -41,6 +45,7 @@ public:
         Use(const Use&) = delete;
         Use& operator=(const Use&) = delete;
         const unsigned char* bytes() const { return m_key.m_bytes; }
+        const unsigned char* checkKey() const { return m_key.m_bytes + KEY_BYTES; }
 
     private:
         const BookKey& m_key;

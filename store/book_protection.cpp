@@ -2,6 +2,7 @@
 
 #include "store/book_generations.h"
 #include "store/book_key.h"
+#include "store/change_note.h"
 #include "store/data_file_rewrite.h"
 #include "store/earlier_books.h"
 #include "store/file_reader.h"
@@ -140,6 +141,7 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
     rewrite.createMissing = true;
     rewrite.bookChange = BookChange::Protect;
     rewrite.writeKey = &key;
+    rewrite.note.command = SET_MASTER_PASSWORD_COMMAND;
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
     // Its plain earlier books went with the rewrite (cleanEarlierBooks); the protected ones stay.
@@ -177,6 +179,7 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
+    rewrite.note.command = CHANGE_MASTER_PASSWORD_COMMAND;
     for (const BookKey* superseding : superseded)
         rewrite.supersededKeys.push_back(superseding->headerStart());
     // Once the book is rewritten the change is done (an earlier book that could not be rewritten is gone instead).
@@ -195,6 +198,7 @@ StoreStatus BookProtection::removeMasterPassword(QString current) {
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Unprotect;
+    rewrite.note.command = REMOVE_MASTER_PASSWORD_COMMAND;
     if (StoreStatus written = rewriteOnce(m_directory, rewrite); !written.ok())
         return written;
     m_key->lock();

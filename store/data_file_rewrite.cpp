@@ -288,6 +288,12 @@ private:
     qsizetype m_bookSize;
 };
 
+// Bytes that may hold a record's text (a change note's detail), wiped when they go.
+struct WipedBytes {
+    QByteArray bytes;
+    ~WipedBytes() { wipeBytes(bytes.data(), bytes.size()); }
+};
+
 } // namespace
 
 RecordSpan encodedSpan(QByteArrayView encoded) {
@@ -326,11 +332,20 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
     const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
     cleanEarlierBooks(target.value().file, startOf(bytes));
-    // The last step of every change: the book as it was is kept among the earlier books, then replaced; what must not
-    // stay beside the book it has become goes.
+    // The earlier book this change makes of the book is named by this stamp, which its note names too.
+    const QByteArray stamp = exists ? generationStampNow() : QByteArray();
+    const auto note = [&] {
+        ChangeNote stamped = rewrite.note;
+        stamped.replaced = stamp;
+        return stamped;
+    };
+    bool writtenProtected = false;
+    // The last step of every change: the book as it was is kept among the earlier books, then replaced; then the
+    // side note of the book written, and what must not stay beside the book it has become goes.
     const auto replaceKeeping = [&] {
-        const StoreStatus replaced =
-            keepEarlierBook(target.value().file, exists ? reader.descriptor() : -1, [&]() -> StoreStatus {
+        const StoreStatus replaced = keepEarlierBook(
+            target.value().file, exists ? reader.descriptor() : -1,
+            [&]() -> StoreStatus {
                 if (!rewrite.supersededKeys.empty() && rewrite.writeKey) {
                     const StoreStatus journalled =
                         journalKeyChange(target.value().file, rewrite.writeKey->headerStart(), rewrite.supersededKeys);
@@ -338,7 +353,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                         return journalled;
                 }
                 return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
-            });
+            },
+            stamp);
+        if (replaced.ok())
+            writeSideNote(target.value().file, note(), writtenProtected);
         if (replaced.ok() && rewrite.afterReplace)
             rewrite.afterReplace();
         const QByteArrayView now = !replaced.ok()          ? bytes
@@ -354,6 +372,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         if (exists && replacement.value() == bytes)
             return {};
         memory.pieces.assign(1, replacement.value());
+        writtenProtected = isProtectedBook(replacement.value());
         return replaceKeeping();
     }
 
@@ -402,17 +421,32 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
         return {};
+    if (exists && !writesProtected && !rewrite.plainOverEmptiedBook &&
+        isEmptiedProtectedBook(target.value().file, bytes))
+        return storeError(
+            StoreError::Kind::EmptiedProtectedBook,
+            QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new plain book?").arg(path));
     if (!writesProtected) {
         if (StoreStatus plain = checkPlainStart(memory.pieces, path); !plain.ok())
             return plain;
     }
+    WipedBytes section;
     if (writesProtected) {
         const BookKey* key = rewrite.bookChange == BookChange::None ? rewrite.key : rewrite.writeKey;
         if (!key || !key->isUnlocked())
             return storeError(StoreError::Kind::BookLocked,
                               QStringLiteral("There is no master password's key to protect \"%1\" with.").arg(path));
+        // The note, detail and all, goes inside the encryption, after the records.
+        const WipedBytes entries{encodeBookEntries(changeNoteEntries(note()))};
+        if (!entries.bytes.isEmpty()) {
+            section.bytes.reserve(entries.bytes.size() + 1);
+            section.bytes.append(BOOK_SECTION_MARK);
+            section.bytes.append(entries.bytes);
+            memory.pieces.push_back(section.bytes);
+        }
         const QByteArrayView sealed = sealProtectedBook(memory.pieces, *key, memory.sealed);
         memory.pieces.assign(1, sealed);
+        writtenProtected = true;
     }
     return replaceKeeping();
 }

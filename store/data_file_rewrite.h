@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/change_note.h"
 #include "store/file_layout.h"
 #include "store/store_result.h"
 #include "store/text_codec.h"
@@ -72,6 +73,14 @@ struct Rewrite {
     // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
     // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
     std::function<StoreResult<QByteArrayView>()> replacement;
+    // What the change was (store/change_note.h): kept inside a protected book written (its detail only there), and
+    // in the side note beside the book; none when empty. A replacement may fill in its detail when it runs. Its
+    // stamp is set by the rewrite.
+    ChangeNote note;
+    // The user agreed to write a plain book where a protected book was emptied (isEmptiedProtectedBook); without it
+    // such a write is refused with EmptiedProtectedBook, whose message is the question. A replacement is the
+    // user's choice of an earlier book, and is never refused so.
+    bool plainOverEmptiedBook = false;
     // For Reprotect: BookKey::headerStart() of every key of the old master password. Journalled before the rename
     // (journalKeyChange), so that no earlier book sealed under one of them outlives the change, even when a kill
     // cuts it short.
@@ -82,8 +91,8 @@ struct Rewrite {
 };
 
 // The one way the data file changes: lock, read, decrypt a protected book, parse, check, apply the change, sort,
-// encrypt a protected book, write a complete copy, flush it, keep the file as it was among the earlier books
-// (keepEarlierBook), rename the copy over the data file, flush the directory.
+// encrypt a protected book (its change note inside), write a complete copy, flush it, keep the file as it was among
+// the earlier books (keepEarlierBook), rename the copy over the data file, flush the directory, write the side note.
 // The decrypted text of a protected book stays in memory, wiped when the rewrite ends; only its sealed form is
 // written. An error means the file is as it was; once the copy
 // has taken the file's place, the change is done and reported so. A data file that is a symbolic link is written

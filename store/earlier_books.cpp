@@ -46,10 +46,11 @@ class OpenedGeneration {
 public:
     ~OpenedGeneration() { wipeBytes(m_buffer.data(), m_buffer.size()); }
     // bytes: the protected book. The records' count, or the error of opening it.
-    StoreResult<QByteArrayView> open(QByteArrayView bytes, const BookKey* key, const QString& shown) {
+    StoreResult<QByteArrayView> open(QByteArrayView bytes, const BookKey* key, const QString& shown,
+                                     QByteArrayView* section = nullptr) {
         m_buffer.resize(bytes.size());
         std::copy(bytes.begin(), bytes.end(), m_buffer.begin());
-        return openProtectedBook(m_buffer, bytes.size(), key, shown);
+        return openProtectedBook(m_buffer, bytes.size(), key, shown, section);
     }
 
 private:
@@ -60,10 +61,10 @@ private:
 // used; BookLocked when none is.
 StoreResult<QByteArrayView> openWithFittingKey(OpenedGeneration& generation, QByteArrayView bytes,
                                                const std::vector<const BookKey*>& keys, const QString& shown,
-                                               const BookKey*& used) {
+                                               const BookKey*& used, QByteArrayView* section = nullptr) {
     StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
     for (const BookKey* key : keys) {
-        text = generation.open(bytes, key, shown);
+        text = generation.open(bytes, key, shown, section);
         if (text.ok() || text.error().kind != StoreError::Kind::BookLocked) {
             used = key;
             break;
@@ -81,6 +82,50 @@ StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown) {
                                          "record.")
                               .arg(shown));
     return static_cast<qint64>(layout.records.size());
+}
+
+// What the listing learns of one book: its count, and the notes it keeps of the change that wrote it.
+struct BookSeen {
+    std::optional<qint64> count;
+    bool isProtected = false;
+    std::optional<ChangeNote> inside; // from inside a protected book the key opens
+    std::optional<ChangeNote> side;   // its side note, when it names these bytes
+};
+
+BookSeen seeBook(const QByteArray& path, const BookKey* key, QByteArray& buffer, FileLayout& layout) {
+    BookSeen seen;
+    const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
+    if (!bytes.ok())
+        return seen;
+    seen.side = readSideNote(path);
+    if (!isProtectedBook(bytes.value())) {
+        parseLayout(bytes.value(), layout, ParsePurpose::ForReading);
+        if (layout.wellFormed())
+            seen.count = static_cast<qint64>(layout.records.size());
+        return seen;
+    }
+    seen.isProtected = true;
+    if (!key || !key->isUnlocked())
+        return seen;
+    const QString shown = QFile::decodeName(path);
+    OpenedGeneration generation;
+    QByteArrayView section;
+    const StoreResult<QByteArrayView> text = generation.open(bytes.value(), key, shown, &section);
+    if (!text.ok())
+        return seen;
+    if (const StoreResult<qint64> count = countRecords(text.value(), shown); count.ok())
+        seen.count = count.value();
+    seen.inside = changeNoteOf(decodeBookEntries(section));
+    return seen;
+}
+
+// The note of the change that made the earlier book stamped so into the book seen after it: the one inside it, else
+// its side note, whichever names that stamp (a note naming another was written over a book since removed).
+std::optional<ChangeNote> noteFor(const BookSeen& after, const QByteArray& stamp) {
+    for (const std::optional<ChangeNote>* note : {&after.inside, &after.side})
+        if (*note && (*note)->replaced == stamp)
+            return **note;
+    return std::nullopt;
 }
 } // namespace
 
@@ -109,17 +154,13 @@ StoreResult<QList<EarlierBook>> EarlierBooks::list() const {
         return earlierBooksFolderRefused(folder, usable.error());
     const std::vector<GenerationFile> files = generationFiles(book.value());
     QList<EarlierBook> books;
+    // Each row's change is noted in the book after it: the book itself for the newest.
+    BookSeen after = seeBook(book.value(), m_key.get(), m_memory->buffer, m_memory->layout);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
-        EarlierBook earlier{QFile::decodeName(it->name), it->time(), std::nullopt, false};
-        const StoreResult<QByteArrayView> bytes = readGeneration(folder + '/' + it->name, m_memory->buffer);
-        if (bytes.ok() && isProtectedBook(bytes.value())) {
-            earlier.isProtected = true;
-        } else if (bytes.ok()) {
-            parseLayout(bytes.value(), m_memory->layout, ParsePurpose::ForReading);
-            if (m_memory->layout.wellFormed())
-                earlier.recordCount = static_cast<qint64>(m_memory->layout.records.size());
-        }
-        books.append(earlier);
+        const BookSeen seen = seeBook(folder + '/' + it->name, m_key.get(), m_memory->buffer, m_memory->layout);
+        books.append(EarlierBook{QFile::decodeName(it->name), it->time(), seen.count, seen.isProtected,
+                                 noteFor(after, it->stamp)});
+        after = seen;
     }
     return books;
 }
@@ -157,7 +198,7 @@ StoreResult<qint64> EarlierBooks::open(const QString& fileName, QString password
     return count;
 }
 
-StoreStatus EarlierBooks::restore(const QString& fileName) {
+StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& options) {
     const QByteArray name = QFile::encodeName(fileName);
     QByteArray buffer;
     FileLayout layout;
@@ -166,6 +207,12 @@ StoreStatus EarlierBooks::restore(const QString& fileName) {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
+    rewrite.note = options.note.value_or(ChangeNote{RESTORE_COMMAND, {}, false, {}});
+    // The count restored, once the earlier book is read.
+    const auto noteCount = [&](qint64 count) {
+        if (!options.note)
+            rewrite.note.detail = recordCountText(count);
+    };
     // Under the book's lock, so the earlier book cannot go while it is read. The book becomes the file as it was,
     // byte for byte: a protected one stays protected under the password it was saved with.
     rewrite.replacement = [&]() -> StoreResult<QByteArrayView> {
@@ -190,6 +237,8 @@ StoreStatus EarlierBooks::restore(const QString& fileName) {
                                       .arg(shown));
             if (!text.ok())
                 return text.error();
+            if (const StoreResult<qint64> count = countRecords(text.value(), shown); count.ok())
+                noteCount(count.value());
             return bytes.value();
         }
         parseLayout(bytes.value(), layout, ParsePurpose::ForWriting);
@@ -198,6 +247,7 @@ StoreStatus EarlierBooks::restore(const QString& fileName) {
                               QStringLiteral("The earlier book \"%1\" cannot be read as a book of eleven lines per "
                                              "record, so it is not restored.")
                                   .arg(shown));
+        noteCount(static_cast<qint64>(layout.records.size()));
         return bytes.value();
     };
     if (StoreStatus restored = rewriteDataFile(m_directory, rewrite, *m_memory); !restored.ok())
@@ -233,10 +283,8 @@ std::vector<std::unique_ptr<BookKey>> earlierBookKeysOf(const QString& directory
             continue;
         // The header is all a key is derived from and told by.
         const QByteArray start = reader.peek(PROTECTED_DETECT_BYTES);
-        if (!isProtectedBook(start) || !readProtectedHeader(start, shown).ok() ||
-            start.startsWith(known.headerStart()) ||
-            std::any_of(derived.begin(), derived.end(),
-                        [&](const auto& key) { return start.startsWith(key->headerStart()); }) ||
+        if (!isProtectedBook(start) || !readProtectedHeader(start, shown).ok() || keyFitsBook(known, start) ||
+            std::any_of(derived.begin(), derived.end(), [&](const auto& key) { return keyFitsBook(*key, start); }) ||
             std::any_of(tried.begin(), tried.end(), [&](const QByteArray& other) { return start.startsWith(other); }))
             continue;
         tried.push_back(start.left(known.headerStart().size()));
@@ -267,15 +315,26 @@ StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const
             continue;
         OpenedGeneration generation;
         const BookKey* used = nullptr;
-        const StoreResult<QByteArrayView> text = openWithFittingKey(generation, bytes.value(), from, shown, used);
+        QByteArrayView section;
+        const StoreResult<QByteArrayView> text =
+            openWithFittingKey(generation, bytes.value(), from, shown, used, &section);
         if (!text.ok())
             continue; // another password's, or damaged: left as it is
-        const QByteArrayView resealed = sealProtectedBook({text.value()}, to, sealed);
+        // Its change note stays inside it, and its side note is made to name its new bytes.
+        std::vector<QByteArrayView> pieces{text.value()};
+        if (!section.isEmpty())
+            pieces.insert(pieces.end(), {QByteArrayView(&BOOK_SECTION_MARK, 1), section});
+        const std::optional<ChangeNote> side = readSideNote(path);
+        const QByteArrayView resealed = sealProtectedBook(pieces, to, sealed);
         const StoreStatus written = replaceFileAtomically(
             ReplaceTarget{path, path + EARLIER_BOOK_COPY_SUFFIX, folder, true}, {resealed}, nullptr);
-        if (written.ok())
+        if (written.ok()) {
+            if (side)
+                writeSideNote(path, *side, true);
             continue;
+        }
         removed = ::unlink(path.constData()) == 0 || removed;
+        ::unlink((path + CHANGE_NOTE_SUFFIX).constData());
         if (result.ok())
             result = storeError(written.error().kind,
                                 QStringLiteral("The earlier book \"%1\" could not be written under the new master "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/change_note.h"
 #include "store/store_result.h"
 
 #include <QDateTime>
@@ -21,6 +22,12 @@ struct EarlierBook {
     std::optional<qint64> recordCount;
     // It is a protected book, as its header says: it opens only with the master password it was saved with.
     bool isProtected = false;
+    // What the change after it was, as the book that change wrote keeps it (store/change_note.h): in full from a
+    // plain book's side note or from inside a protected book the book's key opens; the command alone from a
+    // protected book it does not open. None when that change was not recorded.
+    std::optional<ChangeNote> changeAfter;
+    // changeAfter's text, or "change not recorded".
+    QString changeText() const { return changeAfter ? changeAfter->text() : CHANGE_NOT_RECORDED_TEXT; }
 };
 
 // The earlier books of the book in a directory ("pbook.dat" there, or the final target of the link it is): the ones
@@ -37,7 +44,8 @@ public:
     // The folder they are kept in, for messages.
     StoreResult<QString> folder() const;
 
-    // Every earlier book, the newest first; none when none was kept yet.
+    // Every earlier book, the newest first; none when none was kept yet. A protected one saved under the key the
+    // book holds now (the same password and salt) is opened with it for its count.
     StoreResult<QList<EarlierBook>> list() const;
 
     // Opens the protected earlier book named fileName with the master password it was saved with, and keeps its
@@ -49,8 +57,9 @@ public:
     // as an earlier book first, so a restore can be undone. Nothing changes when the two are the same. The book
     // becomes what the earlier book was, protection included: a protected one needs its key, held already by the
     // book (the same master password) or by open(), else BookLocked; afterwards the book's key is that one. A plain
-    // one leaves the book plain and its key locked.
-    StoreStatus restore(const QString& fileName);
+    // one leaves the book plain and its key locked. Noted as "Restore" with the count restored, unless options
+    // give another note; a restore is never refused as a plain write over an emptied protected book.
+    StoreStatus restore(const QString& fileName, const ChangeOptions& options = {});
 
 private:
     QString m_directory;
@@ -71,5 +80,6 @@ std::vector<std::unique_ptr<BookKey>> earlierBookKeysOf(const QString& directory
 // written anew under to, each replaced in one step, so that the old master password opens none of them: one that
 // cannot be written (a full disk) is removed instead. Earlier books under another password stay as they are, and so
 // do damaged ones here (the cleaning that follows the change, cleanEarlierBooks, removes those still sealed under one
-// of from). The error names the first earlier book removed so; the others are rewritten all the same.
+// of from). Each keeps its change note inside, and its side note is written anew to name the new file; one removed
+// takes its side note along. The error names the first earlier book removed so; the others are rewritten all the same.
 StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const BookKey*>& from, const BookKey& to);

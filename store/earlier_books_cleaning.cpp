@@ -2,6 +2,7 @@
 
 #include "store/atomic_write.h"
 #include "store/book_generations.h"
+#include "store/change_note.h"
 #include "store/data_file_lock.h"
 #include "store/data_file_rewrite.h"
 #include "store/file_reader.h"
@@ -102,7 +103,7 @@ QByteArray startOf(const QByteArray& path) {
 }
 
 bool sealedUnderOneOf(QByteArrayView start, const std::vector<QByteArray>& keys) {
-    return std::any_of(keys.begin(), keys.end(), [&](const QByteArray& key) { return start.startsWith(key); });
+    return std::any_of(keys.begin(), keys.end(), [&](const QByteArray& key) { return sealedUnderKey(start, key); });
 }
 } // namespace
 
@@ -167,7 +168,7 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart) {
     ::unlink((journal + LINKED_COPY_SUFFIX).constData());
     const std::optional<KeyChange> change = readJournal(journal);
     const bool isProtected = isProtectedBook(bookStart);
-    const bool changed = change && isProtected && bookStart.startsWith(change->newKey);
+    const bool changed = change && isProtected && sealedUnderKey(bookStart, change->newKey);
     bool removed = false;
     const int fd = usable.value() ? openFolder(folder) : -1;
     if (fd >= 0) {
@@ -180,6 +181,8 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart) {
             if (!isProtectedBook(start) || (changed && sealedUnderOneOf(start, change->oldKeys)))
                 removed = ::unlinkat(fd, file.name.constData(), 0) == 0 || removed;
         }
+        // The side notes of the earlier books gone (now, or by a run a kill cut off before their notes went).
+        removed = removeStraySideNotes(bookFile) || removed;
         // The removals reach the disk before the journal that calls for them goes.
         if (removed)
             ::fsync(fd);

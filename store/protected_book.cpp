@@ -161,7 +161,60 @@ StoreStatus calibrate(const std::function<StoreStatus(KdfCost)>& deriveAt, KdfCo
     }
 }
 
+// The header's start that books written under this key begin with: the book's own from the magic to the salt, in
+// the version the program writes, and its key check for that.
+QByteArray writtenStart(QByteArrayView book, const unsigned char* derived) {
+    QByteArray start = book.first(kNonceAt).toByteArray();
+    if (qFromLittleEndian<quint16>(start.constData() + kVersionAt) != PROTECTED_FORMAT_VERSION) {
+        qToLittleEndian<quint16>(PROTECTED_FORMAT_VERSION, start.data() + kVersionAt);
+        keyCheck(bytesOf(start), derived, bytesOf(start, kKeyCheckAt));
+    }
+    return start;
+}
+
+// Where a version 2 text's section begins: its first NUL byte that begins a line; the text's end when none does.
+qsizetype sectionStart(QByteArrayView text) {
+    for (qsizetype at = text.indexOf(BOOK_SECTION_MARK); at >= 0; at = text.indexOf(BOOK_SECTION_MARK, at + 1))
+        if (at == 0 || text[at - 1] == '\n')
+            return at;
+    return text.size();
+}
+
+bool isEntryName(QByteArrayView name) {
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
 } // namespace
+
+QByteArray encodeBookEntries(const BookEntries& entries) {
+    QByteArray lines;
+    for (const BookEntry& entry : entries) {
+        if (!isEntryName(entry.name))
+            continue;
+        QString value = entry.value;
+        for (QChar& c : value)
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0))
+                c = QLatin1Char(' ');
+        lines += entry.name + ": " + value.toUtf8() + '\n';
+    }
+    return lines;
+}
+
+BookEntries decodeBookEntries(QByteArrayView lines) {
+    BookEntries entries;
+    while (!lines.isEmpty()) {
+        const qsizetype end = lines.indexOf('\n');
+        const QByteArrayView line = end < 0 ? lines : lines.first(end);
+        lines = end < 0 ? QByteArrayView() : lines.sliced(end + 1);
+        const qsizetype colon = line.indexOf(": ");
+        if (colon <= 0 || !isEntryName(line.first(colon)))
+            continue;
+        entries.push_back({line.first(colon).toByteArray(), QString::fromUtf8(line.sliced(colon + 2))});
+    }
+    return entries;
+}
 
 void wipeBytes(void* data, qsizetype size) {
     if (size > 0)
@@ -226,11 +279,13 @@ StoreResult<ProtectedHeader> readProtectedHeader(QByteArrayView book, const QStr
     ProtectedHeader header;
     header.bytes = book.first(PROTECTED_HEADER_BYTES);
     header.version = qFromLittleEndian<quint16>(book.data() + kVersionAt);
-    if (header.version != PROTECTED_FORMAT_VERSION)
+    if (header.version < PROTECTED_FORMAT_OLDEST_VERSION || header.version > PROTECTED_FORMAT_VERSION)
         return damaged(QStringLiteral("The protected book \"%1\" is in format version %2, which this program does "
-                                      "not know (version %3): it was written by a newer program, or it is damaged.")
+                                      "not know (versions %3 to %4): it was written by a newer program, or it is "
+                                      "damaged.")
                            .arg(path)
                            .arg(header.version)
+                           .arg(PROTECTED_FORMAT_OLDEST_VERSION)
                            .arg(PROTECTED_FORMAT_VERSION));
     if (static_cast<quint8>(book[kKdfAt]) != kKdfArgon2id ||
         static_cast<quint8>(book[kCipherAt]) != kCipherXChaCha20Poly1305)
@@ -274,7 +329,7 @@ StoreStatus deriveBookKey(QString password, QByteArrayView book, const QString& 
     keyCheck(bytesOf(book), derived.data(), check);
     if (::sodium_memcmp(check, bytesOf(book, kKeyCheckAt), sizeof check) != 0)
         return storeError(StoreError::Kind::WrongPassword, QStringLiteral("The master password is wrong."));
-    if (!key.set(derived.data(), book.first(kNonceAt).toByteArray()))
+    if (!key.set(derived.data(), writtenStart(book, derived.data())))
         return noGuardedMemory();
     return {};
 }
@@ -308,13 +363,33 @@ StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& 
     return {};
 }
 
+bool sealedUnderKey(QByteArrayView bookStart, QByteArrayView keyStart) {
+    if (keyStart.size() < kNonceAt || bookStart.size() < kNonceAt)
+        return false;
+    return bookStart.first(kNonceAt) == keyStart.first(kNonceAt) ||
+           (bookStart.first(kVersionAt) == keyStart.first(kVersionAt) &&
+            bookStart.sliced(kKdfAt, kKeyCheckAt - kKdfAt) == keyStart.sliced(kKdfAt, kKeyCheckAt - kKdfAt));
+}
+
 bool keyFitsBook(const BookKey& key, QByteArrayView bookStart) {
-    return key.isUnlocked() && bookStart.size() >= kNonceAt &&
-           bookStart.first(kNonceAt) == QByteArrayView(key.headerStart());
+    if (!key.isUnlocked() || bookStart.size() < kNonceAt)
+        return false;
+    const QByteArrayView start(key.headerStart());
+    if (bookStart.first(kNonceAt) == start)
+        return true;
+    // One of another version (a version 1 book the key was derived for) with the same derivation and salt fits when
+    // its key check is the one the key's check key makes.
+    if (bookStart.sliced(kKdfAt, kKeyCheckAt - kKdfAt) != start.sliced(kKdfAt, kKeyCheckAt - kKdfAt))
+        return false;
+    unsigned char check[crypto_generichash_BYTES];
+    const BookKey::Use use(key);
+    ::crypto_generichash(check, sizeof check, bytesOf(bookStart), kKeyCheckAt, use.checkKey(),
+                         BookKey::CHECK_KEY_BYTES);
+    return ::sodium_memcmp(check, bytesOf(bookStart, kKeyCheckAt), sizeof check) == 0;
 }
 
 StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
-                                              const QString& path) {
+                                              const QString& path, QByteArrayView* section) {
     const QByteArrayView book(bytes.constData(), size);
     const StoreResult<ProtectedHeader> header = readProtectedHeader(book, path);
     if (!header.ok())
@@ -339,7 +414,11 @@ StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size,
         return damaged(QStringLiteral("The protected book \"%1\" is damaged: its contents are not what was written "
                                       "with its master password (a byte changed, missing or added).")
                            .arg(path));
-    return QByteArrayView(bytes.constData() + PROTECTED_HEADER_BYTES, textSize);
+    const QByteArrayView whole(bytes.constData() + PROTECTED_HEADER_BYTES, textSize);
+    const qsizetype records = header.value().version >= 2 ? sectionStart(whole) : whole.size();
+    if (section)
+        *section = records < whole.size() ? whole.sliced(records + 1) : QByteArrayView();
+    return whole.first(records);
 }
 
 QByteArrayView sealProtectedBook(const std::vector<QByteArrayView>& pieces, const BookKey& key, QByteArray& out) {

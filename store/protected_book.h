@@ -19,7 +19,10 @@ class BookKey;
 
 inline constexpr qsizetype PROTECTED_HEADER_BYTES = 128;
 inline constexpr qsizetype PROTECTED_TAG_BYTES = 16;
-inline constexpr quint16 PROTECTED_FORMAT_VERSION = 1;
+// The version the program writes. Version 1 is read too: its text is the records alone; version 2's text may go
+// on, after the records, with a section of named entries (below).
+inline constexpr quint16 PROTECTED_FORMAT_VERSION = 2;
+inline constexpr quint16 PROTECTED_FORMAT_OLDEST_VERSION = 1;
 
 // A book that begins with the magic (a line feed, a zero byte, "PBOOK", 0x1A) is a protected one: no book of text
 // begins so (its first line would be empty), so a reader of plain books stops at its first line. A file is taken as
@@ -74,16 +77,39 @@ StoreStatus deriveBookKey(QString password, QByteArrayView book, const QString& 
 // password, wiped as above. EmptyPassword for an empty password.
 StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& key);
 
-// Decrypts the protected book held in bytes[0, size) in place with the key: the text, inside bytes. BookLocked
-// when there is no key, it is not unlocked or it belongs to another header (the book was protected anew since),
-// DamagedBook when the text is not exactly what was encrypted under that key.
+// Decrypts the protected book held in bytes[0, size) in place with the key: the records' text, inside bytes. A key
+// opens the books of either version saved under its password and salt. BookLocked when there is no key, it is not
+// unlocked or it belongs to another header (the book was protected anew since), DamagedBook when the text is not
+// exactly what was encrypted under that key. section, when given, gets the bytes of a version 2 book's section of
+// entries after the records (empty when it has none), also inside bytes.
 StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
-                                              const QString& path);
+                                              const QString& path, QByteArrayView* section = nullptr);
+
+// The section of a version 2 book: after the records' text, a NUL byte (where a line would begin: no line of a
+// record begins so), then entries, each a line "name: value" ended by LF; a name is lower-case ASCII letters,
+// digits and "-", a value UTF-8 text without a line break or NUL. A reader skips the entries it does not know.
+// The same lines are the side notes beside a book (store/change_note.h).
+inline constexpr char BOOK_SECTION_MARK = '\0';
+struct BookEntry {
+    QByteArray name;
+    QString value;
+    bool operator==(const BookEntry&) const = default;
+};
+using BookEntries = std::vector<BookEntry>;
+// The lines of the entries (no mark); a line break or NUL in a value becomes a space.
+QByteArray encodeBookEntries(const BookEntries& entries);
+// The entries of those lines; lines that are no entry are skipped.
+BookEntries decodeBookEntries(QByteArrayView lines);
 
 // The key is unlocked and belongs to the protected book beginning with bookStart (its header up to the key check:
 // the salt and the costs it was derived with). A book protected anew since (another master password, set by another
 // running copy, or another book put in its place) begins otherwise, and the key opens nothing of it.
 bool keyFitsBook(const BookKey& key, QByteArrayView bookStart);
+
+// The protected book beginning with bookStart is sealed under the key whose BookKey::headerStart() is keyStart: it
+// begins so, or it is of another format version (a version 1 book, whose key check differs) with the same
+// derivation, costs and salt. A salt is drawn afresh for every key, so it names the key; no secret is needed to tell.
+bool sealedUnderKey(QByteArrayView bookStart, QByteArrayView keyStart);
 
 // The protected book of the text given as pieces, one after the other: the header of the key with a fresh nonce,
 // then the text encrypted, written into out (its memory is kept). The key must be unlocked.

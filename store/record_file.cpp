@@ -163,9 +163,11 @@ StoreError endsInside(qint64 record, const QString& path) {
 // Adds the records at the end of the file, then sorts or not. Each is checked and encoded in the character set of
 // the book being written, all into memory.added with the room for all set aside first (no copy of the text is left
 // behind unwiped); a record that cannot be stored refuses the whole change.
-StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& memory,
-                     std::span<const Record> records, bool sort) {
+StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& memory, std::span<const Record> records,
+                     bool sort, const ChangeOptions& options = {}, ChangeNote note = {}) {
     Rewrite rewrite;
+    rewrite.note = options.note.value_or(std::move(note));
+    rewrite.plainOverEmptiedBook = options.plainOverEmptiedBook;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
     rewrite.sort = sort;
@@ -295,13 +297,15 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
     return endsInside(n, dataFilePath());
 }
 
-StoreStatus RecordFile::addRecord(const Record& record) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, true);
+StoreStatus RecordFile::addRecord(const Record& record, const ChangeOptions& options) {
+    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, true, options,
+                    ChangeNote{ADD_NAME_COMMAND, record[RecordField::Website], true, {}});
 }
 
-StoreStatus RecordFile::addRecords(const QList<Record>& records) {
+StoreStatus RecordFile::addRecords(const QList<Record>& records, const ChangeOptions& options) {
     return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory),
-                    {records.constData(), static_cast<std::size_t>(records.size())}, true);
+                    {records.constData(), static_cast<std::size_t>(records.size())}, true, options,
+                    ChangeNote{IMPORT_COMMAND, addedCountText(records.size()), false, {}});
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/change_note.h"
 #include "store/record.h"
 #include "store/store_files.h"
 #include "store/store_result.h"
@@ -75,16 +76,19 @@ public:
 
     // Adds the record and writes the file sorted, in one replacement, creating the file when missing: the result
     // is what appendRecord followed by sortRecords gives (equal names keep their order, the new one last).
-    StoreStatus addRecord(const Record& record);
+    // Noted as "Add Name" with the record's website unless options give another note (store/change_note.h).
+    StoreStatus addRecord(const Record& record, const ChangeOptions& options = {});
 
     // Adds every record and writes the file sorted, in one replacement (one lock, one sort, one write), creating the
     // file when missing: the result is what adding them one by one gives. Refused whole when one cannot be stored.
-    StoreStatus addRecords(const QList<Record>& records);
+    // Noted as "Import" with the count added ("20 added") unless options give another note.
+    StoreStatus addRecords(const QList<Record>& records, const ChangeOptions& options = {});
 
-    // Adds the record at the end, creating the file when missing. Does not sort.
+    // Adds the record at the end, creating the file when missing. Does not sort. No command of the menus: the book
+    // it writes has no change note, and over an emptied protected book it is refused (EmptiedProtectedBook).
     StoreStatus appendRecord(const Record& record);
 
-    // Re-sorts the whole file by each record's stored first line (ordinal, stable).
+    // Re-sorts the whole file by each record's stored first line (ordinal, stable). No command of the menus either.
     StoreStatus sortRecords();
 
 private:

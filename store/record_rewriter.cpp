@@ -12,10 +12,15 @@ namespace {
 // Takes record n out of the file and adds the replacement, when there is one, at the end of the others; the
 // rewrite then sorts them by name.
 StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key, StoreMemory& memory, int n,
-                                    const Record& asRead, const std::optional<Record>& replacement) {
+                                    const Record& asRead, const std::optional<Record>& replacement,
+                                    const ChangeOptions& options) {
     const QString path = appFilePath(directory, DATA_FILE_NAME);
     RewriteOutcome outcome;
     Rewrite change;
+    change.note = options.note.value_or(
+        replacement ? ChangeNote{SAVE_EDIT_COMMAND, (*replacement)[RecordField::Website], true, {}}
+                    : ChangeNote{DELETE_RECORD_COMMAND, asRead[RecordField::Website], true, {}});
+    change.plainOverEmptiedBook = options.plainOverEmptiedBook;
     change.copyName = REWRITE_COPY_NAME;
     change.key = key;
     change.change = [&](RecordSpans& records, BookText text) -> StoreStatus {
@@ -61,10 +66,11 @@ RecordRewriter::~RecordRewriter() = default;
 RecordRewriter::RecordRewriter(RecordRewriter&&) noexcept = default;
 RecordRewriter& RecordRewriter::operator=(RecordRewriter&&) noexcept = default;
 
-StoreResult<RewriteOutcome> RecordRewriter::replaceRecord(int n, const Record& asRead, const Record& replacement) {
-    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, replacement);
+StoreResult<RewriteOutcome> RecordRewriter::replaceRecord(int n, const Record& asRead, const Record& replacement,
+                                                          const ChangeOptions& options) {
+    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, replacement, options);
 }
 
-StoreResult<RewriteOutcome> RecordRewriter::removeRecord(int n, const Record& asRead) {
-    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, std::nullopt);
+StoreResult<RewriteOutcome> RecordRewriter::removeRecord(int n, const Record& asRead, const ChangeOptions& options) {
+    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, std::nullopt, options);
 }

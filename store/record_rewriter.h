@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/change_note.h"
 #include "store/record.h"
 #include "store/store_result.h"
 
@@ -31,8 +32,11 @@ public:
     RecordRewriter(RecordRewriter&&) noexcept;
     RecordRewriter& operator=(RecordRewriter&&) noexcept;
 
-    StoreResult<RewriteOutcome> replaceRecord(int n, const Record& asRead, const Record& replacement);
-    StoreResult<RewriteOutcome> removeRecord(int n, const Record& asRead);
+    // Noted as "Save Edit" and "Delete Record" with the record's website (store/change_note.h), unless options give
+    // another note.
+    StoreResult<RewriteOutcome> replaceRecord(int n, const Record& asRead, const Record& replacement,
+                                              const ChangeOptions& options = {});
+    StoreResult<RewriteOutcome> removeRecord(int n, const Record& asRead, const ChangeOptions& options = {});
 
 private:
     QString m_directory;

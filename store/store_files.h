@@ -34,6 +34,10 @@ inline QByteArray nativeDirectoryOf(const QByteArray& path) {
 // last EARLIER_BOOKS_KEPT changes, each file named after the book and the time of the change.
 inline const QByteArray EARLIER_BOOKS_FOLDER = QByteArrayLiteral("backups");
 inline constexpr int EARLIER_BOOKS_KEPT = 10;
+
+// The side note of a book (store/change_note.h): the book's real file, or an earlier book, followed by this, beside
+// it ("pbook.dat.note", "backups/pbook-20261216T021530.123Z.dat.note").
+inline const QByteArray CHANGE_NOTE_SUFFIX = QByteArrayLiteral(".note");
 // A copy written in the folder of earlier books before it takes an earlier book's place (an earlier book written anew
 // under a new master password, or kept where there are no hard links): the earlier book's name followed by this and
 // six characters made fresh for the write. One a killed run left behind is removed by the next change.

@@ -26,6 +26,9 @@ struct StoreError {
                        // version, absurd costs; it is never written over
         WrongBookKind, // a master-password change for a book of the other kind (set on a protected one, ...)
         EmptyPassword, // an empty master password: refused
+        // A plain write over a book that was protected and is now empty (store/change_note.h): refused until the
+        // user agrees; the message is the question to ask.
+        EmptiedProtectedBook,
     };
 
     Kind kind = Kind::None;

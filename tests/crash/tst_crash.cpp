@@ -286,8 +286,14 @@ void TestCrash::killedWriterLeavesWholeFile() {
     // The last change kept the book as it was, and pruned what earlier changes and killed ones left (an earlier
     // book kept by a call killed before its rename is one too many until then). How many changes took effect
     // depends on where the kills fell, so fewer than the most kept may be there.
-    const qsizetype kept = QDir(fixture.dir() + QStringLiteral("/backups")).entryList(QDir::Files).size();
+    const QDir backups(fixture.dir() + QStringLiteral("/backups"));
+    const qsizetype kept = backups.entryList({QStringLiteral("*.dat")}, QDir::Files).size();
     QVERIFY2(kept >= 1 && kept <= EARLIER_BOOKS_KEPT, qPrintable(QStringLiteral("%1 earlier books kept").arg(kept)));
+    // Every change note there belongs to an earlier book there; nothing else is left.
+    for (const QString& name : backups.entryList(QDir::Files))
+        QVERIFY2(name.endsWith(QLatin1String(".dat")) ||
+                     (name.endsWith(QLatin1String(".dat.note")) && backups.exists(name.chopped(5))),
+                 qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestCrash)

@@ -83,9 +83,9 @@ QList<Record> recordsOf(const QString& dir, std::shared_ptr<BookKey> key = nullp
     QList<Record> records;
     RecordFile file(dir, std::move(key));
     [&] {
-        QVERIFY(file.readRecords([&](int, const RecordLines& lines) {
-                        records.append(recordFromLines(decodedLines(lines)));
-                    }).ok());
+        QVERIFY(file.readRecords(
+                        [&](int, const RecordLines& lines) { records.append(recordFromLines(decodedLines(lines))); })
+                    .ok());
     }();
     return records;
 }
@@ -155,6 +155,9 @@ private slots:
     void damagedBookIsRestored();
     void commandsAskForTheMasterPasswordWhileLocked_data();
     void commandsAskForTheMasterPasswordWhileLocked();
+    void protectedEarlierBooksUnderTheBooksKeyShowAll();
+    void emptiedProtectedBookAsksBeforeWritingPlain_data();
+    void emptiedProtectedBookAsksBeforeWritingPlain();
 };
 
 void TestBookWindows::bookMenuSitsBetweenPrintAndSecurity() {
@@ -190,10 +193,10 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password,note\r\n"
                    "Alpha,https://alpha.example/,ann,pw1,\"first line\nsecond, with \"\"quote\"\"\"\r\n" // lines 2-3
-                   "Beta,https://beta.example/,bob,pw2\r\n"                                                // 4
-                   "Kept,https://kept.example/,kim,pw3,\r\n"                                               // 5
+                   "Beta,https://beta.example/,bob,pw2\r\n"                                              // 4
+                   "Kept,https://kept.example/,kim,pw3,\r\n"                                             // 5
                    "Greek,https://greek.example/,\xce\xb3\xce\xb9\xcf\x8e\xcf\x81\xce\xb3\xce\xbf\xcf\x82,pw4,\r\n"
-                   "\r\n"                                    // 7
+                   "\r\n"                                        // 7
                    "Gamma,https://gamma.example/,gus,pw5,\r\n"); // 8
     files.answers = {csv};
 
@@ -201,7 +204,7 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
         auto* preview = as<ImportPreviewWindow>(window);
         QVERIFY(preview);
         QVERIFY2(preview->summaryLabel->text().contains("holds 6 rows. 2 rows will be added to the book; 4 rows will "
-                                                         "not."),
+                                                        "not."),
                  qPrintable(preview->summaryLabel->text()));
         QVERIFY(preview->summaryLabel->text().contains(csv));
         QStringList skipped;
@@ -230,7 +233,7 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     QCOMPARE(records[0][RecordField::Item1], QString("first line | second, with \"quote\""));
     QCOMPARE(records[0][RecordField::WebLocation], QString("https://alpha.example/"));
     // One change: one earlier book, the book as it was.
-    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(gui.dir() + "/backups").entryList({"*.dat"}, QDir::Files).size(), 1);
 }
 
 // An import renumbers the book: a record window open behind the welcome window would then show or save by numbers
@@ -546,10 +549,19 @@ void TestBookWindows::earlierBooksUndoADelete() {
     ModalDriver driver({[&](QWidget* window) {
         auto* earlier = as<EarlierBooksWindow>(window);
         QVERIFY(earlier);
-        // The newest first: before the delete (two records), before the second add (one).
+        // The newest first: before the delete (two records), before the second add (one); each with the change
+        // after it, in a column of its own a screen reader reads with the row.
         QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
         QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("2"));
         QCOMPARE(earlier->bookList->topLevelItem(1)->text(1), QString("1"));
+        QCOMPARE(earlier->bookList->headerItem()->text(2), QString("Change after it"));
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Delete Record"));
+        QCOMPARE(earlier->bookList->topLevelItem(1)->text(2), QString("Add Name"));
+        QStringList spoken;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(earlier->bookList);
+        for (int i = 0; i < list->childCount(); ++i)
+            spoken.append(list->child(i)->text(QAccessible::Name));
+        QVERIFY2(spoken.contains("Delete Record") && spoken.contains("Add Name"), qPrintable(spoken.join('|')));
         QCOMPARE(earlier->currentRow(), 0);
         checkKeyboardAndNames(earlier, {earlier->bookList, earlier->restoreButton, earlier->closeButton});
         earlier->bookList->setFocus();
@@ -585,9 +597,11 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
                 QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString("unknown (protected)"));
             chosenPath = earlier->rows().at(0).path;
             QTest::mouseClick(earlier->restoreButton, Qt::LeftButton); // asks the password, then restores
-            // The book is protected now: the plain book it was is not kept.
+            // The book is protected now: the plain book it was is not kept. The key the restore unlocked opens the
+            // others, so their counts show.
             QCOMPARE(earlier->bookList->topLevelItemCount(), 3);
-            QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("unknown (protected)"));
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(earlier->bookList->topLevelItem(i)->text(1), QString::number(2 - i));
             QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
         },
         [&](QWidget* window) {
@@ -620,7 +634,8 @@ void TestBookWindows::protectedEarlierBookAsksItsPassword() {
     QCOMPARE(websitesOf(recordsOf(gui.dir(), key)), (QStringList{"Alpha", "Beta"}));
 }
 
-// A copy a killed change left in the folder of earlier books goes as the frame opens; the earlier books stay.
+// A copy a killed change left in the folder of earlier books goes as the frame opens; the earlier books stay, with
+// their side notes.
 void TestBookWindows::openingFinishesTheCleaningOfEarlierBooks() {
     QString leftover;
     QStringList kept;
@@ -628,13 +643,14 @@ void TestBookWindows::openingFinishesTheCleaningOfEarlierBooks() {
         RecordFile file(g.dir(), nullptr);
         QVERIFY(file.addRecord(makeRecord("Alpha")).ok());
         QVERIFY(file.addRecord(makeRecord("Beta")).ok());
-        kept = QDir(g.dir() + "/backups").entryList(QDir::Files);
-        QCOMPARE(kept.size(), 1);
+        kept = QDir(g.dir() + "/backups").entryList(QDir::Files, QDir::Name);
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept.last(), kept.first() + ".note");
         leftover = g.dir() + "/backups/" + kept.first() + ".new.Ab12Cd";
         writeFile(leftover, "a copy cut short");
     });
     QVERIFY(!QFile::exists(leftover));
-    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files), kept);
+    QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files, QDir::Name), kept);
 }
 
 void TestBookWindows::damagedBookIsRestored_data() {
@@ -738,6 +754,89 @@ void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {
     QVERIFY2(trace().join('\n').contains(next), qPrintable(trace().join('\n')));
     QVERIFY(driver.done());
     QCOMPARE(driver.titles.size(), close.isEmpty() ? 3 : 4);
+}
+
+// With the book protected and unlocked, an earlier book saved under its key shows its count and its change in full
+// without asking, and is restored without a password.
+void TestBookWindows::protectedEarlierBooksUnderTheBooksKeyShowAll() {
+    GuiFrame gui;
+    QVERIFY(gui.frame().protection().setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    RecordFile book(gui.dir(), gui.frame().context().recordFile.key());
+    QVERIFY(book.addRecord(makeRecord("Alpha")).ok());
+    QVERIFY(book.addRecord(makeRecord("github.com")).ok());
+    ModalDriver driver({[&](QWidget* window) {
+        auto* earlier = as<EarlierBooksWindow>(window);
+        QVERIFY(earlier);
+        QCOMPARE(earlier->bookList->topLevelItemCount(), 2);
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(1), QString("1"));
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Add Name: github.com"));
+        QCOMPARE(earlier->bookList->topLevelItem(1)->text(1), QString("0"));
+        QCOMPARE(earlier->bookList->topLevelItem(1)->text(2), QString("Add Name: Alpha"));
+        QTest::mouseClick(earlier->restoreButton, Qt::LeftButton);
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Restore"));
+        QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(driver.titles, QStringList{"Earlier Books"});
+    QCOMPARE(gui.boxes.shown.last(), QString("The earlier book was restored."));
+    QCOMPARE(websitesOf(recordsOf(gui.dir(), gui.frame().context().recordFile.key())), QStringList{"Alpha"});
+}
+
+void TestBookWindows::emptiedProtectedBookAsksBeforeWritingPlain_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Add Name, No") << "add" << false;
+    QTest::newRow("Add Name, Yes") << "add" << true;
+    QTest::newRow("Import, No") << "import" << false;
+    QTest::newRow("Import, Yes") << "import" << true;
+}
+
+// A protected book cut to zero bytes: the first change asks, after "Do you want to continue ? " where the command
+// asks that, whether to write a new plain book; No writes nothing, Yes writes it plain.
+void TestBookWindows::emptiedProtectedBookAsksBeforeWritingPlain() {
+    QFETCH(QString, command);
+    QFETCH(bool, yes);
+    ScriptedFileChooser files;
+    GuiFrame gui;
+    gui.frame().setFileChooser(files);
+    QVERIFY(gui.frame().protection().setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(gui.frame().context().recordFile.addRecord(makeRecord("Alpha")).ok());
+    gui.store.writeBytes({});
+    const QStringList kept = QDir(gui.dir() + "/backups").entryList(QDir::Files);
+    const QString question =
+        QString("The book \"%1\" was protected, and is now empty. Write a new plain book?").arg(gui.store.dataFile());
+    QString done;
+    if (command == "add") {
+        gui.boxes.answers = {true, yes};
+        gui.clickMenu(QStringLiteral("xadd"));
+        AddWindow* form = gui.child<AddWindow>(ChildKind::Add);
+        QVERIFY(form);
+        QTest::keyClicks(form->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Website)], "Beta");
+        QTest::mouseClick(form->fileButton, Qt::LeftButton);
+        QCOMPARE(gui.boxes.shown.mid(0, 2), (QStringList{ASKED_TO_CONTINUE, question}));
+        done = "Information put into the File";
+    } else {
+        const QString csv = gui.dir() + "/import.csv";
+        writeFile(csv, "name,url,username,password,note\r\nBeta,https://beta.example/,bob,pw,\r\n");
+        files.answers = {csv};
+        gui.boxes.answers = {yes};
+        ModalDriver driver({press("okButton")});
+        gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+        QVERIFY(driver.done());
+        QCOMPARE(gui.boxes.shown.mid(0, 1), QStringList{question});
+        done = "1 record was added to the book.";
+    }
+    QCOMPARE(gui.boxes.askedButtons, (QList<QStringList>{{"Yes", "No"}}));
+    if (!yes) {
+        QCOMPARE(gui.store.readBytes(), QByteArray());
+        QCOMPARE(QDir(gui.dir() + "/backups").entryList(QDir::Files), kept);
+        QCOMPARE(gui.boxes.shown.size(), command == "add" ? 2 : 1);
+        return;
+    }
+    QCOMPARE(gui.boxes.shown.last(), done);
+    QCOMPARE(gui.store.websites(), QStringList{"Beta"});
+    QCOMPARE(BookProtection(gui.dir(), nullptr).kind().value(), BookKind::Plain);
 }
 
 QTEST_MAIN(TestBookWindows)

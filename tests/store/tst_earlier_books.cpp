@@ -4,7 +4,11 @@
 // (a read-only mount, a tmpfs that has no hard links into the book's file system) and need root; without it they
 // are skipped.
 
+#include "store/book_generations.h"
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/earlier_books.h"
+#include "store/earlier_books_cleaning.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
@@ -21,7 +25,7 @@ QString backupsOf(const QString& dir) {
 }
 
 QStringList keptFiles(const QString& dir) {
-    return QDir(backupsOf(dir)).entryList(QDir::Files, QDir::Name);
+    return QDir(backupsOf(dir)).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
 }
 
 ino_t inodeOf(const QString& path) {
@@ -48,6 +52,31 @@ private:
     QByteArrayList m_mounts;
 };
 
+const QString kPassword = QStringLiteral("earlier books' password");
+
+// Each row's change, the newest first.
+QStringList changesOf(const QList<EarlierBook>& books) {
+    QStringList changes;
+    for (const EarlierBook& b : books)
+        changes.append(b.changeText());
+    return changes;
+}
+
+QList<std::optional<qint64>> countsOf(const QList<EarlierBook>& books) {
+    QList<std::optional<qint64>> counts;
+    for (const EarlierBook& b : books)
+        counts.append(b.recordCount);
+    return counts;
+}
+
+// What every side note beside the book and among its earlier books says, together.
+QByteArray sideNotes(const QString& dir) {
+    QByteArray all = readFile(dir + QStringLiteral("/pbook.dat.note"));
+    for (const QString& name : QDir(backupsOf(dir)).entryList({QStringLiteral("*.note")}, QDir::Files))
+        all += readFile(backupsOf(dir) + QLatin1Char('/') + name);
+    return all;
+}
+
 // The book of three records "A", "B", "C".
 QList<Record> threeRecords() {
     return {makeRecord(QStringLiteral("A")), makeRecord(QStringLiteral("B")), makeRecord(QStringLiteral("C"))};
@@ -67,6 +96,14 @@ private slots:
     void folderThatCannotKeepRefusesChange_data();
     void folderThatCannotKeepRefusesChange();
     void copyWhereNoHardLink();
+    void rowsSayWhatTheChangeAfterWas_data();
+    void rowsSayWhatTheChangeAfterWas();
+    void noteIsNeverTakenForAnotherBook();
+    void cleaningRemovesNotesWithoutTheirBooks();
+    void namesInTheFolderNeverClash_data();
+    void namesInTheFolderNeverClash();
+    void emptiedProtectedBookAsksBeforeWritingPlain_data();
+    void emptiedProtectedBookAsksBeforeWritingPlain();
     void hostileFolderIsRefused_data();
     void hostileFolderIsRefused();
 };
@@ -152,6 +189,13 @@ void TestEarlierBooks::keepsTheLastTen() {
     QCOMPARE(counts, (QList<std::optional<qint64>>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2}));
     for (qsizetype i = 1; i < listed.size(); ++i)
         QVERIFY(listed.at(i - 1).time >= listed.at(i).time);
+    // Each kept book took its side note along, and the one that went took its own: a note for each, nothing else.
+    QStringList notes = QDir(backupsOf(fx.dir())).entryList({QStringLiteral("*.note")}, QDir::Files, QDir::Name);
+    for (QString& note : notes)
+        note.chop(5);
+    QCOMPARE(notes, keptFiles(fx.dir()));
+    QCOMPARE(QDir(backupsOf(fx.dir())).entryList(QDir::Files).size(), 20);
+    QCOMPARE(changesOf(listed), QStringList(10, QStringLiteral("Add Name")));
 }
 
 void TestEarlierBooks::linkedBookKeepsThemBesideItsTarget() {
@@ -269,6 +313,209 @@ void TestEarlierBooks::copyWhereNoHardLink() {
     QCOMPARE(readFile(generation), before);
     QCOMPARE(fileMode(generation), 0600);
     QCOMPARE(EarlierBooks(fx.dir()).list().value().first().recordCount, std::optional<qint64>(3));
+    // The copy is another file: the note of the book it was is written anew for it, and tells the change after it.
+    QVERIFY(RecordRewriter(fx.dir()).removeRecord(4, makeRecord(QStringLiteral("D"))).ok());
+    QCOMPARE(changesOf(EarlierBooks(fx.dir()).list().value()), (QStringList{"Delete Record", "Add Name"}));
+    QVERIFY(QFile::exists(backupsOf(fx.dir()) + QLatin1Char('/') + keptFiles(fx.dir()).last() + ".note"));
+}
+
+void TestEarlierBooks::rowsSayWhatTheChangeAfterWas_data() {
+    QTest::addColumn<bool>("isProtected");
+    QTest::newRow("plain") << false;
+    QTest::newRow("protected") << true;
+}
+
+// Each row says what the change after it was, as the book that change wrote keeps it: a plain book's side note only
+// the command and a count; inside a protected book the website too, shown when the book's key opens it, and only
+// the command when it does not.
+void TestEarlierBooks::rowsSayWhatTheChangeAfterWas() {
+    QFETCH(bool, isProtected);
+    StoreFixture fx;
+    // An earlier book and a book from before change notes were kept.
+    writeFile(backupsOf(fx.dir()) + QStringLiteral("/pbook-20200101T000000.000Z.dat"), QByteArray());
+    fx.writeRecords({makeRecord(QStringLiteral("A"))});
+    auto key = std::make_shared<BookKey>();
+    if (isProtected)
+        QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    RecordFile file(fx.dir(), key);
+    RecordRewriter rewriter(fx.dir(), key);
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("github.com"))).ok());
+    QVERIFY(file.addRecords({makeRecord(QStringLiteral("B")), makeRecord(QStringLiteral("C"))}).ok());
+    QVERIFY(rewriter.replaceRecord(1, makeRecord(QStringLiteral("A")), makeRecord(QStringLiteral("A2"))).ok());
+    QVERIFY(rewriter.removeRecord(4, makeRecord(QStringLiteral("github.com"))).ok());
+
+    const QList<EarlierBook> listed = EarlierBooks(fx.dir(), key).list().value();
+    if (!isProtected) {
+        QCOMPARE(changesOf(listed),
+                 (QStringList{"Delete Record", "Save Edit", "Import: 2 added", "Add Name", "change not recorded"}));
+        QCOMPARE(countsOf(listed), (QList<std::optional<qint64>>{4, 4, 2, 1, 0}));
+    } else {
+        // Protecting it removed the plain earlier books; each protected one opens with the book's key.
+        QCOMPARE(changesOf(listed), (QStringList{"Delete Record: github.com", "Save Edit: A2", "Import: 2 added",
+                                                 "Add Name: github.com"}));
+        QCOMPARE(countsOf(listed), (QList<std::optional<qint64>>{4, 4, 2, 1}));
+        const QList<EarlierBook> locked = EarlierBooks(fx.dir()).list().value();
+        QCOMPARE(changesOf(locked), (QStringList{"Delete Record", "Save Edit", "Import", "Add Name"}));
+        QCOMPARE(countsOf(locked), QList<std::optional<qint64>>(4, std::nullopt));
+    }
+    // No record's website is written in the clear.
+    const QByteArray notes = sideNotes(fx.dir());
+    QVERIFY2(notes.contains("change: Delete Record\n") && !notes.contains("github") && !notes.contains("A2"),
+             notes.constData());
+    QCOMPARE(fileMode(fx.dataFile() + QStringLiteral(".note")), 0600);
+
+    // A restore is noted with the count it restored in a plain book; a protected one is restored byte for byte, so
+    // only its side note tells, the command alone.
+    EarlierBooks earlier(fx.dir(), key);
+    QVERIFY(earlier.restore(listed.at(2).fileName).ok());
+    QCOMPARE(earlier.list().value().first().changeText(),
+             isProtected ? QStringLiteral("Restore") : QStringLiteral("Restore: 2 records"));
+}
+
+// A note belongs to one book and to the earlier book its change made: the book put in place from outside, or an
+// earlier book removed between the two, leaves the row unrecorded rather than telling another change.
+void TestEarlierBooks::noteIsNeverTakenForAnotherBook() {
+    StoreFixture fx;
+    auto key = std::make_shared<BookKey>();
+    BookProtection protection(fx.dir(), key);
+    RecordFile file(fx.dir(), key);
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    QVERIFY(protection.removeMasterPassword(kPassword).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("C"))).ok());
+    // Protected again: the plain books before it go, the book after "Remove Master Password..." among them.
+    QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    // (The book after the oldest was saved under the former salt: the book's key does not open it, and its side
+    // note tells the command alone.)
+    QCOMPARE(changesOf(EarlierBooks(fx.dir(), key).list().value()), (QStringList{"change not recorded", "Add Name"}));
+    // Every side note in the folder is an earlier book's.
+    for (const QString& name : QDir(backupsOf(fx.dir())).entryList({QStringLiteral("*.note")}, QDir::Files))
+        QVERIFY2(QFile::exists(backupsOf(fx.dir()) + QLatin1Char('/') + name.chopped(5)), qPrintable(name));
+
+    // The book written from outside: the note is not of the book as it is now.
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("D"))).ok());
+    QCOMPARE(EarlierBooks(fx.dir(), key).list().value().first().changeText(), QStringLiteral("Add Name: D"));
+    QVERIFY(protection.removeMasterPassword(kPassword).ok());
+    QByteArray other = fx.readBytes();
+    other.replace("xD", "xDE");
+    fx.writeBytes(other);
+    QCOMPARE(EarlierBooks(fx.dir(), key).list().value().first().changeText(), QStringLiteral("change not recorded"));
+}
+
+// A kill between an earlier book's removal and its note's, or in the write of a note, leaves a note without its book
+// or a note's copy: the cleaning at the next start removes them, and keeps every other note and any file not the
+// store's. Neither makes the folder refused.
+void TestEarlierBooks::cleaningRemovesNotesWithoutTheirBooks() {
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("C"))).ok());
+    const QStringList kept = keptFiles(fx.dir());
+    QCOMPARE(kept.size(), 2);
+    const QString backups = backupsOf(fx.dir()) + QLatin1Char('/');
+    const QString stray = QStringLiteral("pbook-20200101T000000.000Z.dat.note");
+    const QString copy = kept.last() + QStringLiteral(".note.new");
+    const QString other = QStringLiteral("pbook.dat.note.txt");
+    for (const QString& name : {stray, copy, other})
+        writeFile(backups + name, "change: Add Name\n");
+    finishEarlierBooksCleaning(fx.dir());
+    QCOMPARE(QDir(backupsOf(fx.dir())).entryList(QDir::Files, QDir::Name),
+             (QStringList{kept.first(), kept.first() + QStringLiteral(".note"), kept.last(),
+                          kept.last() + QStringLiteral(".note"), other}));
+    QCOMPARE(changesOf(EarlierBooks(fx.dir()).list().value()), (QStringList{"Add Name", "Add Name"}));
+}
+
+void TestEarlierBooks::namesInTheFolderNeverClash_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("earlierBook");
+    QTest::addColumn<bool>("copy"); // a copy before it takes an earlier book's place
+    const QByteArray book = "pbook-20261216T021530.123Z.dat";
+    QTest::newRow("earlier book") << book << true << false;
+    QTest::newRow("with a clash") << QByteArray("pbook-20261216T021530.123Z-2.dat") << true << false;
+    QTest::newRow("its copy") << book + ".new.a1B2c3" << false << true;
+    QTest::newRow("its side note") << book + ".note" << false << false;
+    QTest::newRow("its side note's copy") << book + ".note.new" << false << false;
+    QTest::newRow("a copy's name cut short") << book + ".new" << false << false;
+    QTest::newRow("the cleaning's journal") << QByteArray("pbook.dat.clean") << false << false;
+}
+
+// The earlier books, their copies, their side notes and the cleaning's journal are told apart by name alone.
+void TestEarlierBooks::namesInTheFolderNeverClash() {
+    QFETCH(QByteArray, name);
+    QFETCH(bool, earlierBook);
+    QFETCH(bool, copy);
+    const QByteArray bookFile = "/home/someone/pbook.dat";
+    QCOMPARE(isGenerationName(bookFile, name), earlierBook);
+    QCOMPARE(isEarlierBookCopy(bookFile, name), copy);
+}
+
+void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("add") << "add";
+    QTest::newRow("import") << "import";
+    QTest::newRow("append") << "append";
+    QTest::newRow("restore of a plain earlier book") << "restore";
+}
+
+// A protected book cut to zero bytes reads as a new empty plain book; a plain write over it is refused, writing
+// nothing, until the caller says the user agreed. After "Remove Master Password..." of an empty protected book the
+// empty plain book is the program's own, and is written without a question.
+void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
+    QFETCH(QString, change);
+    StoreFixture fx;
+    auto key = std::make_shared<BookKey>();
+    BookProtection protection(fx.dir(), key);
+    RecordFile file(fx.dir(), key);
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    fx.writeBytes(QByteArray());
+    if (change == QLatin1String("restore")) {
+        // The user's choice of a plain earlier book (older than the protected ones): restored without a question.
+        const QString old = QStringLiteral("pbook-20200101T000000.000Z.dat");
+        writeFile(backupsOf(fx.dir()) + QLatin1Char('/') + old, storedBytes({makeRecord(QStringLiteral("R"))}));
+        const StoreStatus restored = EarlierBooks(fx.dir(), key).restore(old);
+        QVERIFY2(restored.ok(), qPrintable(restored.error().message));
+        QCOMPARE(fx.websites(), QStringList{"R"});
+        return;
+    }
+    const QStringList kept = QDir(backupsOf(fx.dir())).entryList(QDir::Files);
+    const auto write = [&](bool agreed) {
+        ChangeOptions options;
+        options.plainOverEmptiedBook = agreed;
+        const Record record = makeRecord(QStringLiteral("N"));
+        if (change == QLatin1String("import"))
+            return file.addRecords({record}, options);
+        return change == QLatin1String("add") ? file.addRecord(record, options) : file.appendRecord(record);
+    };
+    const StoreStatus refused = write(false);
+    QCOMPARE(refused.error().kind, StoreError::Kind::EmptiedProtectedBook);
+    QCOMPARE(refused.error().message, QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new "
+                                                     "plain book?")
+                                          .arg(fx.dataFile()));
+    QCOMPARE(fx.readBytes(), QByteArray());
+    QCOMPARE(QDir(backupsOf(fx.dir())).entryList(QDir::Files), kept);
+    if (change == QLatin1String("append"))
+        return; // no command: it has no way to agree
+    const StoreStatus agreed = write(true);
+    QVERIFY2(agreed.ok(), qPrintable(agreed.error().message));
+    QCOMPARE(fx.websites(), QStringList{"N"});
+    // Asked once: the newest earlier book is the empty plain one now.
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("O"))).ok());
+
+    // An empty protected book whose master password is removed: its plain successor is no emptied book.
+    StoreFixture empty;
+    auto emptyKey = std::make_shared<BookKey>();
+    BookProtection emptyProtection(empty.dir(), emptyKey);
+    QVERIFY(emptyProtection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(RecordFile(empty.dir(), emptyKey).addRecord(makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(RecordRewriter(empty.dir(), emptyKey).removeRecord(1, makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(emptyProtection.removeMasterPassword(kPassword).ok());
+    QCOMPARE(empty.readBytes(), QByteArray());
+    const StoreStatus plainAdd = RecordFile(empty.dir()).addRecord(makeRecord(QStringLiteral("P")));
+    QVERIFY2(plainAdd.ok(), qPrintable(plainAdd.error().message));
 }
 
 enum class Hostile { LinkToFolder, OpenToAll, OtherOwner, EarlierBookIsLink };

@@ -18,6 +18,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QtEndian>
@@ -122,7 +123,7 @@ QByteArray withCost(QByteArray book, quint32 passes, quint64 memory) {
 }
 
 // How the damage is done to a protected book's bytes.
-enum class Damage { FlipAt, FlipFromEnd, CutTo, CutBy, Append, Version2, Cost };
+enum class Damage { FlipAt, FlipFromEnd, CutTo, CutBy, Append, UnknownVersion, Cost };
 struct DamageSpec {
     Damage damage;
     qsizetype at = 0;
@@ -148,8 +149,8 @@ QByteArray damaged(const QByteArray& book, const DamageSpec& spec) {
     case Damage::Append:
         bytes.append('\0');
         break;
-    case Damage::Version2:
-        qToLittleEndian<quint16>(2, bytes.data() + 8);
+    case Damage::UnknownVersion:
+        qToLittleEndian<quint16>(3, bytes.data() + 8);
         bytes = withChecksum(bytes);
         break;
     case Damage::Cost:
@@ -185,7 +186,9 @@ QList<QPair<QString, Kind>> everyOperation(Book& book, bool masterPassword) {
 }
 
 // What a protected book leaves beside itself: the folder of its earlier books, and no other file.
-const QStringList kBookAndBackups{QStringLiteral("backups"), QStringLiteral("pbook.dat")};
+// The book, its folder of earlier books, and the side note of the change that wrote it.
+const QStringList kBookAndBackups{QStringLiteral("backups"), QStringLiteral("pbook.dat"),
+                                  QStringLiteral("pbook.dat.note")};
 
 QStringList entriesOf(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -227,6 +230,7 @@ private slots:
     void noCoreDumpsOnceAKeyIsHeld();
     void secondReaderOpensTheProgramsBook();
     void programOpensTheSecondWritersBook();
+    void versionOneBooksStayReadable();
     void earlierBooksStayProtected();
     void importAndExportKeepEveryAlphabet();
 };
@@ -240,16 +244,20 @@ void TestProtectedBook::setProtectsThePlainBook() {
     QVERIFY2(set.ok(), qPrintable(set.error().message));
     const QByteArray bytes = book.fixture.readBytes();
     QVERIFY(bytes.startsWith(QByteArray("\n\0PBOOK\x1a", 8)));
+    // The records, then a NUL and the change's note: its command and the stamp of the earlier book it made.
+    const qsizetype section = 1 + QByteArray("change: Set Master Password...\n").size() +
+                              QByteArray("change-replaced: 20261216T021530.123Z\n").size();
     QCOMPARE(bytes.size(),
-             128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() + 16);
-    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(1));
+             128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() +
+                 section + 16);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(2));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 12), TEST_KDF_COST.passes);
     QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 16), TEST_KDF_COST.memoryBytes);
     QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), records);
     QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(records)), QStringList());
-    QCOMPARE(entriesOf(book.fixture.dir()), (QStringList{QStringLiteral("backups"), QStringLiteral("pbook.dat")}));
+    QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
     QCOMPARE(entriesOf(book.fixture.dir() + QStringLiteral("/backups")), QStringList()); // its plain earlier book went
     QCOMPARE(fileMode(book.fixture.dataFile()), 0640);
 }
@@ -465,7 +473,7 @@ void TestProtectedBook::damagedBook_data() {
     QTest::newRow("magic, first byte") << DamageSpec{Damage::FlipAt, 0} << true;
     QTest::newRow("magic, middle") << DamageSpec{Damage::FlipAt, 4} << true;
     QTest::newRow("version") << DamageSpec{Damage::FlipAt, 8} << true;
-    QTest::newRow("unknown version 2, checksum fitting") << DamageSpec{Damage::Version2} << true;
+    QTest::newRow("unknown version 3, checksum fitting") << DamageSpec{Damage::UnknownVersion} << true;
     QTest::newRow("key derivation") << DamageSpec{Damage::FlipAt, 10} << true;
     QTest::newRow("cipher") << DamageSpec{Damage::FlipAt, 11} << true;
     QTest::newRow("passes") << DamageSpec{Damage::FlipAt, 13} << true;
@@ -512,8 +520,8 @@ void TestProtectedBook::damagedBook() {
     const StoreStatus unlocked = book.protection.unlock(kPassword);
     QCOMPARE(unlocked.error().kind, Kind::DamagedBook);
     QVERIFY(!unlocked.error().message.isEmpty());
-    if (spec.damage == Damage::Version2)
-        QVERIFY2(unlocked.error().message.contains(QLatin1String("version 2")), qPrintable(unlocked.error().message));
+    if (spec.damage == Damage::UnknownVersion)
+        QVERIFY2(unlocked.error().message.contains(QLatin1String("version 3")), qPrintable(unlocked.error().message));
     QVERIFY(!book.protection.isUnlocked());
     const StoreResult<BookKind> kind = book.protection.kind();
     QCOMPARE(kind.value(), BookKind::Protected);
@@ -660,6 +668,9 @@ void TestProtectedBook::noShiftDropOrInsertAtTheStartIsTakenAsPlain() {
             }
         }
         for (const auto& [what, bytes] : variants) {
+            // A byte put in place of one just like it (the window's last, moved on) leaves the book whole.
+            if (bytes == book)
+                continue;
             QVERIFY2(isProtectedBook(bytes), qPrintable(QStringLiteral("book %1, %2").arg(n).arg(what)));
             if (n % (books / throughTheStore) != 0)
                 continue;
@@ -744,8 +755,9 @@ void TestProtectedBook::removeRefusedForRecordsWindows1252CannotHold() {
     }
     QVERIFY(book.file.addRecords(added).ok());
     const QByteArray before = book.fixture.readBytes();
-    const QStringList kept = entriesOf(book.fixture.dir() + QStringLiteral("/backups")); // one for the add
-    QCOMPARE(kept.size(), 1);
+    // One for the add, with the note of the change that wrote it.
+    const QStringList kept = entriesOf(book.fixture.dir() + QStringLiteral("/backups"));
+    QCOMPARE(kept.size(), 2);
     const StoreStatus removed = book.protection.removeMasterPassword(kPassword);
     QCOMPARE(removed.error().kind, Kind::NotStorable);
     const QString message = removed.error().message;
@@ -801,6 +813,17 @@ void TestProtectedBook::masterPasswordRefusals() {
     QVERIFY(book.protection.unlock(longPassword).ok());
 }
 
+namespace {
+// The section "Set Master Password..." leaves after the records: the NUL, its command and, for a book it replaced,
+// the stamp of the earlier book it made.
+QByteArray noteSection(const QByteArray& stamp) {
+    QByteArray section = QByteArray(1, '\0') + "change: Set Master Password...\n";
+    if (!stamp.isEmpty())
+        section += "change-replaced: " + stamp + "\n";
+    return section;
+}
+} // namespace
+
 void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
     for (bool missing : {true, false}) {
         Book book;
@@ -808,7 +831,7 @@ void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
             book.fixture.writeBytes({});
         const StoreStatus set = book.protection.setMasterPassword(kPassword, TEST_KDF_COST);
         QVERIFY2(set.ok(), qPrintable(set.error().message));
-        QCOMPARE(book.fixture.readBytes().size(), 128 + 16);
+        QCOMPARE(book.fixture.readBytes().size(), 128 + noteSection(missing ? "" : "20261216T021530.123Z").size() + 16);
         QCOMPARE(book.file.countLines().value(), qint64(0));
         if (missing)
             QCOMPARE(fileMode(book.fixture.dataFile()), 0600);
@@ -819,7 +842,9 @@ void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
         QCOMPARE(book.records().value(), QList<Record>{first});
         // The last record removed leaves an empty protected book.
         QVERIFY(book.rewriter.removeRecord(1, first).ok());
-        QCOMPARE(book.fixture.readBytes().size(), 128 + 16);
+        QCOMPARE(book.fixture.readBytes().size(),
+                 128 + 1 + QByteArray("change: Delete Record\nchange-detail: First\n").size() +
+                     QByteArray("change-replaced: 20261216T021530.123Z\n").size() + 16);
         QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     }
 }
@@ -827,11 +852,14 @@ void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
 void TestProtectedBook::freshNonceForEveryWrite() {
     Book book;
     QVERIFY(book.protect({secretRecord(QStringLiteral("A"))}).ok());
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("B"))).ok());
+    QVERIFY(book.rewriter.removeRecord(2, secretRecord(QStringLiteral("B"))).ok());
     const QByteArray first = book.fixture.readBytes();
     QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("B"))).ok());
     QVERIFY(book.rewriter.removeRecord(2, secretRecord(QStringLiteral("B"))).ok());
     const QByteArray second = book.fixture.readBytes();
-    // The same text under the same key: the header's start is the same, the nonce and so the ciphertext are not.
+    // The same records and change under the same key (the stamps of equal length): the header's start is the same, the
+    // nonce and so the ciphertext are not.
     QCOMPARE(second.size(), first.size());
     QCOMPARE(second.left(72), first.left(72));
     QVERIFY(second.mid(72, 24) != first.mid(72, 24));
@@ -947,7 +975,10 @@ void TestProtectedBook::programOpensTheSecondWritersBook() {
                      QString::number(TEST_KDF_COST.memoryBytes)},
                     kPassword);
     QVERIFY(writer.waitForStarted());
-    writer.write(QJsonDocument(recordsAsJson(records)).toJson());
+    // With an entry after the records that this program does not know: it is skipped.
+    QJsonObject given{{"records", recordsAsJson(records)},
+                      {"entries", QJsonArray{QJsonArray{"later-entry", "from a later program"}}}};
+    writer.write(QJsonDocument(given).toJson());
     writer.closeWriteChannel();
     QVERIFY(writer.waitForFinished(60000));
     QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
@@ -966,9 +997,76 @@ void TestProtectedBook::programOpensTheSecondWritersBook() {
     QCOMPARE(QJsonDocument::fromJson(reader.readAllStandardOutput()).array().size(), 4);
 }
 
-// A protected book's earlier books are the protected files as they were: listed as protected with no count, opened
-// with the password each was saved with, all written anew when that password changes (also those under an older salt
-// of it), kept protected when it is removed, and one restored into a plain book makes it protected again.
+namespace {
+// What the second reader finds in the book: the records (command "read") or the entries after them ("entries").
+QJsonArray readBySecondReader(const QString& command, const QString& book) {
+    QProcess reader;
+    runSecondReader(reader, {command, book}, kPassword);
+    [&] {
+        QVERIFY(reader.waitForFinished(60000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    }();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+} // namespace
+
+// A book of format version 1 (written by the second writer) opens, is written on in version 2 under the same key
+// (its change note inside), and as an earlier book it opens with the book's key: counted, and restored.
+void TestProtectedBook::versionOneBooksStayReadable() {
+    Book book;
+    const QList<Record> records = {secretRecord(QStringLiteral("Zoo")), secretRecord(QStringLiteral("Mail"))};
+    QProcess writer;
+    runSecondReader(writer,
+                    {QStringLiteral("write"), book.fixture.dataFile(), QString::number(TEST_KDF_COST.passes),
+                     QString::number(TEST_KDF_COST.memoryBytes), QStringLiteral("1")},
+                    kPassword);
+    QVERIFY(writer.waitForStarted());
+    writer.write(QJsonDocument(recordsAsJson(records)).toJson());
+    writer.closeWriteChannel();
+    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    const QByteArray versionOne = book.fixture.readBytes();
+    QCOMPARE(qFromLittleEndian<quint16>(versionOne.constData() + 8), quint16(1));
+
+    QVERIFY(book.protection.unlock(kPassword).ok());
+    // The key, whose header is that of version 2, fits the version 1 book it was derived for: it stays unlocked; and
+    // the cleaning, which names keys by their headers, counts the book as sealed under it (not one of another salt).
+    QVERIFY(book.protection.isUnlocked());
+    QVERIFY(!versionOne.startsWith(book.key->headerStart()));
+    QVERIFY(sealedUnderKey(versionOne, book.key->headerStart()));
+    QByteArray otherSalt = versionOne;
+    otherSalt[30] = char(otherSalt[30] ^ 1);
+    QVERIFY(!sealedUnderKey(otherSalt, book.key->headerStart()));
+    QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
+    const QByteArray versionTwo = book.fixture.readBytes();
+    QCOMPARE(qFromLittleEndian<quint16>(versionTwo.constData() + 8), quint16(2));
+    QCOMPARE(versionTwo.mid(10, 30), versionOne.mid(10, 30)); // the same derivation and salt
+    QCOMPARE(readBySecondReader(QStringLiteral("read"), book.fixture.dataFile()).size(), 3);
+    const QJsonArray entries = readBySecondReader(QStringLiteral("entries"), book.fixture.dataFile());
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0], QJsonValue(QJsonArray{"change", "Add Name"}));
+    QCOMPARE(entries[1], QJsonValue(QJsonArray{"change-detail", "Bank"}));
+    QCOMPARE(entries[2].toArray().first(), QJsonValue("change-replaced"));
+
+    // The version 1 book, now an earlier book, opens with the book's key without asking, and is restored.
+    EarlierBooks earlier(book.fixture.dir(), book.key);
+    const QList<EarlierBook> listed = earlier.list().value();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().recordCount, std::optional<qint64>(2));
+    QCOMPARE(listed.first().changeText(), QStringLiteral("Add Name: Bank"));
+    QVERIFY(earlier.restore(listed.first().fileName).ok());
+    QCOMPARE(book.fixture.readBytes(), versionOne);
+    QVERIFY(book.protection.isUnlocked());
+    QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
+    QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
+    QCOMPARE(book.records().value().size(), 3);
+}
+
+// A protected book's earlier books are the protected files as they were: listed as protected with no count unless
+// the book's key opens them, opened with the password each was saved with, all written anew when that password changes
+// (also those under an older salt of it), kept protected when it is removed, and one restored into a plain book makes
+// it protected again.
 void TestProtectedBook::earlierBooksStayProtected() {
     Book book;
     const auto rec = [](const char* name) { return secretRecord(QString::fromLatin1(name)); };
@@ -988,7 +1086,8 @@ void TestProtectedBook::earlierBooksStayProtected() {
     };
     using Listed = QList<std::pair<bool, std::optional<qint64>>>;
     const std::pair<bool, std::optional<qint64>> unknown{true, std::nullopt};
-    QCOMPARE(listed(), Listed(3, unknown));
+    // The newest was saved under the key the book holds now (the same password and salt): its count shows.
+    QCOMPARE(listed(), (Listed{{true, 3}, unknown, unknown}));
     const auto names = [&] {
         QStringList all;
         const QList<EarlierBook> books = earlier.list().value();
@@ -1037,7 +1136,8 @@ void TestProtectedBook::earlierBooksStayProtected() {
     QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), QList({rec("A"), rec("B")}));
-    QCOMPARE(listed(), Listed(5, unknown));
+    // All five are sealed under the key the restore unlocked: their counts show.
+    QCOMPARE(listed(), (Listed{{true, 4}, {true, 4}, {true, 3}, {true, 3}, {true, 2}}));
     QCOMPARE(clearTextOnDisk(book.fixture.dir(), secretsOf(all)), QStringList());
     QCOMPARE(entriesOf(book.fixture.dir()), kBookAndBackups);
 }
@@ -1053,8 +1153,8 @@ void TestProtectedBook::importAndExportKeepEveryAlphabet() {
     writeFile(csv, QStringLiteral("name,url,username,password,note\n"
                                   "Почта,https://mail.example.ru,иван,пароль,\"две\nстроки\"\n"
                                   "%1,%2,%3,%4,\n")
-                       .arg(greek[RecordField::Website], greek[RecordField::WebLocation],
-                            greek[RecordField::UserName], greek[RecordField::Password])
+                       .arg(greek[RecordField::Website], greek[RecordField::WebLocation], greek[RecordField::UserName],
+                            greek[RecordField::Password])
                        .toUtf8());
     const ImportPlanResult result = planImportFile(csv, CsvEncoding::Utf8, book.file, true);
     QVERIFY2(result.ok(), qPrintable(result.error.message));

@@ -523,7 +523,9 @@ void TestRecordFile::addIsAppendThenSort() {
     QVERIFY(other.sortRecords().ok());
     QCOMPARE(added.readBytes(), appended.readBytes());
     QVERIFY(added.readBytes().contains("xthe new one\r\n"));
-    QCOMPARE(QDir(added.dir()).entryList(QDir::Files), QStringList{"pbook.dat"});
+    // Beside the book, the note of the change that wrote it; an append is no command, and has none.
+    QCOMPARE(QDir(added.dir()).entryList(QDir::Files), (QStringList{"pbook.dat", "pbook.dat.note"}));
+    QCOMPARE(QDir(appended.dir()).entryList(QDir::Files), QStringList{"pbook.dat"});
 }
 
 void TestRecordFile::missingFileFailsEveryRead() {

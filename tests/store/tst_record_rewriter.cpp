@@ -309,7 +309,7 @@ void TestRecordRewriter::worksAlongsideRecordFile() {
     QVERIFY(rewriter.removeRecord(1, makeRecord("a")).ok());
     // The closing sort puts the appended "0" first.
     QCOMPARE(fx.websites(), (QStringList{"0", "c"}));
-    QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), QStringList{"pbook.dat"});
+    QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), (QStringList{"pbook.dat", "pbook.dat.note"}));
 }
 
 QTEST_GUILESS_MAIN(TestRecordRewriter)

@@ -858,12 +858,21 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
         add("Z");
     }
     const auto [names, plain] = listedEarlierBooks(fx.dir());
-    QCOMPARE(entriesIn(backups), names);
+    // Beside the earlier books only their change notes, each of an earlier book there.
+    QStringList inBackups = entriesIn(backups);
+    for (const QString& name : QStringList(inBackups)) {
+        if (!name.endsWith(QLatin1String(".note")))
+            continue;
+        QVERIFY2(names.contains(name.chopped(5)), qPrintable(name));
+        inBackups.removeOne(name);
+    }
+    QCOMPARE(inBackups, names);
     QCOMPARE(plain, 0);
     // No journal stays. (A book's copy a kill left before its rename goes with the next change, which writes its own.)
     QStringList beside = entriesIn(fx.dir());
     if (cut == Cut::BeforeBookRename && nextIsStart)
         QVERIFY(beside.removeOne(QStringLiteral("pbook.dat.new")));
+    beside.removeOne(QStringLiteral("pbook.dat.note"));
     QCOMPARE(beside, (QStringList{QStringLiteral("backups"), QStringLiteral("pbook.dat")}));
     if (op == KilledOp::ChangePassword) {
         // Before the rename nothing changed: every earlier book the old password opened still opens, and the one
