@@ -31,7 +31,7 @@ inline void failOnUnexpectedWindow(QWidget* window, const char* expectedClass = 
     QString message = QStringLiteral("a modal window came up that the test did not expect: %1, object name \"%2\", %3")
                           .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName(), shown);
     if (expectedClass)
-        message += QStringLiteral(" (a %1 was expected)").arg(QString::fromLatin1(expectedClass));
+        message += QStringLiteral(" (the step was for a %1)").arg(QString::fromLatin1(expectedClass));
     if (QTest::currentTestFunction())
         QTest::qFail(qPrintable(message), __FILE__, __LINE__);
     else
