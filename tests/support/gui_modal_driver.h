@@ -21,6 +21,12 @@ inline int& toldModalAnswerers() {
     return count;
 }
 
+// What failOnUnexpectedWindow said, in order (the drivers' own test reads it).
+inline QStringList& unexpectedWindowMessages() {
+    static QStringList messages;
+    return messages;
+}
+
 // Fails the running test at once on a modal window nobody expected (or one of another class than the one expected),
 // naming it, and closes it, so that the test ends instead of waiting in the window until ctest gives up on it.
 // Outside a test (a child process) it says so on stderr.
@@ -32,6 +38,7 @@ inline void failOnUnexpectedWindow(QWidget* window, const char* expectedClass = 
                           .arg(QString::fromLatin1(window->metaObject()->className()), window->objectName(), shown);
     if (expectedClass)
         message += QStringLiteral(" (the step was for a %1)").arg(QString::fromLatin1(expectedClass));
+    unexpectedWindowMessages().append(message);
     if (QTest::currentTestFunction())
         QTest::qFail(qPrintable(message), __FILE__, __LINE__);
     else
