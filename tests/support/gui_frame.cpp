@@ -17,10 +17,9 @@ GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse,
     : m_modalGuard(ModalDriver::guard()) {
     // Before the frame, so that its boxes get the program's accessible interfaces, as in the program.
     installAccessibility();
-    m_frame =
-        std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
-                                                                  progressInUse ? *progressInUse : progress, clock,
-                                                                  desktop, keyValues, launcher, clipboard});
+    m_frame = std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
+                                                                        progressInUse ? *progressInUse : progress,
+                                                                        clock, desktop, keyValues, launcher, clipboard});
     m_frame->setSecuritySeams(strength, capsLock);
     m_frame->setKdfCost(TEST_KDF_COST);
     if (beforeShow)

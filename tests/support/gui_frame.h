@@ -2,8 +2,8 @@
 
 #include "gui_message_boxes.h"
 #include "gui_platform.h"
-#include "gui_printer.h"
 #include "gui_security.h"
+#include "gui_printer.h"
 #include "shell/main_frame.h"
 #include "store_fixture.h"
 
