@@ -50,6 +50,18 @@ Skips skipsOf(const ImportPlan& plan) {
     return skips;
 }
 
+// The records as rows of a layout that carries the login columns and notes alone (no field holds a comma or quote).
+QByteArray loginColumns(const QList<Record>& records) {
+    QByteArray csv = "name,url,username,password,note\r\n";
+    for (const Record& r : records)
+        csv += QStringList{r[RecordField::Website], r[RecordField::WebLocation], r[RecordField::UserName],
+                           r[RecordField::Password], r[RecordField::Item1]}
+                   .join(QLatin1Char(','))
+                   .toUtf8() +
+               "\r\n";
+    return csv;
+}
+
 ImportPlan planned(const QByteArray& csv, const QList<Record>& book = {}, bool anyCharacter = false) {
     const ImportPlanResult result = planImport(parseCsv(csv, CsvEncoding::Utf8), book, anyCharacter);
     [&] { QVERIFY2(result.ok(), qPrintable(result.error.message)); }();
@@ -69,6 +81,8 @@ private slots:
     void messagesQuoteOutsideTextShortly();
     void rowsNotAdded_data();
     void rowsNotAdded();
+    void duplicatesAreTheSameLogin_data();
+    void duplicatesAreTheSameLogin();
     void exportImportRoundTrip();
     void exportLayout();
     void spreadsheetSafeFields_data();
@@ -252,6 +266,72 @@ void TestLoginImport::rowsNotAdded() {
         QCOMPARE(plan.skipped.last().text,
                  QString::fromUtf8("Line 8: the Website holds \"П\", a character a plain book cannot store; "
                                    "protecting the book first would keep this row."));
+}
+
+// A row is skipped only when it is the same login as a record of the book or as an earlier row: the same website,
+// user name and password (every field in the own layout). One field more or less, or the same letters split otherwise
+// between two fields, is another login, and added.
+void TestLoginImport::duplicatesAreTheSameLogin_data() {
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<Record>("likeBook");  // a row like the book's record
+    QTest::addColumn<Record>("likeFirst"); // a row like the file's first row
+    QTest::addColumn<bool>("added");
+
+    const auto row = [](const char* name, bool own, const std::function<void(Record&)>& change, bool added) {
+        Record likeBook = own ? makeRecord(QStringLiteral("Shop"))
+                              : login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"),
+                                      QStringLiteral("carol"), QStringLiteral("pw3"));
+        Record likeFirst = own ? makeRecord(QStringLiteral("Mail")) : mail();
+        change(likeBook);
+        change(likeFirst);
+        QTest::newRow(name) << own << likeBook << likeFirst << added;
+    };
+    const auto differ = [](RecordField field) { return [field](Record& r) { r[field] += QStringLiteral("2"); }; };
+    const auto same = [](Record&) {};
+    // The first letter of the user name moved to the end of the website.
+    const auto splitOtherwise = [](Record& r) {
+        r[RecordField::Website] += r[RecordField::UserName].left(1);
+        r[RecordField::UserName].remove(0, 1);
+    };
+    row("the same login", false, same, false);
+    row("only the website differs", false, differ(RecordField::Website), true);
+    row("only the user name differs", false, differ(RecordField::UserName), true);
+    row("only the password differs", false, differ(RecordField::Password), true);
+    row(
+        "only the web location and notes differ", false,
+        [](Record& r) {
+            r[RecordField::WebLocation] += QStringLiteral("/other");
+            r[RecordField::Item1] = QStringLiteral("other");
+        },
+        false);
+    row("website and user name split otherwise", false, splitOtherwise, true);
+    row("own layout, the same record", true, same, false);
+    row("own layout, only the web location differs", true, differ(RecordField::WebLocation), true);
+    row("own layout, only the last field differs", true, differ(RecordField::Item1), true);
+}
+
+void TestLoginImport::duplicatesAreTheSameLogin() {
+    QFETCH(bool, own);
+    QFETCH(Record, likeBook);
+    QFETCH(Record, likeFirst);
+    QFETCH(bool, added);
+    const Record first = own ? makeRecord(QStringLiteral("Mail")) : mail();
+    const Record inBook = own ? makeRecord(QStringLiteral("Shop"))
+                              : login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"),
+                                      QStringLiteral("carol"), QStringLiteral("pw3"));
+    const QList<Record> rows{first, likeBook, likeFirst}; // lines 2, 3 and 4
+    const ImportPlan plan = planned(own ? exportCsv(rows) : loginColumns(rows), {inBook});
+    if (added) {
+        QCOMPARE(plan.records, rows);
+        QCOMPARE(skipsOf(plan), Skips());
+    } else {
+        QCOMPARE(plan.records, QList<Record>{first});
+        QCOMPARE(skipsOf(plan), (Skips{{3, ImportSkip::Duplicate}, {4, ImportSkip::Duplicate}}));
+        const QString what =
+            own ? QStringLiteral("the same record") : QStringLiteral("the same website, user name and password");
+        QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 3: %1 as a record already in the book.").arg(what));
+        QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4: %1 as line 2.").arg(what));
+    }
 }
 
 void TestLoginImport::exportImportRoundTrip() {

@@ -3,6 +3,7 @@
 // root, which mode bits do not stop: the store must keep to the owner's write bit itself, and hand the rewritten book
 // back to the owner, group and access-control list it had.
 
+#include "store/file_reader.h"
 #include "store/record_file.h"
 #include "store_fixture.h"
 #include "store_ops.h"
@@ -113,6 +114,8 @@ private slots:
     void accessControlListIsKept();
     void bookOfGigabytesIsNotRead_data();
     void bookOfGigabytesIsNotRead();
+    void fileLargerThanItSaysIsBounded_data();
+    void fileLargerThanItSaysIsBounded();
     void linkIntoAFolderNamedInAnotherEncoding_data();
     void linkIntoAFolderNamedInAnotherEncoding();
 };
@@ -261,6 +264,61 @@ void TestStoreFiles::bookOfGigabytesIsNotRead() {
         QCOMPARE(QFileInfo(fx.dataFile()).size(), size);
         QCOMPARE(copyLeftIn(fx.dir()), QString());
     }
+}
+
+void TestStoreFiles::fileLargerThanItSaysIsBounded_data() {
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<qint64>("over"); // bytes the file holds beyond the bound
+    QTest::newRow("whole, at the bound") << true << qint64(0);
+    QTest::newRow("whole, one byte over") << true << qint64(1);
+    QTest::newRow("in pieces, at the bound") << false << qint64(0);
+    QTest::newRow("in pieces, one byte over") << false << qint64(1);
+}
+
+// The size a file states when it is opened does not bound what is read: a file that grows meanwhile, or one of the
+// system's that states none, is refused as soon as it holds a byte more than the bound, whole or piece by piece.
+void TestStoreFiles::fileLargerThanItSaysIsBounded() {
+    QFETCH(bool, whole);
+    QFETCH(qint64, over);
+    const QString path = QStringLiteral("/proc/self/cmdline"); // a regular file of size 0 that holds this call
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray held = file.readAll();
+    QVERIFY(held.size() > 2);
+    QCOMPARE(QFileInfo(path).size(), 0);
+
+    QByteArray buffer;
+    FileReader reader(buffer, held.size() - over);
+    QVERIFY(reader.open(path).ok());
+    // A file that states as much is refused as it is opened, before a byte of it is read.
+    StoreFixture fx;
+    const QString stated = fx.dir() + QStringLiteral("/stated");
+    writeFile(stated, held);
+    QByteArray otherBuffer;
+    FileReader statedReader(otherBuffer, held.size() - over);
+    QCOMPARE(statedReader.open(stated).ok(), over == 0);
+    QByteArray read;
+    StoreError error;
+    if (whole) {
+        const StoreResult<QByteArrayView> all = reader.readAll();
+        if (all.ok())
+            read = all.value().toByteArray();
+        else
+            error = all.error();
+    } else {
+        QByteArrayView piece;
+        while (reader.next(piece))
+            read += piece.toByteArray();
+        error = reader.error();
+    }
+    if (over == 0) {
+        QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
+        QCOMPARE(read, held);
+        return;
+    }
+    QCOMPARE(error.kind, Kind::IoFailure);
+    QVERIFY2(error.message.contains(QStringLiteral("more than any file of its kind can be")),
+             qPrintable(error.message));
 }
 
 void TestStoreFiles::linkIntoAFolderNamedInAnotherEncoding_data() {

@@ -1,5 +1,7 @@
 #include "gui_frame.h"
 
+#include "gui_modal_driver.h"
+
 #include "platform/accessibility.h"
 
 #include <QAbstractButton>
@@ -11,7 +13,8 @@
 #include <QtTest>
 
 GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse,
-                   const std::function<void(GuiFrame&)>& beforeShow) {
+                   const std::function<void(GuiFrame&)>& beforeShow)
+    : m_modalGuard(ModalDriver::guard()) {
     // Before the frame, so that its boxes get the program's accessible interfaces, as in the program.
     installAccessibility();
     m_frame = std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
@@ -69,23 +72,27 @@ void GuiFrame::closeAllChildren() {
 
 MessageBoxAnswerer::MessageBoxAnswerer(QList<QMessageBox::StandardButton> presses)
     : m_presses(std::move(presses)) {
+    ++toldModalAnswerers();
     connect(&m_timer, &QTimer::timeout, this, &MessageBoxAnswerer::poll);
     m_timer.start(10);
 }
 
+MessageBoxAnswerer::~MessageBoxAnswerer() {
+    --toldModalAnswerers();
+}
+
 void MessageBoxAnswerer::poll() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || box == m_last) {
-        if (++m_idleTicks > 500)
-            m_timer.stop();
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window || !window->isVisible() || window == m_last.data())
+        return;
+    auto* box = qobject_cast<QMessageBox*>(window);
+    if (!box || m_presses.isEmpty()) {
+        failOnUnexpectedWindow(window);
         return;
     }
-    m_idleTicks = 0;
     m_last = box;
     seen.append({box->windowTitle(), box->text(), box->standardButtons()});
     const QMessageBox::StandardButton press = m_presses.takeFirst();
-    if (m_presses.isEmpty())
-        m_timer.stop();
     if (QAbstractButton* button = box->button(press))
         button->click();
     else

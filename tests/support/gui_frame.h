@@ -15,10 +15,13 @@
 #include <functional>
 #include <memory>
 
+class ModalDriver;
+
 // The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes
 // to a recording printer and progress box (or to the ones given), with the clock stopped, a fixed strength estimate,
-// Caps Lock as the test sets it and small key-derivation costs. beforeShow runs before the frame is shown (to place
-// a book the frame finds as it opens, or to set a stand-in).
+// Caps Lock as the test sets it and small key-derivation costs. A modal window that comes up while no ModalDriver or
+// MessageBoxAnswerer is alive fails the test and is closed (failOnUnexpectedWindow). beforeShow runs before the frame
+// is shown (to place a book the frame finds as it opens, or to set a stand-in).
 class GuiFrame {
 public:
     explicit GuiFrame(LinePrinter* printerInUse = nullptr, PrintProgress* progressInUse = nullptr,
@@ -52,11 +55,13 @@ public:
     FakeCapsLock capsLock;
 
 private:
+    std::unique_ptr<ModalDriver> m_modalGuard;
     std::unique_ptr<MainFrame> m_frame;
 };
 
 // Answers real modal QMessageBoxes as they come up, by polling QApplication::activeModalWidget(), pressing the
-// queued buttons in turn and noting what each box showed. Gives up after five seconds without a box.
+// queued buttons in turn and noting what each box showed. A box beyond the queue, or a modal window that is not a
+// message box, fails the test and is closed (failOnUnexpectedWindow); so it is not used together with a ModalDriver.
 class MessageBoxAnswerer : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +72,9 @@ public:
     };
 
     explicit MessageBoxAnswerer(QList<QMessageBox::StandardButton> presses);
+    ~MessageBoxAnswerer() override;
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
 
     QList<Seen> seen;
     bool done() const { return m_presses.isEmpty(); }
@@ -77,5 +85,4 @@ private:
     QList<QMessageBox::StandardButton> m_presses;
     QPointer<QMessageBox> m_last;
     QTimer m_timer;
-    int m_idleTicks = 0;
 };
