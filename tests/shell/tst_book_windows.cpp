@@ -361,13 +361,14 @@ void TestBookWindows::importPreviewStaysShort() {
 // the book locks.
 void TestBookWindows::idleLockClosesTheImportPreview() {
     ScriptedFileChooser files;
-    ModalDriver driver({typePassword(kPassword)});
+    auto driver = std::make_unique<ModalDriver>(QList<ModalDriver::Step>{typePassword(kPassword)});
     GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
         auto key = std::make_shared<BookKey>();
         QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
         QVERIFY(RecordFile(g.dir(), key).addRecord(login("Kept", "kim", "pw3")).ok());
     });
-    QTRY_VERIFY(driver.done());
+    QTRY_VERIFY(driver->done());
+    driver.reset(); // the preview is expected by a driver of its own
     gui.frame().setFileChooser(files);
     gui.frame().setIdleLimit(std::chrono::milliseconds(100));
     const QByteArray before = gui.store.readBytes();

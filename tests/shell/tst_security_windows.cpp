@@ -352,11 +352,13 @@ void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion() {
     QFETCH(QString, typed);
     QFETCH(QStringList, after);
     constexpr int kIdleMs = 100;
-    PasswordWindowDriver driver({answer(kPassword)});
+    auto driver = std::make_unique<PasswordWindowDriver>(QList<std::function<void(MasterPasswordWindow*)>>{
+        answer(kPassword)});
     GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
         protectBook(g.dir(), {recordNamed("alpha"), recordNamed("beta")});
     });
-    QTRY_VERIFY(driver.done());
+    QTRY_VERIFY(driver->done());
+    driver.reset(); // the question below is expected by a driver of its own
     QSignalSpy locked(&gui.frame(), &MainFrame::locked);
     gui.frame().setIdleLimit(std::chrono::milliseconds(kIdleMs));
     gui.frame().context().selection.recordCount = 2;
@@ -372,14 +374,16 @@ void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion() {
         if (text != CONFIRM_CONTINUE_TEXT)
             return;
         QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, &gui.frame());
-        QTimer::singleShot(0, &box, [&] {
+        ModalDriver question({[&](QWidget* window) {
+            QCOMPARE(window, &box);
             // The frame's Ctrl+L does not reach past a modal box either.
             QTest::keyClick(&box, Qt::Key_L, Qt::ControlModifier);
             QTest::qWait(kIdleMs * 5);
             lockedWhileAsked = !locked.isEmpty() || !gui.frame().protection().isUnlocked();
             box.button(QMessageBox::Yes)->click();
-        });
+        }});
         box.exec();
+        QVERIFY(question.done());
     };
     QTest::mouseClick(edit->findChild<QPushButton*>(button), Qt::LeftButton);
     QVERIFY(!lockedWhileAsked);
