@@ -53,7 +53,7 @@ void BookMenu::importBook() {
     const QString path = m_frame.fileChooser().chooseFileToOpen(&m_frame, QStringLiteral("Import"), kCsvFilter);
     if (path.isEmpty())
         return;
-    const bool plainBook = m_frame.protection().kind().value() != BookKind::Protected;
+    const bool plainBook = m_frame.protection().kind().partial() != BookKind::Protected;
     RecordFile& book = m_frame.context().recordFile;
     ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, !plainBook);
     if (planned.error.kind == CsvError::Kind::NotUtf8) {
@@ -98,7 +98,7 @@ void BookMenu::exportBook() {
     if (window.exec() != QDialog::Accepted)
         return;
     // Whoever sits at an unlocked book must still know its master password to take every password out of it.
-    if (unlockedBefore && protection.kind().value() == BookKind::Protected) {
+    if (unlockedBefore && protection.kind().partial() == BookKind::Protected) {
         const bool known = m_frame.askMasterPassword(QString(), [&](MasterPasswords typed) {
             const WaitCursor busy;
             const StoreStatus checked = protection.checkMasterPassword(std::move(typed.current));
@@ -177,7 +177,7 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
         window.setRecordCount(index, *row.recordCount);
     }
 
-    const bool bookProtected = m_frame.protection().kind().value() == BookKind::Protected;
+    const bool bookProtected = m_frame.protection().kind().partial() == BookKind::Protected;
     // A restore that protects the book keeps no plain copy of it: the plain book it replaces goes with the others.
     const bool protects = row.isProtected && !bookProtected;
     QString text =

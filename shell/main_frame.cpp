@@ -159,7 +159,7 @@ void MainFrame::onOpened() {
     finishEarlierBooksCleaning(m_recordFile.directory());
     updateBookState();
     // A protected book is unlocked as the frame opens, once the frame is drawn.
-    if (m_protection.kind().value() == BookKind::Protected)
+    if (m_protection.kind().partial() == BookKind::Protected)
         QTimer::singleShot(0, this, &MainFrame::ensureUnlocked);
 }
 
@@ -297,7 +297,7 @@ void MainFrame::addSecurityMenu() {
 
 void MainFrame::updateBookState() {
     const StoreResult<BookKind> kind = m_protection.kind();
-    const bool isProtected = kind.value() == BookKind::Protected;
+    const bool isProtected = kind.partial() == BookKind::Protected;
     // Asked first, also of a plain book: a key that no longer opens the book is wiped here. The idle clock keeps
     // running then, as "Lock" stays offered, while record windows show what that key opened.
     const bool unlocked = m_protection.isUnlocked() && isProtected;
@@ -356,7 +356,7 @@ MasterPasswordOutcome MainFrame::outcomeOf(const StoreStatus& status) {
 
 MainFrame::BookAccess MainFrame::unlockBook() {
     const StoreResult<BookKind> kind = m_protection.kind();
-    if (kind.value() != BookKind::Protected || m_protection.isUnlocked())
+    if (kind.partial() != BookKind::Protected || m_protection.isUnlocked())
         return BookAccess::Usable;
     updateBookState(); // a key found stale above is gone: the status says so while the password is asked
     if (!kind.ok()) { // a damaged header: no password opens it

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,7 @@ private slots:
     void readRecord();
     void readRecordHandsBackFieldsBeforeFailure_data();
     void readRecordHandsBackFieldsBeforeFailure();
+    void valueOfFailedResultEndsTheProgram();
     void addIsAppendThenSort_data();
     void addIsAppendThenSort();
     void missingFileFailsEveryRead();
@@ -485,7 +488,33 @@ void TestRecordFile::readRecordHandsBackFieldsBeforeFailure() {
         expected[k].clear();
     if (fieldsRead == 0)
         expected = Record();
-    QCOMPARE(read.value(), expected);
+    QCOMPARE(read.partial(), expected);
+}
+
+// Taking the value of a failed result for the real one is a fault that stops the program, also in a release build;
+// partial() is the way to what it carries.
+void TestRecordFile::valueOfFailedResultEndsTheProgram() {
+    StoreFixture fx;
+    fx.writeBytes(storedBytes({makeRecord("A")}));
+    const StoreResult<Record> read = RecordFile(fx.dir()).readRecord(2);
+    QVERIFY(!read.ok());
+    QCOMPARE(read.partial(), Record());
+    QCOMPARE(RecordFile(fx.dir()).readRecord(1).value(), makeRecord("A"));
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::close(STDERR_FILENO); // the message it writes is not this test's output
+        const Record taken = read.value();
+        ::_exit(taken == Record() ? 2 : 3); // not reached when value() stops the program
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("exit status %1").arg(WEXITSTATUS(status))));
+    QCOMPARE(WTERMSIG(status), SIGABRT);
 }
 
 // An add is one write whose result is, byte for byte, what an append followed by a sort gives.
