@@ -7,6 +7,7 @@
 #include "records/record_list_panel.h"
 #include "records/select_window.h"
 #include "records/store_messages.h"
+#include "shell/idle_lock.h"
 #include "shell/master_password_window.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
@@ -315,7 +316,7 @@ void TestSecurityWindows::lockByMenuAsksFirstWhenChangesAreUnfiled() {
 
 void TestSecurityWindows::idleLockWaitsForUnfiledChanges() {
     GuiFrame gui;
-    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(100));
     PasswordWindowDriver driver({answer({}, kPassword), answer(kPassword)});
     command(gui, "xsetpassword")->trigger();
     QVERIFY(gui.frame().protection().isUnlocked());
@@ -358,7 +359,7 @@ void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion() {
     });
     QTRY_VERIFY(driver.done());
     QSignalSpy locked(&gui.frame(), &MainFrame::locked);
-    gui.frame().setIdleLimit(std::chrono::milliseconds(kIdleMs));
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(kIdleMs));
     gui.frame().context().selection.recordCount = 2;
     gui.frame().context().selection.selectedRecord = 1;
     gui.frame().openChild(ChildKind::Edit);
@@ -420,7 +421,7 @@ void TestSecurityWindows::keyOfABookProtectedAnewAsksAgain() {
     QVERIFY(!gui.frame().protection().isUnlocked());
     // The window still shows what the old key opened: "Lock" and the idle lock still close it.
     QVERIFY(command(gui, "xlock")->isEnabled());
-    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(100));
     QTRY_VERIFY(!gui.frame().isOpen(ChildKind::Select));
 
     gui.clickMenu("xselect");
@@ -537,7 +538,7 @@ void TestSecurityWindows::removeMasterPassword() {
     if (removed) {
         QCOMPARE(gui.boxes.shown.size(), 2);
         QCOMPARE(bookKind(gui.dir()), BookKind::Plain);
-        QCOMPARE(RecordFile(gui.dir()).readRecord(1).value(), recordNamed(website));
+        QCOMPARE(RecordFile(gui.dir(), nullptr).readRecord(1).value(), recordNamed(website));
         QCOMPARE(enabledCommands(gui), (QList<bool>{true, false, false, false}));
     } else {
         QCOMPARE(gui.boxes.shown.size(), 3);
