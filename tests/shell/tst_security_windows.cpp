@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,7 @@ private slots:
     void cancelLeavesBookLockedAndRecordCommandsAskAgain();
     void lockByShortcutWithEditWindowActive();
     void lockByMenuAsksFirstWhenChangesAreUnfiled();
+    void idleClockRestartsOnInputAndStops();
     void idleLockWaitsForUnfiledChanges();
     void idleLockWaitsForARecordWindowsQuestion_data();
     void idleLockWaitsForARecordWindowsQuestion();
@@ -312,6 +314,34 @@ void TestSecurityWindows::lockByMenuAsksFirstWhenChangesAreUnfiled() {
     QVERIFY(!gui.frame().protection().isUnlocked());
     QVERIFY(!gui.frame().isOpen(ChildKind::Add));
     QVERIFY(gui.frame().isOpen(ChildKind::Welcome));
+}
+
+// The idle clock alone: input anywhere in the program starts it again, so it says idle() only once the limit passed
+// without any; stopped, it says nothing, and input does not start it.
+void TestSecurityWindows::idleClockRestartsOnInputAndStops() {
+    QWidget somewhere;
+    somewhere.show();
+    IdleLock clock;
+    QSignalSpy idle(&clock, &IdleLock::idle);
+    clock.setLimit(std::chrono::milliseconds(1500));
+    clock.start();
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 3000) { // twice the limit, with input every 50 ms
+        QTest::mouseMove(&somewhere, QPoint(10 + busy.elapsed() % 20, 10));
+        QTest::qWait(50);
+    }
+    QCOMPARE(idle.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, 10000);
+    QVERIFY(!clock.isRunning());
+    QTest::keyClick(&somewhere, Qt::Key_A);
+    QVERIFY(!clock.isRunning());
+
+    clock.setLimit(std::chrono::milliseconds(100));
+    clock.start();
+    clock.stop();
+    QTest::qWait(300);
+    QCOMPARE(idle.count(), 1);
 }
 
 void TestSecurityWindows::idleLockWaitsForUnfiledChanges() {
