@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
 
     GuiFrame gui;
-    RecordFile file(gui.dir());
+    RecordFile file(gui.dir(), nullptr);
     writeBook(file.dataFilePath(), records);
     if (!file.sortRecords().ok())
         die("setup", QStringLiteral("sort"));

@@ -81,7 +81,7 @@ void longTexts(QTemporaryDir& dir) {
     const QString bookDir = dir.filePath(QStringLiteral("long-book"));
     if (!QDir().mkdir(bookDir))
         die("mkdir", bookDir);
-    const RecordFile book(bookDir);
+    const RecordFile book(bookDir, nullptr);
     QString message;
     const double refuseMs = medianMs(3, [&] {
         const ImportPlanResult planned = planImportFile(headerPath, CsvEncoding::Utf8, book, false);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
             const QString bookDir = dir.filePath(QStringLiteral("book%1-%2").arg(bookSize).arg(run));
             if (!QDir().mkdir(bookDir))
                 die("mkdir", bookDir);
-            RecordFile file(bookDir);
+            RecordFile file(bookDir, nullptr);
             if (!book.isEmpty() && !file.addRecords(book).ok())
                 die("book", bookDir);
             QElapsedTimer timer;

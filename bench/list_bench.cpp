@@ -58,16 +58,16 @@ protected:
     }
 };
 
-struct Book {
+struct BookSize {
     int records = 0;
     int longMb = 0;
     bool isProtected = false;
 };
 
-double benchSize(const Book& book, int runs, bool quiet = false) {
+double benchSize(const BookSize& book, int runs, bool quiet = false) {
     const auto [records, longMb, isProtected] = book;
     GuiFrame gui;
-    RecordFile file(gui.dir());
+    RecordFile file(gui.dir(), nullptr);
     writeBook(file.dataFilePath(), records, longMb);
     if (!file.sortRecords().ok())
         die("setup", QStringLiteral("sort"));
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<Book> books;
+    std::vector<BookSize> books;
     for (int i = 1; i < argc; ++i) {
         const QList<QByteArray> parts = QByteArray(argv[i]).split(':');
         books.push_back({parts[0].toInt(), parts.value(1).toInt(), parts.value(2) == "p"});
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     double first = 0;
     const int runs = qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS")
                                                                         : 3;
-    for (const Book& book : books) {
+    for (const BookSize& book : books) {
         const double median = benchSize(book, runs);
         if (first == 0)
             first = median;

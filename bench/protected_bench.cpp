@@ -99,8 +99,8 @@ struct Books {
     QTemporaryDir plainDir;
     QTemporaryDir protectedDir;
     std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
-    RecordFile plain{plainDir.path()};
-    RecordRewriter plainRewriter{plainDir.path()};
+    RecordFile plain{plainDir.path(), nullptr};
+    RecordRewriter plainRewriter{plainDir.path(), nullptr};
     RecordFile sealed{protectedDir.path(), key};
     RecordRewriter sealedRewriter{protectedDir.path(), key};
 };

@@ -89,8 +89,8 @@ void benchSize(int records) {
     if (!dir.isValid())
         die("temporary directory", dir.errorString());
     RecordMaker maker(static_cast<std::uint32_t>(records));
-    RecordFile file(dir.path());
-    RecordRewriter rewriter(dir.path());
+    RecordFile file(dir.path(), nullptr);
+    RecordRewriter rewriter(dir.path(), nullptr);
 
     QByteArray shuffled;
     for (int i = 0; i < records; ++i)

@@ -9,7 +9,7 @@ SelectedRecord readSelectedRecord(const RecordFile& file, double selectedRecord)
     if (!selected.number)
         return selected;
     const StoreResult<Record> read = file.readRecord(*selected.number);
-    selected.fields = read.value();
+    selected.fields = read.partial(); // the fields read before a failure too
     selected.read = read.ok();
     return selected;
 }

@@ -7,8 +7,9 @@
 #include "records/store_messages.h"
 #include "shell/export_window.h"
 #include "shell/import_preview_window.h"
-#include "shell/main_frame.h"
-#include "store/earlier_books.h"
+#include "shell/record_windows.h"
+#include "shell/security_menu.h"
+#include "store/book.h"
 #include "store/login_export.h"
 #include "store/login_import.h"
 
@@ -30,11 +31,15 @@ QString recordsWere(qint64 n) {
 
 } // namespace
 
-BookMenu::BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key)
-    : QObject(&frame)
-    , m_frame(frame)
-    , m_key(std::move(key)) {
-    m_menu = new QMenu(QStringLiteral("Book"), &frame);
+BookMenu::BookMenu(Book& book, SecurityMenu& security, RecordWindows& windows, const PlatformServices& services,
+                   QWidget& window)
+    : QObject(&window)
+    , m_book(book)
+    , m_security(security)
+    , m_windows(windows)
+    , m_services(services)
+    , m_window(window) {
+    m_menu = new QMenu(QStringLiteral("Book"), &window);
     m_menu->setObjectName(QStringLiteral("bookMenu"));
     m_menu->menuAction()->setObjectName(QStringLiteral("xbook"));
     addMenuCommand(m_menu, "ximport", QStringLiteral("Import..."), this, &BookMenu::importBook);
@@ -44,17 +49,28 @@ BookMenu::BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key)
 
 BookMenu::~BookMenu() = default;
 
+bool BookMenu::closeRecordWindowsForChange() {
+    if (m_windows.holdsUnfiledChanges()) {
+        m_services.messages.info(
+            QStringLiteral("A window holds changes that were not filed. Going on closes it, and they are lost."));
+        if (!m_services.messages.confirmContinue())
+            return false;
+    }
+    m_windows.closeRecordWindows();
+    return true;
+}
+
 // --- Import
 
 void BookMenu::importBook() {
-    if (!m_frame.ensureUnlocked())
+    if (!m_security.ensureUnlocked())
         return;
-    MessageBoxes& messages = m_frame.context().platform.messages;
-    const QString path = m_frame.fileChooser().chooseFileToOpen(&m_frame, QStringLiteral("Import"), kCsvFilter);
+    MessageBoxes& messages = m_services.messages;
+    const QString path = m_services.files.chooseFileToOpen(&m_window, QStringLiteral("Import"), kCsvFilter);
     if (path.isEmpty())
         return;
-    const bool plainBook = m_frame.protection().kind().value() != BookKind::Protected;
-    RecordFile& book = m_frame.context().recordFile;
+    const bool plainBook = m_book.protection().kind().partial() != BookKind::Protected;
+    RecordFile& book = m_book.recordFile();
     ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, !plainBook);
     if (planned.error.kind == CsvError::Kind::NotUtf8) {
         messages.info(planned.error.message +
@@ -68,8 +84,8 @@ void BookMenu::importBook() {
         messages.info(QStringLiteral("Nothing was imported. ") + planned.error.message);
         return;
     }
-    ImportPreviewWindow preview(planned.plan, path, plainBook, &m_frame);
-    if (preview.exec() != QDialog::Accepted || !m_frame.closeRecordWindowsForChange())
+    ImportPreviewWindow preview(planned.plan, path, plainBook, &m_window);
+    if (preview.exec() != QDialog::Accepted || !closeRecordWindowsForChange())
         return;
     const std::optional<StoreStatus> added = runAskingForPlainBook(messages, [&](bool agreed) {
         ChangeOptions options;
@@ -88,18 +104,18 @@ void BookMenu::importBook() {
 // --- Export
 
 void BookMenu::exportBook() {
-    BookProtection& protection = m_frame.protection();
+    BookProtection& protection = m_book.protection();
     // A book this command has just unlocked had its master password typed a moment ago: it is not asked twice.
     const bool unlockedBefore = protection.isUnlocked();
-    if (!m_frame.ensureUnlocked())
+    if (!m_security.ensureUnlocked())
         return;
-    MessageBoxes& messages = m_frame.context().platform.messages;
-    ExportWindow window(&m_frame);
+    MessageBoxes& messages = m_services.messages;
+    ExportWindow window(&m_window);
     if (window.exec() != QDialog::Accepted)
         return;
     // Whoever sits at an unlocked book must still know its master password to take every password out of it.
-    if (unlockedBefore && protection.kind().value() == BookKind::Protected) {
-        const bool known = m_frame.askMasterPassword(QString(), [&](MasterPasswords typed) {
+    if (unlockedBefore && protection.kind().partial() == BookKind::Protected) {
+        const bool known = m_security.askMasterPassword(QString(), [&](MasterPasswords typed) {
             const WaitCursor busy;
             const StoreStatus checked = protection.checkMasterPassword(std::move(typed.current));
             if (checked.ok())
@@ -113,10 +129,10 @@ void BookMenu::exportBook() {
         if (!known)
             return;
     }
-    const QString path = m_frame.fileChooser().chooseFileToSave(&m_frame, QStringLiteral("Export"), kCsvFilter);
+    const QString path = m_services.files.chooseFileToSave(&m_window, QStringLiteral("Export"), kCsvFilter);
     if (path.isEmpty())
         return;
-    const StoreResult<qsizetype> written = ::exportBook(m_frame.context().recordFile, path, window.options());
+    const StoreResult<qsizetype> written = ::exportBook(m_book.recordFile(), path, window.options());
     if (!written.ok()) {
         messages.info(QStringLiteral("Nothing was exported. ") + written.error().message);
         return;
@@ -130,7 +146,7 @@ QList<EarlierBookRow> BookMenu::earlierBookRows(const EarlierBooks& books) {
     const StoreResult<QString> folder = books.folder();
     const StoreResult<QList<EarlierBook>> listed = books.list();
     if (!folder.ok() || !listed.ok()) {
-        m_frame.context().platform.messages.info((folder.ok() ? listed.error() : folder.error()).message);
+        m_services.messages.info((folder.ok() ? listed.error() : folder.error()).message);
         return {};
     }
     QList<EarlierBookRow> rows;
@@ -143,10 +159,10 @@ QList<EarlierBookRow> BookMenu::earlierBookRows(const EarlierBooks& books) {
 void BookMenu::showEarlierBooks() {
     // Restoring an earlier book is the way back from a damaged one, which no password opens: the window opens all
     // the same (the list needs no key, and a protected earlier book asks for its own password as it is restored).
-    if (m_frame.unlockBook() == MainFrame::BookAccess::GivenUp)
+    if (m_security.unlockBook() == SecurityMenu::BookAccess::GivenUp)
         return;
-    EarlierBooks books(m_frame.context().recordFile.directory(), m_key);
-    EarlierBooksWindow window(&m_frame);
+    EarlierBooks books = m_book.earlierBooks();
+    EarlierBooksWindow window(&m_window);
     window.setRows(earlierBookRows(books));
     connect(&window, &EarlierBooksWindow::restoreRequested, this,
             [this, &window, &books](int row) { restore(books, window, row); });
@@ -154,12 +170,12 @@ void BookMenu::showEarlierBooks() {
 }
 
 void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int index) {
-    MessageBoxes& messages = m_frame.context().platform.messages;
+    MessageBoxes& messages = m_services.messages;
     EarlierBookRow row = window.rows().at(index);
     // A protected earlier book opens with the master password it was saved with; the store keeps its key for the
     // restore.
     if (row.isProtected && !row.recordCount) {
-        const bool opened = m_frame.askMasterPassword(row.path, [&](MasterPasswords typed) {
+        const bool opened = m_security.askMasterPassword(row.path, [&](MasterPasswords typed) {
             const WaitCursor busy;
             const StoreResult<qint64> count = books.open(row.fileName, std::move(typed.current));
             if (!count.ok()) {
@@ -177,7 +193,7 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
         window.setRecordCount(index, *row.recordCount);
     }
 
-    const bool bookProtected = m_frame.protection().kind().value() == BookKind::Protected;
+    const bool bookProtected = m_book.protection().kind().partial() == BookKind::Protected;
     // A restore that protects the book keeps no plain copy of it: the plain book it replaces goes with the others.
     const bool protects = row.isProtected && !bookProtected;
     QString text =
@@ -196,7 +212,7 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
         text += QStringLiteral("\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
                                "can read the file can read every login.");
     messages.info(text);
-    if (!messages.confirmContinue() || !m_frame.closeRecordWindowsForChange())
+    if (!messages.confirmContinue() || !closeRecordWindowsForChange())
         return;
 
     const StoreStatus restored = books.restore(row.fileName);
@@ -204,7 +220,7 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
         messages.info(QStringLiteral("Nothing was restored. ") + restored.error().message);
         return;
     }
-    m_frame.bookReplaced();
+    m_security.bookReplaced();
     messages.info(QStringLiteral("The earlier book was restored."));
     window.setRows(earlierBookRows(books));
 }

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "platform/platform_services.h"
 #include "shell/earlier_books_window.h"
 
 #include <QObject>
 
-#include <memory>
-
-class BookKey;
+class Book;
 class EarlierBooks;
-class MainFrame;
 class QAction;
 class QMenu;
+class QWidget;
+class RecordWindows;
+class SecurityMenu;
 
 // The frame's "Book" menu: "Import..." (a CSV export of another program, previewed before anything is filed),
 // "Export..." (every record to a CSV file, in a window that says it holds the passwords in the clear and asks how it
@@ -20,8 +21,10 @@ class QMenu;
 class BookMenu : public QObject {
     Q_OBJECT
 public:
-    // key: the frame's key of the book, which a restore leaves holding the key of the book restored.
-    BookMenu(MainFrame& frame, std::shared_ptr<BookKey> key);
+    // book: the book, whose key a restore leaves holding the key of the book restored. security: asks for master
+    // passwords. window: the frame, the parent of the menu's windows.
+    BookMenu(Book& book, SecurityMenu& security, RecordWindows& windows, const PlatformServices& services,
+             QWidget& window);
     ~BookMenu() override;
 
     QMenu* menu() const { return m_menu; }
@@ -33,8 +36,15 @@ public:
 private:
     QList<EarlierBookRow> earlierBookRows(const EarlierBooks& books);
     void restore(EarlierBooks& books, EarlierBooksWindow& window, int row);
+    // Before a change that renumbers or replaces the book as a whole (an import, a restore): closes the record
+    // windows, whose numbers and texts would no longer match it. One holding unfiled changes is closed only after
+    // the user agrees; false when the user keeps it, and then nothing may change.
+    bool closeRecordWindowsForChange();
 
-    MainFrame& m_frame;
-    std::shared_ptr<BookKey> m_key;
+    Book& m_book;
+    SecurityMenu& m_security;
+    RecordWindows& m_windows;
+    PlatformServices m_services;
+    QWidget& m_window;
     QMenu* m_menu = nullptr;
 };

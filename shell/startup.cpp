@@ -3,10 +3,12 @@
 #include "platform/accessibility.h"
 #include "platform/clock.h"
 #include "platform/desktop_opener.h"
+#include "platform/file_chooser.h"
 #include "platform/line_printer.h"
 #include "platform/message_boxes.h"
 #include "platform/print_progress.h"
 #include "platform/secret_clipboard.h"
+#include "platform/security_seams.h"
 #include "platform/system_info.h"
 #include "shell/data_location.h"
 #include "shell/license_window.h"
@@ -35,6 +37,9 @@ int runProgram(const QString& programDirectory) {
     NoKeyValues keyValues;
     SystemProgramLauncher launcher;
     QtSecretClipboard clipboard;
+    QtFileChooser files;
+    ZxcvbnStrengthMeter strength;
+    PlatformCapsLockState capsLock;
 
     QApplication::setWindowIcon(programIcon());
     QGuiApplication::setDesktopFileName(DESKTOP_ENTRY_ID);
@@ -46,7 +51,8 @@ int runProgram(const QString& programDirectory) {
     messages.setParentWindow(&agree);
     QObject::connect(&agree, &LicenseWindow::accepted, &agree, [&] {
         frame = std::make_unique<MainFrame>(
-            where.dataDirectory, PlatformServices{messages, *printer, progress, clock, desktop, keyValues, launcher, clipboard});
+            where.dataDirectory, PlatformServices{messages, *printer, progress, clock, desktop, keyValues, launcher,
+                                                  clipboard, files, strength, capsLock, std::nullopt});
         messages.setParentWindow(frame.get());
         frame->showMaximized();
     });

@@ -34,9 +34,9 @@ struct EarlierBook {
 // the store keeps before each change, listed and restored.
 class EarlierBooks {
 public:
-    // key: the key owner the book's other faces share; a restore leaves it holding the key of the book restored
-    // (locked for a plain one). A new one when null.
-    explicit EarlierBooks(QString directory, std::shared_ptr<BookKey> key = nullptr);
+    // key: the key owner the book's other faces share (the program gets them all from its Book, store/book.h); a
+    // restore leaves it holding the key of the book restored (locked for a plain one). A new one when null.
+    EarlierBooks(QString directory, std::shared_ptr<BookKey> key);
     ~EarlierBooks();
     EarlierBooks(EarlierBooks&&) noexcept;
     EarlierBooks& operator=(EarlierBooks&&) noexcept;

@@ -46,8 +46,9 @@ private:
 class RecordFile {
 public:
     // directory: where "pbook.dat" lives (the program's own directory; tests pass a temporary one).
-    // key: the book's key owner, shared with the book's other faces; none: a protected book stays locked.
-    explicit RecordFile(QString directory, std::shared_ptr<BookKey> key = nullptr);
+    // key: the book's key owner, shared with the book's other faces (the program gets them all from its Book,
+    // store/book.h); null: a protected book stays locked.
+    RecordFile(QString directory, std::shared_ptr<BookKey> key);
     ~RecordFile();
     RecordFile(RecordFile&&) noexcept;
     RecordFile& operator=(RecordFile&&) noexcept;

@@ -26,8 +26,9 @@ struct RewriteOutcome {
 // rewritten as RecordFile says.
 class RecordRewriter {
 public:
-    // key: the book's key owner, shared with the book's other faces; none: a protected book stays locked.
-    explicit RecordRewriter(QString directory, std::shared_ptr<BookKey> key = nullptr);
+    // key: the book's key owner, shared with the book's other faces (the program gets them all from its Book,
+    // store/book.h); null: a protected book stays locked.
+    RecordRewriter(QString directory, std::shared_ptr<BookKey> key);
     ~RecordRewriter();
     RecordRewriter(RecordRewriter&&) noexcept;
     RecordRewriter& operator=(RecordRewriter&&) noexcept;

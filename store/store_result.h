@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 // What went wrong in a store operation. The kind lets a window choose its message; the text names the file and
@@ -36,7 +38,8 @@ struct StoreError {
 };
 
 // The outcome of an operation that gives a value: the value, or an error. A failed operation may still carry
-// what it got before it failed (readRecord: the fields read before the file ended).
+// what it got before it failed (readRecord: the fields read before the file ended); partial() gives that, value()
+// only the value of a result that is ok().
 template <typename T> class StoreResult {
 public:
     StoreResult(T value)
@@ -48,7 +51,18 @@ public:
         , m_error(std::move(error)) {}
 
     bool ok() const { return m_error.kind == StoreError::Kind::None; }
-    const T& value() const { return m_value; }
+    // The value of a result that succeeded. Asking a failed result for it is a fault of the caller and ends the
+    // program, in every build: a default or partial value would be taken for the real one.
+    const T& value() const {
+        if (!ok()) {
+            std::fprintf(stderr, "StoreResult::value() of a failed result: %s\n", qPrintable(m_error.message));
+            std::abort();
+        }
+        return m_value;
+    }
+    // What the operation got, whether it succeeded or not: on failure what it got before it failed (the default
+    // when nothing), as the operation's contract says.
+    const T& partial() const { return m_value; }
     const StoreError& error() const { return m_error; }
 
 private:

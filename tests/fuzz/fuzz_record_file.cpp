@@ -196,8 +196,8 @@ void checkAddIsAppendThenSort(const QString& directory, const QByteArray& input)
     };
     writeInput(directory);
     writeInput(other.path());
-    RecordFile one(directory);
-    RecordFile two(other.path());
+    RecordFile one(directory, nullptr);
+    RecordFile two(other.path(), nullptr);
     const StoreStatus add = one.addRecord(added);
     const StoreStatus append = two.appendRecord(added);
     const StoreStatus sort = append.ok() ? two.sortRecords() : append;
@@ -351,7 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkNoStrayFiles(directory);
         return 0;
     }
-    RecordFile file(directory);
+    RecordFile file(directory, nullptr);
     writeBook(directory, input);
 
     checkFindersAgree(input);
@@ -411,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     // The rewriter on the same file: one record replaced, then one removed; every other record must survive as is.
-    RecordRewriter rewriter(directory);
+    RecordRewriter rewriter(directory, nullptr);
     QList<QStringList> expected = reread.groups;
     const int replaced = 1 + static_cast<int>(size % static_cast<std::size_t>(count));
     Record replacement;

@@ -24,6 +24,7 @@
 #include "records/view_window.h"
 #include "shell/main_frame.h"
 #include "shell/master_password_window.h"
+#include "shell/security_menu.h"
 #include "store_fixture.h"
 
 #include <QAction>
@@ -141,12 +142,11 @@ int main(int argc, char** argv) {
     QtSecretClipboard clipboard; // the real one: what it does with a copy at lock is part of what is scanned
     FakeStrengthMeter strength;
     FakeCapsLock capsLock;
+    ScriptedFileChooser files;
 
     installAccessibility();
-    MainFrame frame(dir.path(),
-                    PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher, clipboard});
-    frame.setSecuritySeams(strength, capsLock);
-    frame.setKdfCost(TEST_KDF_COST);
+    MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher,
+                                                 clipboard, files, strength, capsLock, TEST_KDF_COST});
 
     // Every unlock of every round answers the master-password window as a person would.
     QList<std::function<void(MasterPasswordWindow*)>> steps;
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         const int number = 1 + round % recordCount;
         frame.context().selection.selectedRecord = 0;
         if (round == rounds - 1) { // the last unlock on its own, scanned before anything else runs
-            if (!frame.ensureUnlocked())
+            if (!frame.security().ensureUnlocked())
                 return 6;
             settle();
             wipe(password); // no more unlocks: from here the program alone may hold the master password

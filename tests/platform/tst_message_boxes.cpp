@@ -96,7 +96,11 @@ void TestMessageBoxes::frameSetsTheCaptionAndAddGoesThroughRealBoxes() {
     FakeKeyValues keyValues;
     RecordingLauncher launcher;
     RecordingSecretClipboard clipboard;
-    MainFrame frame(store.dir(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher, clipboard});
+    ScriptedFileChooser files;
+    FakeStrengthMeter strength;
+    FakeCapsLock capsLock;
+    MainFrame frame(store.dir(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher,
+                                                  clipboard, files, strength, capsLock, TEST_KDF_COST});
     boxes.setParentWindow(&frame);
     {
         // Built but not yet shown, the frame has not given the boxes its title.

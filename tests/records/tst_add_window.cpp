@@ -200,7 +200,7 @@ void TestAddWindow::commaAndQuoteComeBackUnchanged() {
     QTest::mouseClick(form->fileButton, Qt::LeftButton);
     QCOMPARE(gui.boxes.shown.last(), kAdded);
 
-    const StoreResult<Record> read = RecordFile(gui.dir()).readRecord(1);
+    const StoreResult<Record> read = RecordFile(gui.dir(), nullptr).readRecord(1);
     QVERIFY2(read.ok(), qPrintable(read.error().message));
     QCOMPARE(read.value(), typed);
     QCOMPARE(gui.store.readBytes(), storedBytes({typed}));

@@ -237,7 +237,7 @@ void TestRecordPanels::listRecordsReadsTheFile() {
     StoreFixture fixture;
     if (exists)
         fixture.writeBytes(bytes);
-    const RecordListFill fill = listRecords(RecordFile(fixture.dir()));
+    const RecordListFill fill = listRecords(RecordFile(fixture.dir(), nullptr));
     QCOMPARE(fill.lines, lines);
     QCOMPARE(fill.count, count);
     QCOMPARE(int(fill.status.error().kind), error);

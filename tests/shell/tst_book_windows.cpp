@@ -5,6 +5,7 @@
 #include "records/record_field_panel.h"
 #include "shell/earlier_books_window.h"
 #include "shell/export_window.h"
+#include "shell/idle_lock.h"
 #include "shell/import_preview_window.h"
 #include "shell/master_password_window.h"
 #include "store/book_key.h"
@@ -32,25 +33,6 @@
 namespace {
 
 const QString kPassword = QStringLiteral("first master password");
-
-// Answers the file choosers from a queue (cancelled when it is empty) and notes what was asked.
-class ScriptedFileChooser : public FileChooser {
-public:
-    QString chooseFileToOpen(QWidget*, const QString& caption, const QString&) override {
-        return answer(QStringLiteral("open ") + caption);
-    }
-    QString chooseFileToSave(QWidget*, const QString& caption, const QString&) override {
-        return answer(QStringLiteral("save ") + caption);
-    }
-    QStringList answers;
-    QStringList asked;
-
-private:
-    QString answer(const QString& what) {
-        asked.append(what);
-        return answers.isEmpty() ? QString() : answers.takeFirst();
-    }
-};
 
 using Step = ModalDriver::Step;
 
@@ -184,9 +166,8 @@ void TestBookWindows::importPreviewThenOkOrCancel_data() {
 
 void TestBookWindows::importPreviewThenOkOrCancel() {
     QFETCH(bool, ok);
-    ScriptedFileChooser files;
     GuiFrame gui;
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     RecordFile book(gui.dir(), nullptr);
     QVERIFY(book.addRecord(login("Kept", "kim", "pw3")).ok());
     const QByteArray before = gui.store.readBytes();
@@ -251,9 +232,8 @@ void TestBookWindows::importClosesTheRecordWindows() {
     QFETCH(QString, command);
     QFETCH(bool, typed);
     QFETCH(bool, agree);
-    ScriptedFileChooser files;
     GuiFrame gui;
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password\r\nAlpha,https://alpha.example/,ann,pw1\r\n");
     files.answers = {csv};
@@ -301,9 +281,8 @@ void TestBookWindows::importRefusesFilesItCannotRead() {
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, size);
     QFETCH(QString, said);
-    ScriptedFileChooser files;
     GuiFrame gui;
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, bytes);
     if (size) {
@@ -325,9 +304,8 @@ void TestBookWindows::importRefusesFilesItCannotRead() {
 // However much the file holds, the preview shows a short text: a row's long type is quoted shortly, and of many rows
 // with line breaks the first few are named.
 void TestBookWindows::importPreviewStaysShort() {
-    ScriptedFileChooser files;
     GuiFrame gui;
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     QByteArray csv = "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
                      "login_totp\r\n"
                      ",,note " +
@@ -360,7 +338,6 @@ void TestBookWindows::importPreviewStaysShort() {
 // The preview lists logins: when the idle limit passes while it is open it closes as Cancel, nothing is filed, and
 // the book locks.
 void TestBookWindows::idleLockClosesTheImportPreview() {
-    ScriptedFileChooser files;
     auto driver = std::make_unique<ModalDriver>(QList<ModalDriver::Step>{typePassword(kPassword)});
     GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
         auto key = std::make_shared<BookKey>();
@@ -369,8 +346,8 @@ void TestBookWindows::idleLockClosesTheImportPreview() {
     });
     QTRY_VERIFY(driver->done());
     driver.reset(); // the preview is expected by a driver of its own
-    gui.frame().setFileChooser(files);
-    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    ScriptedFileChooser& files = gui.files;
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(100));
     const QByteArray before = gui.store.readBytes();
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password\r\nAlpha,https://alpha.example/,ann,pw1\r\n");
@@ -403,9 +380,8 @@ void TestBookWindows::importOffersWindows1252_data() {
 
 void TestBookWindows::importOffersWindows1252() {
     QFETCH(bool, yes);
-    ScriptedFileChooser files;
     GuiFrame gui;
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password\r\nCaf\xe9,https://cafe.example/,u,p\r\n");
     files.answers = {csv};
@@ -438,9 +414,8 @@ void TestBookWindows::exportAsksFirstAndWritesPrivately() {
     QFETCH(bool, ok);
     QFETCH(bool, safe);
     QFETCH(QString, target);
-    ScriptedFileChooser files;
     GuiFrame gui;
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     RecordFile book(gui.dir(), nullptr);
     QVERIFY(book.addRecords({makeRecord("=Beta"), makeRecord("Alpha, \"the first\"")}).ok());
     const QString path = gui.dir() + '/' + target;
@@ -502,7 +477,6 @@ void TestBookWindows::exportAsksTheMasterPasswordAgain_data() {
 void TestBookWindows::exportAsksTheMasterPasswordAgain() {
     QFETCH(bool, wrongFirst);
     QFETCH(bool, cancel);
-    ScriptedFileChooser files;
     QList<Step> steps{typePassword(kPassword), press("okButton")}; // the unlock as the frame opens; the export window
     if (wrongFirst)
         steps.append(typePassword("not the password"));
@@ -513,7 +487,7 @@ void TestBookWindows::exportAsksTheMasterPasswordAgain() {
         QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
         QVERIFY(RecordFile(g.dir(), key).addRecord(makeRecord("Alpha")).ok());
     });
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     QTRY_COMPARE(driver.titles.size(), 1);
     QVERIFY(gui.frame().protection().isUnlocked());
     const QString path = gui.dir() + "/logins.csv";
@@ -723,7 +697,6 @@ void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {
     QFETCH(QString, command);
     QFETCH(QString, next);
     QFETCH(QByteArray, close);
-    ScriptedFileChooser files;
     QList<Step> steps{press("cancelButton"), press("cancelButton"), typePassword(kPassword)};
     if (!close.isEmpty())
         steps.append(press(close.constData()));
@@ -732,7 +705,7 @@ void TestBookWindows::commandsAskForTheMasterPasswordWhileLocked() {
         auto key = std::make_shared<BookKey>();
         QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
     });
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     QTRY_COMPARE(driver.titles.size(), 1); // the unlock as the frame opens, cancelled
     gui.boxes.answers = {false};
     const auto trace = [&] {
@@ -798,9 +771,8 @@ void TestBookWindows::emptiedProtectedBookAsksBeforeWritingPlain_data() {
 void TestBookWindows::emptiedProtectedBookAsksBeforeWritingPlain() {
     QFETCH(QString, command);
     QFETCH(bool, yes);
-    ScriptedFileChooser files;
     GuiFrame gui;
-    gui.frame().setFileChooser(files);
+    ScriptedFileChooser& files = gui.files;
     QVERIFY(gui.frame().protection().setMasterPassword(kPassword, TEST_KDF_COST).ok());
     QVERIFY(gui.frame().context().recordFile.addRecord(makeRecord("Alpha")).ok());
     gui.store.writeBytes({});

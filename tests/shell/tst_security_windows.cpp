@@ -7,6 +7,7 @@
 #include "records/record_list_panel.h"
 #include "records/select_window.h"
 #include "records/store_messages.h"
+#include "shell/idle_lock.h"
 #include "shell/master_password_window.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +145,7 @@ private slots:
     void cancelLeavesBookLockedAndRecordCommandsAskAgain();
     void lockByShortcutWithEditWindowActive();
     void lockByMenuAsksFirstWhenChangesAreUnfiled();
+    void idleClockRestartsOnInputAndStops();
     void idleLockWaitsForUnfiledChanges();
     void idleLockWaitsForARecordWindowsQuestion_data();
     void idleLockWaitsForARecordWindowsQuestion();
@@ -313,9 +316,37 @@ void TestSecurityWindows::lockByMenuAsksFirstWhenChangesAreUnfiled() {
     QVERIFY(gui.frame().isOpen(ChildKind::Welcome));
 }
 
+// The idle clock alone: input anywhere in the program starts it again, so it says idle() only once the limit passed
+// without any; stopped, it says nothing, and input does not start it.
+void TestSecurityWindows::idleClockRestartsOnInputAndStops() {
+    QWidget somewhere;
+    somewhere.show();
+    IdleLock clock;
+    QSignalSpy idle(&clock, &IdleLock::idle);
+    clock.setLimit(std::chrono::milliseconds(1500));
+    clock.start();
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 3000) { // twice the limit, with input every 50 ms
+        QTest::mouseMove(&somewhere, QPoint(10 + busy.elapsed() % 20, 10));
+        QTest::qWait(50);
+    }
+    QCOMPARE(idle.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, 10000);
+    QVERIFY(!clock.isRunning());
+    QTest::keyClick(&somewhere, Qt::Key_A);
+    QVERIFY(!clock.isRunning());
+
+    clock.setLimit(std::chrono::milliseconds(100));
+    clock.start();
+    clock.stop();
+    QTest::qWait(300);
+    QCOMPARE(idle.count(), 1);
+}
+
 void TestSecurityWindows::idleLockWaitsForUnfiledChanges() {
     GuiFrame gui;
-    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(100));
     PasswordWindowDriver driver({answer({}, kPassword), answer(kPassword)});
     command(gui, "xsetpassword")->trigger();
     QVERIFY(gui.frame().protection().isUnlocked());
@@ -360,7 +391,7 @@ void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion() {
     QTRY_VERIFY(driver->done());
     driver.reset(); // the question below is expected by a driver of its own
     QSignalSpy locked(&gui.frame(), &MainFrame::locked);
-    gui.frame().setIdleLimit(std::chrono::milliseconds(kIdleMs));
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(kIdleMs));
     gui.frame().context().selection.recordCount = 2;
     gui.frame().context().selection.selectedRecord = 1;
     gui.frame().openChild(ChildKind::Edit);
@@ -424,7 +455,7 @@ void TestSecurityWindows::keyOfABookProtectedAnewAsksAgain() {
     QVERIFY(!gui.frame().protection().isUnlocked());
     // The window still shows what the old key opened: "Lock" and the idle lock still close it.
     QVERIFY(command(gui, "xlock")->isEnabled());
-    gui.frame().setIdleLimit(std::chrono::milliseconds(100));
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(100));
     QTRY_VERIFY(!gui.frame().isOpen(ChildKind::Select));
 
     gui.clickMenu("xselect");
@@ -541,7 +572,7 @@ void TestSecurityWindows::removeMasterPassword() {
     if (removed) {
         QCOMPARE(gui.boxes.shown.size(), 2);
         QCOMPARE(bookKind(gui.dir()), BookKind::Plain);
-        QCOMPARE(RecordFile(gui.dir()).readRecord(1).value(), recordNamed(website));
+        QCOMPARE(RecordFile(gui.dir(), nullptr).readRecord(1).value(), recordNamed(website));
         QCOMPARE(enabledCommands(gui), (QList<bool>{true, false, false, false}));
     } else {
         QCOMPARE(gui.boxes.shown.size(), 3);

@@ -110,7 +110,7 @@ private slots:
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
     StoreFixture fx;
-    RecordFile book(fx.dir());
+    RecordFile book(fx.dir(), nullptr);
     // A new book has nothing before it.
     QVERIFY(book.addRecord(makeRecord(QStringLiteral("B"))).ok());
     QVERIFY(!QFileInfo::exists(backupsOf(fx.dir())));
@@ -130,7 +130,7 @@ void TestEarlierBooks::changeKeepsBookAsItWas() {
     QCOMPARE(fileMode(fx.dataFile()), 0640);
     QVERIFY(inodeOf(generation) != inodeOf(fx.dataFile()));
 
-    const StoreResult<QList<EarlierBook>> listed = EarlierBooks(fx.dir()).list();
+    const StoreResult<QList<EarlierBook>> listed = EarlierBooks(fx.dir(), nullptr).list();
     QVERIFY2(listed.ok(), qPrintable(listed.error().message));
     QCOMPARE(listed.value().size(), 1);
     const EarlierBook& earlier = listed.value().first();
@@ -151,11 +151,11 @@ void TestEarlierBooks::undoDelete() {
     StoreFixture fx;
     fx.writeRecords(threeRecords());
     const QByteArray original = fx.readBytes();
-    QVERIFY(RecordRewriter(fx.dir()).removeRecord(2, makeRecord(QStringLiteral("B"))).ok());
+    QVERIFY(RecordRewriter(fx.dir(), nullptr).removeRecord(2, makeRecord(QStringLiteral("B"))).ok());
     const QByteArray deleted = fx.readBytes();
     QCOMPARE(fx.websites(), (QStringList{"A", "C"}));
 
-    EarlierBooks earlier(fx.dir());
+    EarlierBooks earlier(fx.dir(), nullptr);
     const StoreResult<QList<EarlierBook>> listed = earlier.list();
     QVERIFY(listed.ok());
     QCOMPARE(listed.value().size(), 1);
@@ -163,7 +163,7 @@ void TestEarlierBooks::undoDelete() {
     const StoreStatus restored = earlier.restore(listed.value().first().fileName);
     QVERIFY2(restored.ok(), qPrintable(restored.error().message));
     QCOMPARE(fx.readBytes(), original);
-    QCOMPARE(RecordFile(fx.dir()).readRecord(2).value(), makeRecord(QStringLiteral("B")));
+    QCOMPARE(RecordFile(fx.dir(), nullptr).readRecord(2).value(), makeRecord(QStringLiteral("B")));
 
     // The restore kept the book it replaced: undone, the record is gone again.
     const QList<EarlierBook> now = earlier.list().value();
@@ -175,13 +175,13 @@ void TestEarlierBooks::undoDelete() {
 
 void TestEarlierBooks::keepsTheLastTen() {
     StoreFixture fx;
-    RecordFile book(fx.dir());
+    RecordFile book(fx.dir(), nullptr);
     QVERIFY(book.addRecord(makeRecord(QStringLiteral("R00"))).ok());
     // Eleven changes; change n keeps the book of n records.
     for (int n = 1; n <= 11; ++n)
         QVERIFY(book.addRecord(makeRecord(QStringLiteral("R%1").arg(n, 2, 10, QLatin1Char('0')))).ok());
     QCOMPARE(keptFiles(fx.dir()).size(), 10);
-    const QList<EarlierBook> listed = EarlierBooks(fx.dir()).list().value();
+    const QList<EarlierBook> listed = EarlierBooks(fx.dir(), nullptr).list().value();
     QList<std::optional<qint64>> counts;
     for (const EarlierBook& b : listed)
         counts.append(b.recordCount);
@@ -206,17 +206,17 @@ void TestEarlierBooks::linkedBookKeepsThemBesideItsTarget() {
     QVERIFY(QDir().mkpath(synced));
     writeFile(synced + QStringLiteral("/logins.dat"), storedBytes(threeRecords()));
     QVERIFY(QFile::link(QStringLiteral("../sync/logins.dat"), program + QStringLiteral("/pbook.dat")));
-    QVERIFY(RecordFile(program).addRecord(makeRecord(QStringLiteral("D"))).ok());
+    QVERIFY(RecordFile(program, nullptr).addRecord(makeRecord(QStringLiteral("D"))).ok());
 
     QVERIFY(!QFileInfo::exists(backupsOf(program)));
     const QStringList kept = keptFiles(synced);
     QCOMPARE(kept.size(), 1);
     QVERIFY2(kept.first().startsWith(QStringLiteral("logins-")), qPrintable(kept.first()));
-    const QList<EarlierBook> listed = EarlierBooks(program).list().value();
+    const QList<EarlierBook> listed = EarlierBooks(program, nullptr).list().value();
     QCOMPARE(listed.size(), 1);
-    QCOMPARE(QFileInfo(EarlierBooks(program).folder().value()).canonicalFilePath(),
+    QCOMPARE(QFileInfo(EarlierBooks(program, nullptr).folder().value()).canonicalFilePath(),
              QFileInfo(backupsOf(synced)).canonicalFilePath());
-    QVERIFY(EarlierBooks(program).restore(listed.first().fileName).ok());
+    QVERIFY(EarlierBooks(program, nullptr).restore(listed.first().fileName).ok());
     QCOMPARE(readFile(synced + QStringLiteral("/logins.dat")), storedBytes(threeRecords()));
     QVERIFY(QFileInfo(program + QStringLiteral("/pbook.dat")).isSymLink());
 }
@@ -231,7 +231,7 @@ void TestEarlierBooks::namesAndOrder() {
                              "pbook-20260101T000000.000Z-10.dat", "pbook-20251231T235959.999Z.dat", "notes.txt",
                              "pbook-20260101T000000.000Z-1.dat", "pbook-2026.dat", "other-20260101T000000.000Z.dat"})
         writeFile(folder + QLatin1Char('/') + QString::fromLatin1(name), one);
-    const QList<EarlierBook> listed = EarlierBooks(fx.dir()).list().value();
+    const QList<EarlierBook> listed = EarlierBooks(fx.dir(), nullptr).list().value();
     QStringList names;
     for (const EarlierBook& b : listed)
         names.append(b.fileName);
@@ -240,8 +240,9 @@ void TestEarlierBooks::namesAndOrder() {
     QCOMPARE(listed.last().time, QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
     // Only what the listing names can be restored.
     const QByteArray before = fx.readBytes();
-    QCOMPARE(EarlierBooks(fx.dir()).restore(QStringLiteral("notes.txt")).error().kind, StoreError::Kind::MissingFile);
-    QCOMPARE(EarlierBooks(fx.dir()).restore(QStringLiteral("../pbook.dat")).error().kind,
+    QCOMPARE(EarlierBooks(fx.dir(), nullptr).restore(QStringLiteral("notes.txt")).error().kind,
+             StoreError::Kind::MissingFile);
+    QCOMPARE(EarlierBooks(fx.dir(), nullptr).restore(QStringLiteral("../pbook.dat")).error().kind,
              StoreError::Kind::MissingFile);
     QCOMPARE(fx.readBytes(), before);
 }
@@ -252,11 +253,11 @@ void TestEarlierBooks::unreadableEarlierBook() {
     fx.writeRecords(threeRecords());
     const QString name = QStringLiteral("pbook-20260101T000000.000Z.dat");
     writeFile(backupsOf(fx.dir()) + QLatin1Char('/') + name, QByteArray("\x01protected\r\n"));
-    const QList<EarlierBook> listed = EarlierBooks(fx.dir()).list().value();
+    const QList<EarlierBook> listed = EarlierBooks(fx.dir(), nullptr).list().value();
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().recordCount, std::nullopt);
     const QByteArray before = fx.readBytes();
-    const StoreStatus restored = EarlierBooks(fx.dir()).restore(name);
+    const StoreStatus restored = EarlierBooks(fx.dir(), nullptr).restore(name);
     QCOMPARE(restored.error().kind, StoreError::Kind::DamagedFile);
     QVERIFY2(restored.error().message.contains(name), qPrintable(restored.error().message));
     QCOMPARE(fx.readBytes(), before);
@@ -284,11 +285,12 @@ void TestEarlierBooks::folderThatCannotKeepRefusesChange() {
         writeFile(backupsOf(fx.dir()), "a file, not a folder");
     }
 
-    for (const StoreError& error : {RecordFile(fx.dir()).addRecord(makeRecord(QStringLiteral("D"))).error(),
-                                    RecordRewriter(fx.dir()).removeRecord(1, makeRecord(QStringLiteral("A"))).error(),
-                                    RecordFile(fx.dir())
-                                        .addRecords({makeRecord(QStringLiteral("E")), makeRecord(QStringLiteral("F"))})
-                                        .error()}) {
+    for (const StoreError& error :
+         {RecordFile(fx.dir(), nullptr).addRecord(makeRecord(QStringLiteral("D"))).error(),
+          RecordRewriter(fx.dir(), nullptr).removeRecord(1, makeRecord(QStringLiteral("A"))).error(),
+          RecordFile(fx.dir(), nullptr)
+              .addRecords({makeRecord(QStringLiteral("E")), makeRecord(QStringLiteral("F"))})
+              .error()}) {
         QCOMPARE(error.kind, StoreError::Kind::IoFailure);
         QVERIFY2(error.message.contains(backupsOf(fx.dir())) && error.message.contains(QStringLiteral("not changed")),
                  qPrintable(error.message));
@@ -306,16 +308,16 @@ void TestEarlierBooks::copyWhereNoHardLink() {
     Mounts mounts;
     if (!mounts.tmpfs(backupsOf(fx.dir()), false))
         QSKIP("a mount cannot be had here (needs root): a folder without hard links cannot be made real");
-    QVERIFY(RecordFile(fx.dir()).addRecord(makeRecord(QStringLiteral("D"))).ok());
+    QVERIFY(RecordFile(fx.dir(), nullptr).addRecord(makeRecord(QStringLiteral("D"))).ok());
     const QStringList kept = keptFiles(fx.dir());
     QCOMPARE(kept.size(), 1);
     const QString generation = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
     QCOMPARE(readFile(generation), before);
     QCOMPARE(fileMode(generation), 0600);
-    QCOMPARE(EarlierBooks(fx.dir()).list().value().first().recordCount, std::optional<qint64>(3));
+    QCOMPARE(EarlierBooks(fx.dir(), nullptr).list().value().first().recordCount, std::optional<qint64>(3));
     // The copy is another file: the note of the book it was is written anew for it, and tells the change after it.
-    QVERIFY(RecordRewriter(fx.dir()).removeRecord(4, makeRecord(QStringLiteral("D"))).ok());
-    QCOMPARE(changesOf(EarlierBooks(fx.dir()).list().value()), (QStringList{"Delete Record", "Add Name"}));
+    QVERIFY(RecordRewriter(fx.dir(), nullptr).removeRecord(4, makeRecord(QStringLiteral("D"))).ok());
+    QCOMPARE(changesOf(EarlierBooks(fx.dir(), nullptr).list().value()), (QStringList{"Delete Record", "Add Name"}));
     QVERIFY(QFile::exists(backupsOf(fx.dir()) + QLatin1Char('/') + keptFiles(fx.dir()).last() + ".note"));
 }
 
@@ -354,7 +356,7 @@ void TestEarlierBooks::rowsSayWhatTheChangeAfterWas() {
         QCOMPARE(changesOf(listed), (QStringList{"Delete Record: github.com", "Save Edit: A2", "Import: 2 added",
                                                  "Add Name: github.com"}));
         QCOMPARE(countsOf(listed), (QList<std::optional<qint64>>{4, 4, 2, 1}));
-        const QList<EarlierBook> locked = EarlierBooks(fx.dir()).list().value();
+        const QList<EarlierBook> locked = EarlierBooks(fx.dir(), nullptr).list().value();
         QCOMPARE(changesOf(locked), (QStringList{"Delete Record", "Save Edit", "Import", "Add Name"}));
         QCOMPARE(countsOf(locked), QList<std::optional<qint64>>(4, std::nullopt));
     }
@@ -408,7 +410,7 @@ void TestEarlierBooks::noteIsNeverTakenForAnotherBook() {
 // store's. Neither makes the folder refused.
 void TestEarlierBooks::cleaningRemovesNotesWithoutTheirBooks() {
     StoreFixture fx;
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("C"))).ok());
@@ -424,7 +426,7 @@ void TestEarlierBooks::cleaningRemovesNotesWithoutTheirBooks() {
     QCOMPARE(QDir(backupsOf(fx.dir())).entryList(QDir::Files, QDir::Name),
              (QStringList{kept.first(), kept.first() + QStringLiteral(".note"), kept.last(),
                           kept.last() + QStringLiteral(".note"), other}));
-    QCOMPARE(changesOf(EarlierBooks(fx.dir()).list().value()), (QStringList{"Add Name", "Add Name"}));
+    QCOMPARE(changesOf(EarlierBooks(fx.dir(), nullptr).list().value()), (QStringList{"Add Name", "Add Name"}));
 }
 
 void TestEarlierBooks::namesInTheFolderNeverClash_data() {
@@ -514,7 +516,7 @@ void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QVERIFY(RecordRewriter(empty.dir(), emptyKey).removeRecord(1, makeRecord(QStringLiteral("A"))).ok());
     QVERIFY(emptyProtection.removeMasterPassword(kPassword).ok());
     QCOMPARE(empty.readBytes(), QByteArray());
-    const StoreStatus plainAdd = RecordFile(empty.dir()).addRecord(makeRecord(QStringLiteral("P")));
+    const StoreStatus plainAdd = RecordFile(empty.dir(), nullptr).addRecord(makeRecord(QStringLiteral("P")));
     QVERIFY2(plainAdd.ok(), qPrintable(plainAdd.error().message));
 }
 
@@ -555,12 +557,12 @@ void TestEarlierBooks::hostileFolderIsRefused() {
     if (hostile == Hostile::EarlierBookIsLink)
         QVERIFY(QFile::link(elsewhere + QLatin1Char('/') + name, folder + QLatin1Char('/') + name));
 
-    const StoreStatus added = RecordFile(fx.dir()).addRecord(makeRecord(QStringLiteral("D")));
+    const StoreStatus added = RecordFile(fx.dir(), nullptr).addRecord(makeRecord(QStringLiteral("D")));
     QCOMPARE(added.error().kind, StoreError::Kind::IoFailure);
     QVERIFY2(added.error().message.contains(folder) && added.error().message.contains(why) &&
                  added.error().message.contains(QStringLiteral("The book was not changed.")),
              qPrintable(added.error().message));
-    EarlierBooks earlier(fx.dir());
+    EarlierBooks earlier(fx.dir(), nullptr);
     const StoreResult<QList<EarlierBook>> listed = earlier.list();
     QVERIFY(!listed.ok());
     QVERIFY2(listed.error().message.contains(folder) && listed.error().message.contains(why),

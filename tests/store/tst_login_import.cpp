@@ -129,7 +129,7 @@ void TestLoginImport::layouts() {
     const QString path = QFINDTESTDATA(QStringLiteral("store/csv/") + file);
     QVERIFY2(!path.isEmpty(), qPrintable(file));
     StoreFixture fx;
-    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir()), false);
+    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir(), nullptr), false);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     const ImportPlan& plan = result.plan;
     QVERIFY(!plan.layout.isEmpty());
@@ -359,12 +359,12 @@ void TestLoginImport::exportImportRoundTrip() {
 
     StoreFixture target;
     const QString path = target.dir() + QStringLiteral("/logins.csv");
-    const StoreResult<qsizetype> exported = exportBook(RecordFile(source.dir()), path);
+    const StoreResult<qsizetype> exported = exportBook(RecordFile(source.dir(), nullptr), path);
     QVERIFY2(exported.ok(), qPrintable(exported.error().message));
     QCOMPARE(exported.value(), records.size());
     QCOMPARE(fileMode(path), 0600);
 
-    RecordFile book(target.dir());
+    RecordFile book(target.dir(), nullptr);
     const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, book, false);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     QCOMPARE(result.plan.skipped.size(), 0);
@@ -392,7 +392,7 @@ void TestLoginImport::exportLayout() {
     // A book that does not exist yet exports the header alone.
     StoreFixture fx;
     const QString path = fx.dir() + QStringLiteral("/out.csv");
-    const StoreResult<qsizetype> exported = exportBook(RecordFile(fx.dir()), path);
+    const StoreResult<qsizetype> exported = exportBook(RecordFile(fx.dir(), nullptr), path);
     QVERIFY2(exported.ok(), qPrintable(exported.error().message));
     QCOMPARE(exported.value(), 0);
     QCOMPARE(readFile(path), exportCsv({}));
@@ -452,12 +452,12 @@ void TestLoginImport::exportFailureLeavesFile() {
     damaged.writeBytes("xA\r\nxB\r\n");
     const QString path = fx.dir() + QStringLiteral("/out.csv");
     writeFile(path, "old");
-    const StoreResult<qsizetype> refused = exportBook(RecordFile(damaged.dir()), path);
+    const StoreResult<qsizetype> refused = exportBook(RecordFile(damaged.dir(), nullptr), path);
     QVERIFY(!refused.ok());
     QCOMPARE(readFile(path), QByteArray("old"));
     // A folder that does not exist: an error naming the file, and nothing made.
     const QString nowhere = fx.dir() + QStringLiteral("/missing/out.csv");
-    const StoreResult<qsizetype> failed = exportBook(RecordFile(fx.dir()), nowhere);
+    const StoreResult<qsizetype> failed = exportBook(RecordFile(fx.dir(), nullptr), nowhere);
     QCOMPARE(failed.error().kind, StoreError::Kind::IoFailure);
     QVERIFY2(failed.error().message.contains(nowhere), qPrintable(failed.error().message));
     QVERIFY(!QFileInfo::exists(fx.dir() + QStringLiteral("/missing")));
@@ -465,7 +465,7 @@ void TestLoginImport::exportFailureLeavesFile() {
     const QByteArray book = fx.readBytes();
     QVERIFY(QFile::link(fx.dataFile(), fx.dir() + QStringLiteral("/book-link.csv")));
     for (const QString& over : {fx.dataFile(), fx.dir() + QStringLiteral("/book-link.csv")}) {
-        const StoreResult<qsizetype> refusedOver = exportBook(RecordFile(fx.dir()), over);
+        const StoreResult<qsizetype> refusedOver = exportBook(RecordFile(fx.dir(), nullptr), over);
         QVERIFY2(refusedOver.error().message.contains(QStringLiteral("login book itself")),
                  qPrintable(refusedOver.error().message));
         QCOMPARE(fx.readBytes(), book);
@@ -480,13 +480,13 @@ void TestLoginImport::importIsOneWrite() {
     QList<Record> rows;
     for (const char* name : {"Z", "A", "M", "B"})
         rows.append(makeRecord(QString::fromLatin1(name)));
-    QVERIFY(RecordFile(fx.dir()).addRecords(rows).ok());
+    QVERIFY(RecordFile(fx.dir(), nullptr).addRecords(rows).ok());
     QCOMPARE(fx.websites(), (QStringList{"A", "B", "M", "M", "Z"}));
     QCOMPARE(QDir(fx.dir() + QStringLiteral("/backups")).entryList(QDir::Files).size(), 1);
     // A row the book cannot store refuses them all.
     rows.append(login(QString::fromUtf8("Почта"), {}, {}, {}));
     const QByteArray before = fx.readBytes();
-    QCOMPARE(RecordFile(fx.dir()).addRecords(rows).error().kind, StoreError::Kind::NotStorable);
+    QCOMPARE(RecordFile(fx.dir(), nullptr).addRecords(rows).error().kind, StoreError::Kind::NotStorable);
     QCOMPARE(fx.readBytes(), before);
 }
 

@@ -365,7 +365,7 @@ void TestProtectedBook::readsAcrossPieceBoundaries() {
     QCOMPARE(book.file.countLines().value(), qint64(2 * FIELDS_PER_RECORD + 1));
     QCOMPARE(book.records().error().kind, Kind::ReadPastEnd);
     QCOMPARE(book.file.readRecord(3).error().kind, Kind::ReadPastEnd);
-    QCOMPARE(book.file.readRecord(3).value()[RecordField::Website], QStringLiteral("cut"));
+    QCOMPARE(book.file.readRecord(3).partial()[RecordField::Website], QStringLiteral("cut"));
     QCOMPARE(book.file.addRecord(makeRecord(QStringLiteral("N"))).error().kind, Kind::DamagedFile);
 }
 
@@ -379,7 +379,7 @@ void TestProtectedBook::lockedBookRefusesEveryOperation() {
         QVERIFY2(kind == Kind::BookLocked, qPrintable(name));
     QCOMPARE(book.fixture.readBytes(), before);
     // A face without a key owner at all finds the book locked as well.
-    RecordFile keyless(book.fixture.dir());
+    RecordFile keyless(book.fixture.dir(), nullptr);
     QCOMPARE(keyless.countLines().error().kind, Kind::BookLocked);
     QCOMPARE(keyless.addRecord(makeRecord(QStringLiteral("C"))).error().kind, Kind::BookLocked);
     QCOMPARE(book.fixture.readBytes(), before);
@@ -524,7 +524,7 @@ void TestProtectedBook::damagedBook() {
         QVERIFY2(unlocked.error().message.contains(QLatin1String("version 3")), qPrintable(unlocked.error().message));
     QVERIFY(!book.protection.isUnlocked());
     const StoreResult<BookKind> kind = book.protection.kind();
-    QCOMPARE(kind.value(), BookKind::Protected);
+    QCOMPARE(kind.partial(), BookKind::Protected);
     QCOMPARE(kind.error().kind, headerDamage ? Kind::DamagedBook : Kind::None);
     QCOMPARE(book.file.countLines().error().kind, headerDamage ? Kind::DamagedBook : Kind::BookLocked);
     QCOMPARE(book.fixture.readBytes(), bad);
@@ -546,7 +546,7 @@ QString takenAsPlain(const QString& dir, const std::shared_ptr<BookKey>& key, co
     RecordFile file(dir, key);
     const QString path = dir + QStringLiteral("/pbook.dat");
     const StoreResult<BookKind> kind = BookProtection(dir, key).kind();
-    if (kind.value() != BookKind::Protected)
+    if (kind.partial() != BookKind::Protected)
         return QStringLiteral("its kind is not Protected");
     bool handedOver = false;
     const StoreError read = file.readRecords([&](int, const RecordLines&) { handedOver = true; }).error();
@@ -608,7 +608,7 @@ void TestProtectedBook::detection() {
     Book book;
     book.fixture.writeBytes(bytes);
     const StoreResult<BookKind> kind = book.protection.kind();
-    QCOMPARE(kind.value(), isProtected ? BookKind::Protected : BookKind::Plain);
+    QCOMPARE(kind.partial(), isProtected ? BookKind::Protected : BookKind::Plain);
     if (isProtected) {
         QCOMPARE(kind.error().kind, Kind::DamagedBook);
         const QString plain = takenAsPlain(book.fixture.dir(), book.key, bytes);
@@ -1099,7 +1099,7 @@ void TestProtectedBook::earlierBooksStayProtected() {
         QList<Kind> kinds;
         QList<qint64> sizes;
         for (const QString& name : names()) {
-            const StoreResult<qint64> opened = EarlierBooks(book.fixture.dir()).open(name, password);
+            const StoreResult<qint64> opened = EarlierBooks(book.fixture.dir(), nullptr).open(name, password);
             kinds.append(opened.ok() ? Kind::None : opened.error().kind);
             sizes.append(opened.ok() ? opened.value() : -1);
         }

@@ -10,8 +10,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,7 @@ private slots:
     void readRecord();
     void readRecordHandsBackFieldsBeforeFailure_data();
     void readRecordHandsBackFieldsBeforeFailure();
+    void valueOfFailedResultEndsTheProgram();
     void addIsAppendThenSort_data();
     void addIsAppendThenSort();
     void missingFileFailsEveryRead();
@@ -123,7 +126,7 @@ void TestRecordFile::appFilePathJoinsNames() {
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(appFilePath(QStringLiteral("/opt/v"), name), expected);
-    QCOMPARE(RecordFile(QStringLiteral("/opt/v")).dataFilePath(), QStringLiteral("/opt/v/pbook.dat"));
+    QCOMPARE(RecordFile(QStringLiteral("/opt/v"), nullptr).dataFilePath(), QStringLiteral("/opt/v/pbook.dat"));
 }
 
 void TestRecordFile::countLines_data() {
@@ -142,7 +145,7 @@ void TestRecordFile::countLines() {
     QFETCH(qint64, lines);
     StoreFixture fx;
     fx.writeBytes(bytes);
-    const StoreResult<qint64> counted = RecordFile(fx.dir()).countLines();
+    const StoreResult<qint64> counted = RecordFile(fx.dir(), nullptr).countLines();
     QVERIFY2(counted.ok(), qPrintable(counted.error().message));
     QCOMPARE(counted.value(), lines);
 }
@@ -174,7 +177,7 @@ void TestRecordFile::readRecords() {
     fx.writeBytes(bytes);
     StoreStatus status;
     QList<int> numbers;
-    QCOMPARE(visitedNames(RecordFile(fx.dir()), status, &numbers), names);
+    QCOMPARE(visitedNames(RecordFile(fx.dir(), nullptr), status, &numbers), names);
     QCOMPARE(status.error().kind, kind);
     if (kind != Kind::None)
         QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
@@ -210,7 +213,7 @@ void TestRecordFile::readsAcrossChunkBoundaries() {
         bytes.replace("\r\n", "\n");
     StoreFixture fx;
     fx.writeBytes(bytes);
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
 
     QList<Record> visited;
     const StoreStatus status = file.readRecords([&](int number, const RecordLines& lines) {
@@ -310,7 +313,7 @@ void TestRecordFile::cutLongLinesKeepEveryRecord() {
     constexpr qsizetype bound = 1000;
     StoreFixture fx;
     fx.writeBytes(bytes);
-    const RecordFile file(fx.dir());
+    const RecordFile file(fx.dir(), nullptr);
     const auto read = [&](qsizetype longestLine, QList<QStringList>& records) {
         return file.readRecords(
             [&](int number, const RecordLines& lines) {
@@ -350,8 +353,9 @@ void TestRecordFile::readRecordsHandsOverLinesAsStored() {
     r[RecordField::Password] = QString();
     fx.writeRecords({r});
     QList<QStringList> groups;
-    const StoreStatus status =
-        RecordFile(fx.dir()).readRecords([&](int, const RecordLines& lines) { groups.append(decodedLines(lines)); });
+    const StoreStatus status = RecordFile(fx.dir(), nullptr).readRecords([&](int, const RecordLines& lines) {
+        groups.append(decodedLines(lines));
+    });
     QVERIFY(status.ok());
     QCOMPARE(groups, QList<QStringList>{storedLines(r)});
     QCOMPARE(groups.at(0).at(3), QStringLiteral("x"));
@@ -375,7 +379,7 @@ void TestRecordFile::visitorMayCallBackIntoTheFile() {
         list.append(makeRecord(QStringLiteral("site%1").arg(i, 5, 10, QLatin1Char('0'))));
     StoreFixture fx;
     fx.writeRecords(list);
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
 
     QList<Record> visited;
     QList<Record> added;
@@ -442,7 +446,7 @@ void TestRecordFile::readRecord() {
     QFETCH(Kind, kind);
     StoreFixture fx;
     fx.writeBytes(bytes);
-    const StoreResult<Record> read = RecordFile(fx.dir()).readRecord(n);
+    const StoreResult<Record> read = RecordFile(fx.dir(), nullptr).readRecord(n);
     QCOMPARE(read.error().kind, kind);
     if (kind == Kind::None) {
         QCOMPARE(read.value(), makeRecord(website));
@@ -478,14 +482,40 @@ void TestRecordFile::readRecordHandsBackFieldsBeforeFailure() {
     QFETCH(Kind, kind);
     StoreFixture fx;
     fx.writeBytes(bytes);
-    const StoreResult<Record> read = RecordFile(fx.dir()).readRecord(n);
+    const StoreResult<Record> read = RecordFile(fx.dir(), nullptr).readRecord(n);
     QCOMPARE(read.error().kind, kind);
     Record expected = makeRecord("C");
     for (int k = fieldsRead; k < FIELDS_PER_RECORD; ++k)
         expected[k].clear();
     if (fieldsRead == 0)
         expected = Record();
-    QCOMPARE(read.value(), expected);
+    QCOMPARE(read.partial(), expected);
+}
+
+// Taking the value of a failed result for the real one is a fault that stops the program, also in a release build;
+// partial() is the way to what it carries.
+void TestRecordFile::valueOfFailedResultEndsTheProgram() {
+    StoreFixture fx;
+    fx.writeBytes(storedBytes({makeRecord("A")}));
+    const StoreResult<Record> read = RecordFile(fx.dir(), nullptr).readRecord(2);
+    QVERIFY(!read.ok());
+    QCOMPARE(read.partial(), Record());
+    QCOMPARE(RecordFile(fx.dir(), nullptr).readRecord(1).value(), makeRecord("A"));
+
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::close(STDERR_FILENO); // the message it writes is not this test's output
+        const Record taken = read.value();
+        ::_exit(taken == Record() ? 2 : 3); // not reached when value() stops the program
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFSIGNALED(status), qPrintable(QStringLiteral("exit status %1").arg(WEXITSTATUS(status))));
+    QCOMPARE(WTERMSIG(status), SIGABRT);
 }
 
 // An add is one write whose result is, byte for byte, what an append followed by a sort gives.
@@ -516,9 +546,9 @@ void TestRecordFile::addIsAppendThenSort() {
     }
     Record record = makeRecord(name);
     record[RecordField::Item1] = QStringLiteral("the new one");
-    const StoreStatus add = RecordFile(added.dir()).addRecord(record);
+    const StoreStatus add = RecordFile(added.dir(), nullptr).addRecord(record);
     QVERIFY2(add.ok(), qPrintable(add.error().message));
-    RecordFile other(appended.dir());
+    RecordFile other(appended.dir(), nullptr);
     QVERIFY(other.appendRecord(record).ok());
     QVERIFY(other.sortRecords().ok());
     QCOMPARE(added.readBytes(), appended.readBytes());
@@ -530,7 +560,7 @@ void TestRecordFile::addIsAppendThenSort() {
 
 void TestRecordFile::missingFileFailsEveryRead() {
     StoreFixture fx;
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     QCOMPARE(file.countLines().error().kind, Kind::MissingFile);
     StoreStatus status;
     QCOMPARE(visitedNames(file, status), QStringList());
@@ -544,7 +574,7 @@ void TestRecordFile::missingFileFailsEveryRead() {
 
 void TestRecordFile::appendCreatesMissingFile() {
     StoreFixture fx;
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     const Record r = makeRecord("Bank");
     QVERIFY(file.appendRecord(r).ok());
     QCOMPARE(fx.readBytes(), storedBytes({r}));
@@ -570,7 +600,7 @@ void TestRecordFile::appendAddsAtEndWithoutSorting() {
     QFETCH(QByteArray, expected);
     StoreFixture fx;
     fx.writeBytes(before);
-    const StoreStatus status = RecordFile(fx.dir()).appendRecord(makeRecord("A"));
+    const StoreStatus status = RecordFile(fx.dir(), nullptr).appendRecord(makeRecord("A"));
     QVERIFY2(status.ok(), qPrintable(status.error().message));
     QCOMPARE(fx.readBytes(), expected);
 }
@@ -611,7 +641,7 @@ void TestRecordFile::sortOrder() {
         expected.append(records.at(i));
     StoreFixture fx;
     fx.writeRecords(records);
-    const StoreStatus status = RecordFile(fx.dir()).sortRecords();
+    const StoreStatus status = RecordFile(fx.dir(), nullptr).sortRecords();
     QVERIFY2(status.ok(), qPrintable(status.error().message));
     QCOMPARE(fx.readBytes(), storedBytes(expected));
     QVERIFY(fx.dataFileExists());
@@ -623,10 +653,10 @@ void TestRecordFile::sortWritesCrLfAndKeepsOtherLines() {
     QByteArray bytes = joinLines(linesOf(records), "\n");
     bytes.chop(1); // and no line end after the last line
     fx.writeBytes(bytes);
-    QVERIFY(RecordFile(fx.dir()).sortRecords().ok());
+    QVERIFY(RecordFile(fx.dir(), nullptr).sortRecords().ok());
     QCOMPARE(fx.readBytes(), storedBytes({records.at(1), records.at(0)}));
     // Already in order: sorting again changes nothing.
-    QVERIFY(RecordFile(fx.dir()).sortRecords().ok());
+    QVERIFY(RecordFile(fx.dir(), nullptr).sortRecords().ok());
     QCOMPARE(fx.readBytes(), storedBytes({records.at(1), records.at(0)}));
 }
 
@@ -649,7 +679,7 @@ void TestRecordFile::sortHundredThousandRecords() {
     });
     StoreFixture fx;
     fx.writeRecords(records);
-    const StoreStatus status = RecordFile(fx.dir()).sortRecords();
+    const StoreStatus status = RecordFile(fx.dir(), nullptr).sortRecords();
     QVERIFY2(status.ok(), qPrintable(status.error().message));
     QVERIFY(fx.readBytes() == storedBytes(expected));
 }
@@ -664,7 +694,7 @@ void TestRecordFile::fieldsRoundTrip() {
     r[RecordField::Answer1] = QStringLiteral("\u2030\u0178\u00FF");
     r[RecordField::Item1] = QStringLiteral("x");
     StoreFixture fx;
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     QVERIFY(file.appendRecord(r).ok());
     QCOMPARE(fx.readBytes(), storedBytes({r}));
     const StoreResult<Record> read = file.readRecord(1);
@@ -682,7 +712,7 @@ void TestRecordFile::everyByteComesBackAsStored() {
     const QByteArray before = joinLines(lines) + storedBytes({makeRecord("")});
     StoreFixture fx;
     fx.writeBytes(before);
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     const StoreResult<Record> read = file.readRecord(1);
     QVERIFY(read.ok());
     QCOMPARE(encode1252(QStringLiteral("x") + read.value()[RecordField::Website]), all);
@@ -718,7 +748,7 @@ void TestRecordFile::notStorableFieldIsRefused() {
     QFETCH(QString, text);
     QFETCH(QString, label);
     StoreFixture fx;
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     Record bad = makeRecord("Bank");
     bad[position] = text;
     StoreStatus status = file.appendRecord(bad);
@@ -749,7 +779,7 @@ void TestRecordFile::plainBookIsNeverWrittenToLookProtected() {
     QVERIFY(before.indexOf('\0') > 160);
     StoreFixture fx;
     fx.writeBytes(before);
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     QCOMPARE(file.readRecord(2).value(), zero);
     for (const StoreStatus& refused : {file.sortRecords(), file.addRecord(makeRecord("Zoo"))}) {
         QCOMPARE(refused.error().kind, Kind::DamagedFile);
@@ -792,7 +822,7 @@ void TestRecordFile::damagedFileIsNeverWritten() {
     QFETCH(Kind, kind);
     StoreFixture fx;
     fx.writeBytes(bytes);
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     const StoreStatus status = WriteOp(op) == WriteOp::Append ? file.appendRecord(makeRecord("C")) : file.sortRecords();
     QCOMPARE(status.error().kind, kind);
     QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
@@ -812,7 +842,7 @@ void TestRecordFile::lineEndsAreCheckedAtEveryOffset() {
         const QByteArray lfAlone = good.left(cut) + good.mid(cut + 1);
         const QByteArray bareCr = good.left(cut + 1) + good.mid(cut + 2);
         StoreFixture fx;
-        RecordFile file(fx.dir());
+        RecordFile file(fx.dir(), nullptr);
         for (const auto& [bytes, kind] : {std::pair{empty, Kind::EmptyLine}, std::pair{bareCr, Kind::DamagedFile}}) {
             fx.writeBytes(bytes);
             const StoreStatus status = file.sortRecords();
@@ -849,7 +879,7 @@ void TestRecordFile::replacedFileKeepsItsMode() {
     StoreFixture fx;
     fx.writeRecords({makeRecord("b"), makeRecord("a")});
     QCOMPARE(::chmod(QFile::encodeName(fx.dataFile()).constData(), static_cast<mode_t>(mode)), 0);
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     QVERIFY(WriteOp(op) == WriteOp::Append ? file.appendRecord(makeRecord("c")).ok() : file.sortRecords().ok());
     QCOMPARE(fileMode(fx.dataFile()), mode);
 }
@@ -860,7 +890,7 @@ void TestRecordFile::heldLockRefusesWrites() {
     fx.writeBytes(before);
     QLockFile other(fx.dataFile() + QStringLiteral(".lock"));
     QVERIFY(other.tryLock(0));
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     for (const StoreStatus& status : {file.appendRecord(makeRecord("c")), file.sortRecords()}) {
         QCOMPARE(status.error().kind, Kind::Locked);
         QVERIFY2(status.error().message.contains(fx.dataFile()), qPrintable(status.error().message));
@@ -892,7 +922,7 @@ void TestRecordFile::staleLockIsTakenOver() {
     QVERIFY(breaking.open(QIODevice::WriteOnly));
     QVERIFY(breaking.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
     breaking.close();
-    QVERIFY(RecordFile(fx.dir()).appendRecord(makeRecord("a")).ok());
+    QVERIFY(RecordFile(fx.dir(), nullptr).appendRecord(makeRecord("a")).ok());
     QCOMPARE(fx.readBytes(), storedBytes({makeRecord("a")}));
     QVERIFY(!QFile::exists(lockPath));
     QVERIFY(!breaking.exists());
@@ -902,7 +932,7 @@ void TestRecordFile::staleLockIsTakenOver() {
     QVERIFY(empty.open(QIODevice::WriteOnly));
     QVERIFY(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
     empty.close();
-    QVERIFY(RecordFile(fx.dir()).appendRecord(makeRecord("b")).ok());
+    QVERIFY(RecordFile(fx.dir(), nullptr).appendRecord(makeRecord("b")).ok());
     QCOMPARE(fx.readBytes(), storedBytes({makeRecord("a"), makeRecord("b")}));
     QVERIFY(!QFile::exists(lockPath));
 }
@@ -918,7 +948,7 @@ void TestRecordFile::concurrentAppendsAreNotLost() {
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            RecordFile file(fx.dir());
+            RecordFile file(fx.dir(), nullptr);
             for (int i = 0; i < kEach; ++i) {
                 StoreStatus s;
                 // A refusal for the lock writes nothing, so trying again is safe; under load a writer can wait
@@ -948,7 +978,7 @@ void TestRecordFile::concurrentAppendsAreNotLost() {
     names.sort();
     names.removeDuplicates();
     QCOMPARE(names.size(), kWriters * kEach);
-    QCOMPARE(RecordFile(fx.dir()).countLines().value(), qint64(kWriters * kEach * FIELDS_PER_RECORD));
+    QCOMPARE(RecordFile(fx.dir(), nullptr).countLines().value(), qint64(kWriters * kEach * FIELDS_PER_RECORD));
 }
 
 QTEST_GUILESS_MAIN(TestRecordFile)

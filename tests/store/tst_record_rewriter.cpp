@@ -43,7 +43,7 @@ bool addressFileLeft(const StoreFixture& fx) {
 enum class Op { Replace, Remove };
 
 StoreResult<RewriteOutcome> runOp(Op op, const QString& dir, int n, const Record& asRead) {
-    RecordRewriter rewriter(dir);
+    RecordRewriter rewriter(dir, nullptr);
     return op == Op::Replace ? rewriter.replaceRecord(n, asRead, replacementNamed(QStringLiteral("New")))
                              : rewriter.removeRecord(n, asRead);
 }
@@ -100,7 +100,7 @@ void TestRecordRewriter::replaceRecord() {
     fx.writeRecords(records);
     const Record replacement = replacementNamed(newName);
     const StoreResult<RewriteOutcome> result =
-        RecordRewriter(fx.dir()).replaceRecord(n, records.at(n - 1), replacement);
+        RecordRewriter(fx.dir(), nullptr).replaceRecord(n, records.at(n - 1), replacement);
     QVERIFY2(result.ok(), qPrintable(result.error().message));
     QCOMPARE(result.value().position, position);
     QCOMPARE(result.value().recordCount, names.size());
@@ -133,7 +133,7 @@ void TestRecordRewriter::removeRecord() {
     const QList<Record> records = recordsNamed(names);
     StoreFixture fx;
     fx.writeRecords(records);
-    const StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir()).removeRecord(n, records.at(n - 1));
+    const StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir(), nullptr).removeRecord(n, records.at(n - 1));
     QVERIFY2(result.ok(), qPrintable(result.error().message));
     QCOMPARE(result.value().position, position);
     QCOMPARE(result.value().recordCount, names.size());
@@ -147,13 +147,13 @@ void TestRecordRewriter::removeRecord() {
 void TestRecordRewriter::removingTheLastRecordLeavesAnEmptyFile() {
     StoreFixture fx;
     fx.writeRecords({makeRecord("Bank")});
-    const StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir()).removeRecord(1, makeRecord("Bank"));
+    const StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir(), nullptr).removeRecord(1, makeRecord("Bank"));
     QVERIFY(result.ok());
     QCOMPARE(result.value().position, RecordPosition::First);
     QCOMPARE(result.value().recordCount, 1);
     QVERIFY(fx.dataFileExists());
     QCOMPARE(fx.readBytes(), QByteArray());
-    QCOMPARE(RecordFile(fx.dir()).countLines().value(), qint64(0));
+    QCOMPARE(RecordFile(fx.dir(), nullptr).countLines().value(), qint64(0));
     QVERIFY(!addressFileLeft(fx));
 }
 
@@ -214,7 +214,7 @@ void TestRecordRewriter::changedRecordIsNotTouched() {
     QFETCH(QString, change);
     StoreFixture fx;
     fx.writeRecords(recordsNamed({"A", "C", "D"}));
-    const StoreResult<Record> asRead = RecordFile(fx.dir()).readRecord(2);
+    const StoreResult<Record> asRead = RecordFile(fx.dir(), nullptr).readRecord(2);
     QVERIFY(asRead.ok());
     // What another window, or a second running copy, did between the read and the write.
     QList<Record> now = recordsNamed({"A", "C", "D"});
@@ -250,11 +250,11 @@ void TestRecordRewriter::notStorableReplacementIsRefused() {
     const QByteArray before = fx.readBytes();
     Record bad = makeRecord("A");
     bad[RecordField::Answer2] = QStringLiteral("\u0416");
-    StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir()).replaceRecord(1, makeRecord("A"), bad);
+    StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir(), nullptr).replaceRecord(1, makeRecord("A"), bad);
     QCOMPARE(result.error().kind, Kind::NotStorable);
     QVERIFY(result.error().message.contains(QStringLiteral("\"Answer 2\"")));
     bad[RecordField::Answer2] = QStringLiteral("line\r\nbreak");
-    result = RecordRewriter(fx.dir()).replaceRecord(1, makeRecord("A"), bad);
+    result = RecordRewriter(fx.dir(), nullptr).replaceRecord(1, makeRecord("A"), bad);
     QCOMPARE(result.error().kind, Kind::NotStorable);
     QCOMPARE(fx.readBytes(), before);
     QVERIFY(!addressFileLeft(fx));
@@ -270,7 +270,7 @@ void TestRecordRewriter::oldAddressFileIsReplacedAndGone() {
     old.close();
     QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
     QVERIFY(::chmod(QFile::encodeName(fx.dataFile()).constData(), 0600) == 0);
-    const StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir()).removeRecord(2, recordAt("B", 1));
+    const StoreResult<RewriteOutcome> result = RecordRewriter(fx.dir(), nullptr).removeRecord(2, recordAt("B", 1));
     QVERIFY2(result.ok(), qPrintable(result.error().message));
     QCOMPARE(fx.readBytes(), storedBytes({recordAt("A", 0)}));
     QCOMPARE(fileMode(fx.dataFile()), 0600);
@@ -299,8 +299,8 @@ void TestRecordRewriter::modeIsKept() {
 void TestRecordRewriter::worksAlongsideRecordFile() {
     // The edit window holds both on the same directory; neither may keep the lock from the other.
     StoreFixture fx;
-    RecordFile file(fx.dir());
-    RecordRewriter rewriter(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
+    RecordRewriter rewriter(fx.dir(), nullptr);
     QVERIFY(file.appendRecord(makeRecord("b")).ok());
     QVERIFY(file.appendRecord(makeRecord("a")).ok());
     QVERIFY(file.sortRecords().ok());

@@ -59,17 +59,17 @@ StoreError runOp(Op op, const QString& dir) {
     const Record asRead = faultRecords().at(1);
     switch (op) {
     case Op::Add:
-        return RecordFile(dir).addRecord(makeRecord("New")).error();
+        return RecordFile(dir, nullptr).addRecord(makeRecord("New")).error();
     case Op::Append:
-        return RecordFile(dir).appendRecord(makeRecord("New")).error();
+        return RecordFile(dir, nullptr).appendRecord(makeRecord("New")).error();
     case Op::Sort:
-        return RecordFile(dir).sortRecords().error();
+        return RecordFile(dir, nullptr).sortRecords().error();
     case Op::Replace:
-        return RecordRewriter(dir).replaceRecord(2, asRead, makeRecord("New")).error();
+        return RecordRewriter(dir, nullptr).replaceRecord(2, asRead, makeRecord("New")).error();
     case Op::Remove:
-        return RecordRewriter(dir).removeRecord(2, asRead).error();
+        return RecordRewriter(dir, nullptr).removeRecord(2, asRead).error();
     case Op::AddMany:
-        return RecordFile(dir).addRecords({makeRecord("New"), makeRecord("Other")}).error();
+        return RecordFile(dir, nullptr).addRecords({makeRecord("New"), makeRecord("Other")}).error();
     }
     return {};
 }
@@ -91,7 +91,7 @@ QString aftermathProblem(const QString& dir, const QByteArray& before) {
     for (const QString& copy : {QStringLiteral("address.txt"), QStringLiteral("pbook.dat.new")})
         if (QFileInfo(appFilePath(dir, copy)).isFile())
             return copy + QStringLiteral(" was left behind");
-    const StoreResult<Record> read = RecordFile(dir).readRecord(2);
+    const StoreResult<Record> read = RecordFile(dir, nullptr).readRecord(2);
     if (!read.ok() || read.value() != faultRecords().at(1))
         return QStringLiteral("record 2 no longer reads back");
     return {};
@@ -306,7 +306,7 @@ void TestStoreFaults::exportToFullDisk() {
         QSKIP("a small tmpfs cannot be mounted here (needs root): a full disk cannot be made real");
     const QString path = dir + QStringLiteral("/logins.csv");
     QVERIFY(tryWriteFile(path, "old"));
-    const StoreResult<qsizetype> exported = exportBook(RecordFile(fx.dir()), path);
+    const StoreResult<qsizetype> exported = exportBook(RecordFile(fx.dir(), nullptr), path);
     QCOMPARE(exported.error().kind, Kind::IoFailure);
     QVERIFY2(exported.error().message.contains(path), qPrintable(exported.error().message));
     QCOMPARE(fileBytes(path), QByteArray("old"));

@@ -40,10 +40,13 @@ using Action = std::function<StoreError(const QString& dir)>;
 
 void addReadAndWriteRows() {
     QTest::addColumn<Action>("action");
-    QTest::newRow("countLines") << Action([](const QString& dir) { return RecordFile(dir).countLines().error(); });
-    QTest::newRow("readRecords") << Action(
-        [](const QString& dir) { return RecordFile(dir).readRecords([](int, const RecordLines&) {}).error(); });
-    QTest::newRow("readRecord") << Action([](const QString& dir) { return RecordFile(dir).readRecord(1).error(); });
+    QTest::newRow("countLines") << Action(
+        [](const QString& dir) { return RecordFile(dir, nullptr).countLines().error(); });
+    QTest::newRow("readRecords") << Action([](const QString& dir) {
+        return RecordFile(dir, nullptr).readRecords([](int, const RecordLines&) {}).error();
+    });
+    QTest::newRow("readRecord") << Action(
+        [](const QString& dir) { return RecordFile(dir, nullptr).readRecord(1).error(); });
     for (StoreOp op : ALL_STORE_OPS)
         QTest::newRow(storeOpName(op)) << Action([op](const QString& dir) { return runStoreOp(op, dir); });
 }
@@ -200,7 +203,7 @@ void TestStoreFiles::noOwnerWriteBitRefusesWrites() {
     QCOMPARE(int(statusOf(fx.dataFile()).st.st_mode & 07777), mode);
     QCOMPARE(copyLeftIn(fx.dir()), QString());
     // A book kept read-only is still read.
-    QCOMPARE(RecordFile(fx.dir()).readRecord(2).value(), makeRecord("D"));
+    QCOMPARE(RecordFile(fx.dir(), nullptr).readRecord(2).value(), makeRecord("D"));
 }
 
 void TestStoreFiles::accessControlListIsKept_data() {

@@ -202,7 +202,7 @@ void TestStoreLock::writersShareTheBook() {
             char go = 0;
             if (::read(startPipe[0], &go, 1) != 1)
                 ::_exit(3);
-            RecordFile file(programs[w % directories]);
+            RecordFile file(programs[w % directories], nullptr);
             QByteArray report;
             for (int i = 0; i < adds; ++i) {
                 const QString name =
@@ -248,7 +248,7 @@ void TestStoreLock::writersShareTheBook() {
     }
 
     QHash<QString, int> inBook;
-    const StoreStatus read = RecordFile(programs.last()).readRecords([&](int, const RecordLines& lines) {
+    const StoreStatus read = RecordFile(programs.last(), nullptr).readRecords([&](int, const RecordLines& lines) {
         ++inBook[lines.field(int(RecordField::Website))];
     });
     QVERIFY2(read.ok(), qPrintable(read.error().message));

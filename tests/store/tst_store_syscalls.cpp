@@ -507,7 +507,7 @@ QStringList entriesIn(const QString& dir) {
 std::pair<QStringList, int> listedEarlierBooks(const QString& dir) {
     QStringList names;
     int plain = 0;
-    const QList<EarlierBook> books = EarlierBooks(dir).list().value();
+    const QList<EarlierBook> books = EarlierBooks(dir, nullptr).list().value();
     for (const EarlierBook& book : books) {
         names.append(book.fileName);
         plain += book.isProtected ? 0 : 1;
@@ -520,7 +520,7 @@ std::pair<QStringList, int> listedEarlierBooks(const QString& dir) {
 int openedBy(const QString& dir, const QString& password) {
     int opened = 0;
     for (const QString& name : listedEarlierBooks(dir).first)
-        opened += EarlierBooks(dir).open(name, password).ok() ? 1 : 0;
+        opened += EarlierBooks(dir, nullptr).open(name, password).ok() ? 1 : 0;
     return opened;
 }
 
@@ -806,7 +806,7 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
         add("C");
         QVERIFY(protection.removeMasterPassword(kOldPassword).ok());
         add("D");
-        restored = EarlierBooks(fx.dir()).list().value().last().fileName;
+        restored = EarlierBooks(fx.dir(), nullptr).list().value().last().fileName;
     } else {
         // Earlier books under another password, and under two salts of the old one.
         set(kOtherPassword);
@@ -826,7 +826,7 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
         if (op == KilledOp::SetPassword) {
             BookProtection(fx.dir(), nullptr).setMasterPassword(kOldPassword, TEST_KDF_COST);
         } else if (op == KilledOp::RestoreProtecting) {
-            EarlierBooks earlier(fx.dir());
+            EarlierBooks earlier(fx.dir(), nullptr);
             earlier.open(restored, kOldPassword);
             earlier.restore(restored);
         } else {

@@ -19,9 +19,8 @@ GuiFrame::GuiFrame(LinePrinter* printerInUse, PrintProgress* progressInUse,
     installAccessibility();
     m_frame = std::make_unique<MainFrame>(store.dir(), PlatformServices{boxes, printerInUse ? *printerInUse : printer,
                                                                         progressInUse ? *progressInUse : progress,
-                                                                        clock, desktop, keyValues, launcher, clipboard});
-    m_frame->setSecuritySeams(strength, capsLock);
-    m_frame->setKdfCost(TEST_KDF_COST);
+                                                                        clock, desktop, keyValues, launcher, clipboard,
+                                                                        files, strength, capsLock, TEST_KDF_COST});
     if (beforeShow)
         beforeShow(*this);
     m_frame->resize(1000, 750);

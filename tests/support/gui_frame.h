@@ -2,8 +2,8 @@
 
 #include "gui_message_boxes.h"
 #include "gui_platform.h"
-#include "gui_security.h"
 #include "gui_printer.h"
+#include "gui_security.h"
 #include "shell/main_frame.h"
 #include "store_fixture.h"
 
@@ -19,9 +19,10 @@ class ModalDriver;
 
 // The real frame on a fresh temporary data directory, shown and active, speaking through recording message boxes
 // to a recording printer and progress box (or to the ones given), with the clock stopped, a fixed strength estimate,
-// Caps Lock as the test sets it and small key-derivation costs. A modal window that comes up while no ModalDriver or
-// MessageBoxAnswerer is alive fails the test and is closed (failOnUnexpectedWindow). beforeShow runs before the frame
-// is shown (to place a book the frame finds as it opens, or to set a stand-in).
+// Caps Lock as the test sets it, file choosers that answer from a queue and small key-derivation costs. A modal
+// window that comes up while no ModalDriver or MessageBoxAnswerer is alive fails the test and is closed
+// (failOnUnexpectedWindow). beforeShow runs before the frame is shown (to place a book the frame finds as it opens,
+// or to set a stand-in).
 class GuiFrame {
 public:
     explicit GuiFrame(LinePrinter* printerInUse = nullptr, PrintProgress* progressInUse = nullptr,
@@ -53,6 +54,7 @@ public:
     RecordingSecretClipboard clipboard;
     FakeStrengthMeter strength;
     FakeCapsLock capsLock;
+    ScriptedFileChooser files;
 
 private:
     std::unique_ptr<ModalDriver> m_modalGuard;

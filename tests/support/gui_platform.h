@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop_opener.h"
+#include "platform/file_chooser.h"
 #include "platform/secret_clipboard.h"
 #include "platform/system_info.h"
 
@@ -42,6 +43,25 @@ public:
     QString held;
     int clears = 0;
     bool available = true;
+};
+
+// Answers the file choosers from a queue (cancelled when it is empty) and notes what was asked.
+class ScriptedFileChooser : public FileChooser {
+public:
+    QString chooseFileToOpen(QWidget*, const QString& caption, const QString&) override {
+        return answer(QStringLiteral("open ") + caption);
+    }
+    QString chooseFileToSave(QWidget*, const QString& caption, const QString&) override {
+        return answer(QStringLiteral("save ") + caption);
+    }
+    QStringList answers;
+    QStringList asked;
+
+private:
+    QString answer(const QString& what) {
+        asked.append(what);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
 };
 
 // Key-value source made in a test: keys by name, each with its values. Records the access every open asked for.

@@ -49,17 +49,17 @@ StoreError runStoreOp(StoreOp op, const QString& directory) {
     const Record second = makeRecord(kBookNames.at(1));
     switch (op) {
     case StoreOp::Add:
-        return RecordFile(directory).addRecord(makeRecord(kNewName)).error();
+        return RecordFile(directory, nullptr).addRecord(makeRecord(kNewName)).error();
     case StoreOp::Append:
-        return RecordFile(directory).appendRecord(makeRecord(kNewName)).error();
+        return RecordFile(directory, nullptr).appendRecord(makeRecord(kNewName)).error();
     case StoreOp::Sort:
-        return RecordFile(directory).sortRecords().error();
+        return RecordFile(directory, nullptr).sortRecords().error();
     case StoreOp::Replace:
-        return RecordRewriter(directory).replaceRecord(2, second, makeRecord(kNewName)).error();
+        return RecordRewriter(directory, nullptr).replaceRecord(2, second, makeRecord(kNewName)).error();
     case StoreOp::Remove:
-        return RecordRewriter(directory).removeRecord(2, second).error();
+        return RecordRewriter(directory, nullptr).removeRecord(2, second).error();
     case StoreOp::AddMany:
-        return RecordFile(directory).addRecords({makeRecord(kNewName), makeRecord(kOtherNewName)}).error();
+        return RecordFile(directory, nullptr).addRecords({makeRecord(kNewName), makeRecord(kOtherNewName)}).error();
     }
     return {};
 }
