@@ -131,6 +131,14 @@ std::optional<ChangeNote> readSideNote(const QByteArray& bookFile) {
 
 void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to) {
     const QByteArray source = sideNotePath(from);
+    // Only a file goes into the folder: a link there would have the folder refused from then on, and a FIFO or a
+    // folder is no note. What is not a file is left alone, a link or a FIFO removed.
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!S_ISDIR(st.st_mode))
+            ::unlink(source.constData());
+        return;
+    }
     const QByteArray kept = fileTextOf(to);
     const QByteArray was = fileTextOf(fromFd);
     // A hard link is the same file: its note goes as it is. A copy (where there are no hard links) is another file:

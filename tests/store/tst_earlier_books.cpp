@@ -106,6 +106,8 @@ private slots:
     void emptiedProtectedBookAsksBeforeWritingPlain();
     void hostileFolderIsRefused_data();
     void hostileFolderIsRefused();
+    void sideNoteThatIsNoFileNeverReachesTheFolder_data();
+    void sideNoteThatIsNoFileNeverReachesTheFolder();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -575,6 +577,44 @@ void TestEarlierBooks::hostileFolderIsRefused() {
     if (hostile != Hostile::LinkToFolder)
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                  hostile == Hostile::EarlierBookIsLink ? QStringList{name} : QStringList());
+}
+
+void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a note") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+// Something placed at the book's side note that is no file is never moved among the earlier books with the book: a
+// link there would have every later change refused (a folder holding a link is never used), and the listing too.
+void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder() {
+    QFETCH(QString, kind);
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    const QString note = fx.dir() + QStringLiteral("/pbook.dat.note");
+    const QByteArray notePath = QFile::encodeName(note);
+    QVERIFY(QFile::remove(note));
+    const QString target = fx.dir() + QStringLiteral("/elsewhere.txt");
+    writeFile(target, "change: Add Name\n");
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(target, note));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(fx.dir() + QStringLiteral("/nothing"), note));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(notePath.constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(note));
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    const StoreStatus again = file.addRecord(makeRecord(QStringLiteral("C")));
+    QVERIFY2(again.ok(), qPrintable(again.error().message));
+    QVERIFY(EarlierBooks(fx.dir()).list().ok());
+    for (const QFileInfo& entry :
+         QDir(backupsOf(fx.dir())).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden))
+        QVERIFY2(entry.isFile() && !entry.isSymLink(), qPrintable(entry.fileName()));
+    QCOMPARE(readFile(target), QByteArray("change: Add Name\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEarlierBooks)
