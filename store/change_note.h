@@ -72,7 +72,7 @@ void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to);
 // was removed.
 bool removeStraySideNotes(const QByteArray& bookFile);
 
-// The book at bookFile, whose bytes are bytes, was a protected book and is now empty: it is zero bytes long, the
-// newest earlier book is protected, and the change that left it empty was no deliberate plain write ("Remove Master
+// The book at bookFile, whose bytes are bytes, was a protected book and is now empty: it is zero bytes long (or gone),
+// the newest earlier book is protected, and the change that left it empty was no deliberate plain write ("Remove Master
 // Password...", "Restore") as its side note tells. A plain write then asks first.
 bool isEmptiedProtectedBook(const QByteArray& bookFile, QByteArrayView bytes);

@@ -421,8 +421,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
         return {};
-    if (exists && !writesProtected && !rewrite.plainOverEmptiedBook &&
-        isEmptiedProtectedBook(target.value().file, bytes))
+    // A book removed (by a sync, by another program) reads as a new empty book just as one cut to zero bytes does.
+    if (!writesProtected && !rewrite.plainOverEmptiedBook && isEmptiedProtectedBook(target.value().file, bytes))
         return storeError(
             StoreError::Kind::EmptiedProtectedBook,
             QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new plain book?").arg(path));

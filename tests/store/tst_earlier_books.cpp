@@ -455,17 +455,22 @@ void TestEarlierBooks::namesInTheFolderNeverClash() {
 
 void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain_data() {
     QTest::addColumn<QString>("change");
-    QTest::newRow("add") << "add";
-    QTest::newRow("import") << "import";
-    QTest::newRow("append") << "append";
-    QTest::newRow("restore of a plain earlier book") << "restore";
+    QTest::addColumn<bool>("removed"); // the book is gone instead of cut to zero bytes
+    QTest::newRow("add") << "add" << false;
+    QTest::newRow("import") << "import" << false;
+    QTest::newRow("append") << "append" << false;
+    QTest::newRow("restore of a plain earlier book") << "restore" << false;
+    QTest::newRow("add to a removed book") << "add" << true;
+    QTest::newRow("import into a removed book") << "import" << true;
 }
 
 // A protected book cut to zero bytes reads as a new empty plain book; a plain write over it is refused, writing
 // nothing, until the caller says the user agreed. After "Remove Master Password..." of an empty protected book the
-// empty plain book is the program's own, and is written without a question.
+// empty plain book is the program's own, and is written without a question. A protected book removed (by a sync, by
+// another program) reads as a new empty book just as well, and asks the same.
 void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QFETCH(QString, change);
+    QFETCH(bool, removed);
     StoreFixture fx;
     auto key = std::make_shared<BookKey>();
     BookProtection protection(fx.dir(), key);
@@ -473,7 +478,10 @@ void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
     QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
-    fx.writeBytes(QByteArray());
+    if (removed)
+        QVERIFY(QFile::remove(fx.dataFile()));
+    else
+        fx.writeBytes(QByteArray());
     if (change == QLatin1String("restore")) {
         // The user's choice of a plain earlier book (older than the protected ones): restored without a question.
         const QString old = QStringLiteral("pbook-20200101T000000.000Z.dat");
@@ -497,6 +505,7 @@ void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QCOMPARE(refused.error().message, QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new "
                                                      "plain book?")
                                           .arg(fx.dataFile()));
+    QCOMPARE(fx.dataFileExists(), !removed);
     QCOMPARE(fx.readBytes(), QByteArray());
     QCOMPARE(QDir(backupsOf(fx.dir())).entryList(QDir::Files), kept);
     if (change == QLatin1String("append"))
