@@ -3,6 +3,7 @@
 #include "store/atomic_write.h"
 #include "store/book_generations.h"
 #include "store/file_reader.h"
+#include "store/outside_text.h"
 #include "store/store_files.h"
 
 #include <algorithm>
@@ -50,7 +51,8 @@ QByteArray sideNotePath(const QByteArray& bookFile) {
 } // namespace
 
 QString ChangeNote::text() const {
-    return detail.isEmpty() ? command : command + QStringLiteral(": ") + detail;
+    // Read from a file (a side note, a book's section), and its detail may be a website megabytes long.
+    return quoteOutsideText(detail.isEmpty() ? command : command + QStringLiteral(": ") + detail);
 }
 
 QString addedCountText(qint64 count) {

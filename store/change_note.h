@@ -24,7 +24,7 @@ struct ChangeNote {
     QByteArray replaced;
 
     bool isEmpty() const { return command.isEmpty(); }
-    // "Delete Record: github.com", or the command alone.
+    // "Delete Record: github.com", or the command alone; at most OUTSIDE_TEXT_SHOWN_MAX characters of it.
     QString text() const;
 };
 

@@ -9,6 +9,7 @@
 #include "store/book_protection.h"
 #include "store/earlier_books.h"
 #include "store/earlier_books_cleaning.h"
+#include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
@@ -98,6 +99,7 @@ private slots:
     void copyWhereNoHardLink();
     void rowsSayWhatTheChangeAfterWas_data();
     void rowsSayWhatTheChangeAfterWas();
+    void rowQuotesItsChangeShortly();
     void noteIsNeverTakenForAnotherBook();
     void cleaningRemovesNotesWithoutTheirBooks();
     void namesInTheFolderNeverClash_data();
@@ -372,6 +374,21 @@ void TestEarlierBooks::rowsSayWhatTheChangeAfterWas() {
     QVERIFY(earlier.restore(listed.at(2).fileName).ok());
     QCOMPARE(earlier.list().value().first().changeText(),
              isProtected ? QStringLiteral("Restore") : QStringLiteral("Restore: 2 records"));
+}
+
+// A website may be megabytes long, and a side note is a file from outside: a row quotes at most 200 characters of
+// its change, however long the note is.
+void TestEarlierBooks::rowQuotesItsChangeShortly() {
+    StoreFixture fx;
+    auto key = std::make_shared<BookKey>();
+    RecordFile file(fx.dir(), key);
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const QString website = QString(100000, QLatin1Char('w'));
+    QVERIFY(file.addRecord(makeRecord(website)).ok());
+    const QString shown = EarlierBooks(fx.dir(), key).list().value().first().changeText();
+    QCOMPARE(shown, quoteOutsideText(QStringLiteral("Add Name: ") + website));
+    QCOMPARE(shown.size(), OUTSIDE_TEXT_SHOWN_MAX);
 }
 
 // A note belongs to one book and to the earlier book its change made: the book put in place from outside, or an
