@@ -330,7 +330,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         bytes = read.value();
     }
     // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
-    const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
+    const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_DETECT_BYTES)); };
     cleanEarlierBooks(target.value().file, startOf(bytes));
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
     const QByteArray stamp = exists ? generationStampNow() : QByteArray();

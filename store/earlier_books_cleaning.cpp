@@ -161,7 +161,9 @@ StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKe
 void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart) {
     const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
     const QByteArray folder = earlierBooksFolderOf(bookFile);
-    const bool isProtected = isProtectedBook(bookStart);
+    // Protected as its header tells: a plain book damaged so that it is taken for a damaged protected one (a power
+    // cut leaves blocks of zeros) keeps its plain earlier books, the way back to it.
+    const bool isProtected = isProtectedBook(bookStart) && readProtectedHeader(bookStart, QString()).ok();
     // The book's copy a kill cut off before its rename: of "Remove Master Password..." it is the book in the clear.
     // Under the lock no write is under way, so a copy there is none of a live one.
     struct stat copy {};

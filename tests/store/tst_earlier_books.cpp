@@ -110,6 +110,8 @@ private slots:
     void hostileFolderIsRefused();
     void sideNoteThatIsNoFileNeverReachesTheFolder_data();
     void sideNoteThatIsNoFileNeverReachesTheFolder();
+    void damagedPlainBookKeepsItsEarlierBooks_data();
+    void damagedPlainBookKeepsItsEarlierBooks();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -641,6 +643,40 @@ void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder() {
          QDir(backupsOf(fx.dir())).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden))
         QVERIFY2(entry.isFile() && !entry.isSymLink(), qPrintable(entry.fileName()));
     QCOMPARE(readFile(target), QByteArray("change: Add Name\n"));
+}
+
+void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks_data() {
+    QTest::addColumn<QByteArray>("damage"); // written over the book's start
+    QTest::addColumn<bool>("nextIsStart");  // the program's start, or else a change
+    QTest::newRow("zeros after a power cut; start") << QByteArray(4096, '\0') << true;
+    QTest::newRow("zeros after a power cut; change") << QByteArray(4096, '\0') << false;
+    QTest::newRow("a zero byte at its start; start") << QByteArray(1, '\0') << true;
+    QTest::newRow("a protected book's magic; change") << QByteArray("\n\0PBOOK\x1a", 8) << false;
+}
+
+// A plain book damaged so that it is taken for a damaged protected one (a power cut leaves blocks of zeros) is no
+// protected book: its plain earlier books, the way back to it, stay, and one restores it.
+void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks() {
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, nextIsStart);
+    StoreFixture fx;
+    fx.writeRecords(threeRecords());
+    RecordFile file(fx.dir());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("D"))).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("E"))).ok());
+    const QStringList kept = keptFiles(fx.dir());
+    QCOMPARE(kept.size(), 2);
+    QByteArray bytes = fx.readBytes();
+    bytes.replace(0, damage.size(), damage);
+    fx.writeBytes(bytes);
+    if (nextIsStart)
+        finishEarlierBooksCleaning(fx.dir());
+    else
+        QCOMPARE(file.addRecord(makeRecord(QStringLiteral("F"))).error().kind, StoreError::Kind::DamagedBook);
+    QCOMPARE(keptFiles(fx.dir()), kept);
+    const StoreStatus restored = EarlierBooks(fx.dir()).restore(kept.last());
+    QVERIFY2(restored.ok(), qPrintable(restored.error().message));
+    QCOMPARE(fx.websites(), (QStringList{"A", "B", "C", "D"}));
 }
 
 QTEST_GUILESS_MAIN(TestEarlierBooks)
