@@ -3,6 +3,7 @@
 #include "store/atomic_write.h"
 #include "store/book_generations.h"
 #include "store/file_reader.h"
+#include "store/outside_text.h"
 #include "store/store_files.h"
 
 #include <algorithm>
@@ -50,7 +51,8 @@ QByteArray sideNotePath(const QByteArray& bookFile) {
 } // namespace
 
 QString ChangeNote::text() const {
-    return detail.isEmpty() ? command : command + QStringLiteral(": ") + detail;
+    // Read from a file (a side note, a book's section), and its detail may be a website megabytes long.
+    return quoteOutsideText(detail.isEmpty() ? command : command + QStringLiteral(": ") + detail);
 }
 
 QString addedCountText(qint64 count) {
@@ -131,6 +133,14 @@ std::optional<ChangeNote> readSideNote(const QByteArray& bookFile) {
 
 void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to) {
     const QByteArray source = sideNotePath(from);
+    // Only a file goes into the folder: a link there would have the folder refused from then on, and a FIFO or a
+    // folder is no note. What is not a file is left alone, a link or a FIFO removed.
+    struct stat st {};
+    if (::lstat(source.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (!S_ISDIR(st.st_mode))
+            ::unlink(source.constData());
+        return;
+    }
     const QByteArray kept = fileTextOf(to);
     const QByteArray was = fileTextOf(fromFd);
     // A hard link is the same file: its note goes as it is. A copy (where there are no hard links) is another file:

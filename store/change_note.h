@@ -24,7 +24,7 @@ struct ChangeNote {
     QByteArray replaced;
 
     bool isEmpty() const { return command.isEmpty(); }
-    // "Delete Record: github.com", or the command alone.
+    // "Delete Record: github.com", or the command alone; at most OUTSIDE_TEXT_SHOWN_MAX characters of it.
     QString text() const;
 };
 
@@ -72,7 +72,7 @@ void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to);
 // was removed.
 bool removeStraySideNotes(const QByteArray& bookFile);
 
-// The book at bookFile, whose bytes are bytes, was a protected book and is now empty: it is zero bytes long, the
-// newest earlier book is protected, and the change that left it empty was no deliberate plain write ("Remove Master
+// The book at bookFile, whose bytes are bytes, was a protected book and is now empty: it is zero bytes long (or gone),
+// the newest earlier book is protected, and the change that left it empty was no deliberate plain write ("Remove Master
 // Password...", "Restore") as its side note tells. A plain write then asks first.
 bool isEmptiedProtectedBook(const QByteArray& bookFile, QByteArrayView bytes);

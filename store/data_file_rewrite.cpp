@@ -330,7 +330,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         bytes = read.value();
     }
     // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
-    const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
+    const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_DETECT_BYTES)); };
     cleanEarlierBooks(target.value().file, startOf(bytes));
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
     const QByteArray stamp = exists ? generationStampNow() : QByteArray();
@@ -421,8 +421,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
         return {};
-    if (exists && !writesProtected && !rewrite.plainOverEmptiedBook &&
-        isEmptiedProtectedBook(target.value().file, bytes))
+    // A book removed (by a sync, by another program) reads as a new empty book just as one cut to zero bytes does.
+    if (!writesProtected && !rewrite.plainOverEmptiedBook && isEmptiedProtectedBook(target.value().file, bytes))
         return storeError(
             StoreError::Kind::EmptiedProtectedBook,
             QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new plain book?").arg(path));

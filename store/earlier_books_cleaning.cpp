@@ -161,13 +161,21 @@ StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKe
 void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart) {
     const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
     const QByteArray folder = earlierBooksFolderOf(bookFile);
+    // Protected as its header tells: a plain book damaged so that it is taken for a damaged protected one (a power
+    // cut leaves blocks of zeros) keeps its plain earlier books, the way back to it.
+    const bool isProtected = isProtectedBook(bookStart) && readProtectedHeader(bookStart, QString()).ok();
+    // The book's copy a kill cut off before its rename: of "Remove Master Password..." it is the book in the clear.
+    // Under the lock no write is under way, so a copy there is none of a live one.
+    struct stat copy {};
+    const QByteArray bookCopy = bookFile + LINKED_COPY_SUFFIX;
+    if (isProtected && ::lstat(bookCopy.constData(), &copy) == 0 && S_ISREG(copy.st_mode))
+        ::unlink(bookCopy.constData());
     const StoreResult<bool> usable = checkEarlierBooksFolder(folder);
     if (!usable.ok())
         return;
     // A journal's copy a kill cut short before it took the journal's place.
     ::unlink((journal + LINKED_COPY_SUFFIX).constData());
     const std::optional<KeyChange> change = readJournal(journal);
-    const bool isProtected = isProtectedBook(bookStart);
     const bool changed = change && isProtected && sealedUnderKey(bookStart, change->newKey);
     bool removed = false;
     const int fd = usable.value() ? openFolder(folder) : -1;

@@ -9,6 +9,7 @@
 #include "store/book_protection.h"
 #include "store/earlier_books.h"
 #include "store/earlier_books_cleaning.h"
+#include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
@@ -98,6 +99,7 @@ private slots:
     void copyWhereNoHardLink();
     void rowsSayWhatTheChangeAfterWas_data();
     void rowsSayWhatTheChangeAfterWas();
+    void rowQuotesItsChangeShortly();
     void noteIsNeverTakenForAnotherBook();
     void cleaningRemovesNotesWithoutTheirBooks();
     void namesInTheFolderNeverClash_data();
@@ -106,6 +108,10 @@ private slots:
     void emptiedProtectedBookAsksBeforeWritingPlain();
     void hostileFolderIsRefused_data();
     void hostileFolderIsRefused();
+    void sideNoteThatIsNoFileNeverReachesTheFolder_data();
+    void sideNoteThatIsNoFileNeverReachesTheFolder();
+    void damagedPlainBookKeepsItsEarlierBooks_data();
+    void damagedPlainBookKeepsItsEarlierBooks();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -374,6 +380,21 @@ void TestEarlierBooks::rowsSayWhatTheChangeAfterWas() {
              isProtected ? QStringLiteral("Restore") : QStringLiteral("Restore: 2 records"));
 }
 
+// A website may be megabytes long, and a side note is a file from outside: a row quotes at most 200 characters of
+// its change, however long the note is.
+void TestEarlierBooks::rowQuotesItsChangeShortly() {
+    StoreFixture fx;
+    auto key = std::make_shared<BookKey>();
+    RecordFile file(fx.dir(), key);
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const QString website = QString(100000, QLatin1Char('w'));
+    QVERIFY(file.addRecord(makeRecord(website)).ok());
+    const QString shown = EarlierBooks(fx.dir(), key).list().value().first().changeText();
+    QCOMPARE(shown, quoteOutsideText(QStringLiteral("Add Name: ") + website));
+    QCOMPARE(shown.size(), OUTSIDE_TEXT_SHOWN_MAX);
+}
+
 // A note belongs to one book and to the earlier book its change made: the book put in place from outside, or an
 // earlier book removed between the two, leaves the row unrecorded rather than telling another change.
 void TestEarlierBooks::noteIsNeverTakenForAnotherBook() {
@@ -455,17 +476,22 @@ void TestEarlierBooks::namesInTheFolderNeverClash() {
 
 void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain_data() {
     QTest::addColumn<QString>("change");
-    QTest::newRow("add") << "add";
-    QTest::newRow("import") << "import";
-    QTest::newRow("append") << "append";
-    QTest::newRow("restore of a plain earlier book") << "restore";
+    QTest::addColumn<bool>("removed"); // the book is gone instead of cut to zero bytes
+    QTest::newRow("add") << "add" << false;
+    QTest::newRow("import") << "import" << false;
+    QTest::newRow("append") << "append" << false;
+    QTest::newRow("restore of a plain earlier book") << "restore" << false;
+    QTest::newRow("add to a removed book") << "add" << true;
+    QTest::newRow("import into a removed book") << "import" << true;
 }
 
 // A protected book cut to zero bytes reads as a new empty plain book; a plain write over it is refused, writing
 // nothing, until the caller says the user agreed. After "Remove Master Password..." of an empty protected book the
-// empty plain book is the program's own, and is written without a question.
+// empty plain book is the program's own, and is written without a question. A protected book removed (by a sync, by
+// another program) reads as a new empty book just as well, and asks the same.
 void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QFETCH(QString, change);
+    QFETCH(bool, removed);
     StoreFixture fx;
     auto key = std::make_shared<BookKey>();
     BookProtection protection(fx.dir(), key);
@@ -473,7 +499,10 @@ void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
     QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
-    fx.writeBytes(QByteArray());
+    if (removed)
+        QVERIFY(QFile::remove(fx.dataFile()));
+    else
+        fx.writeBytes(QByteArray());
     if (change == QLatin1String("restore")) {
         // The user's choice of a plain earlier book (older than the protected ones): restored without a question.
         const QString old = QStringLiteral("pbook-20200101T000000.000Z.dat");
@@ -497,6 +526,7 @@ void TestEarlierBooks::emptiedProtectedBookAsksBeforeWritingPlain() {
     QCOMPARE(refused.error().message, QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new "
                                                      "plain book?")
                                           .arg(fx.dataFile()));
+    QCOMPARE(fx.dataFileExists(), !removed);
     QCOMPARE(fx.readBytes(), QByteArray());
     QCOMPARE(QDir(backupsOf(fx.dir())).entryList(QDir::Files), kept);
     if (change == QLatin1String("append"))
@@ -577,6 +607,78 @@ void TestEarlierBooks::hostileFolderIsRefused() {
     if (hostile != Hostile::LinkToFolder)
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                  hostile == Hostile::EarlierBookIsLink ? QStringList{name} : QStringList());
+}
+
+void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a note") << "link";
+    QTest::newRow("a dangling link") << "dangling";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a folder") << "folder";
+}
+
+// Something placed at the book's side note that is no file is never moved among the earlier books with the book: a
+// link there would have every later change refused (a folder holding a link is never used), and the listing too.
+void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder() {
+    QFETCH(QString, kind);
+    StoreFixture fx;
+    RecordFile file(fx.dir());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
+    const QString note = fx.dir() + QStringLiteral("/pbook.dat.note");
+    const QByteArray notePath = QFile::encodeName(note);
+    QVERIFY(QFile::remove(note));
+    const QString target = fx.dir() + QStringLiteral("/elsewhere.txt");
+    writeFile(target, "change: Add Name\n");
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(target, note));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(fx.dir() + QStringLiteral("/nothing"), note));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(notePath.constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(note));
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    const StoreStatus again = file.addRecord(makeRecord(QStringLiteral("C")));
+    QVERIFY2(again.ok(), qPrintable(again.error().message));
+    QVERIFY(EarlierBooks(fx.dir()).list().ok());
+    for (const QFileInfo& entry :
+         QDir(backupsOf(fx.dir())).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden))
+        QVERIFY2(entry.isFile() && !entry.isSymLink(), qPrintable(entry.fileName()));
+    QCOMPARE(readFile(target), QByteArray("change: Add Name\n"));
+}
+
+void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks_data() {
+    QTest::addColumn<QByteArray>("damage"); // written over the book's start
+    QTest::addColumn<bool>("nextIsStart");  // the program's start, or else a change
+    QTest::newRow("zeros after a power cut; start") << QByteArray(4096, '\0') << true;
+    QTest::newRow("zeros after a power cut; change") << QByteArray(4096, '\0') << false;
+    QTest::newRow("a zero byte at its start; start") << QByteArray(1, '\0') << true;
+    QTest::newRow("a protected book's magic; change") << QByteArray("\n\0PBOOK\x1a", 8) << false;
+}
+
+// A plain book damaged so that it is taken for a damaged protected one (a power cut leaves blocks of zeros) is no
+// protected book: its plain earlier books, the way back to it, stay, and one restores it.
+void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks() {
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, nextIsStart);
+    StoreFixture fx;
+    fx.writeRecords(threeRecords());
+    RecordFile file(fx.dir());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("D"))).ok());
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("E"))).ok());
+    const QStringList kept = keptFiles(fx.dir());
+    QCOMPARE(kept.size(), 2);
+    QByteArray bytes = fx.readBytes();
+    bytes.replace(0, damage.size(), damage);
+    fx.writeBytes(bytes);
+    if (nextIsStart)
+        finishEarlierBooksCleaning(fx.dir());
+    else
+        QCOMPARE(file.addRecord(makeRecord(QStringLiteral("F"))).error().kind, StoreError::Kind::DamagedBook);
+    QCOMPARE(keptFiles(fx.dir()), kept);
+    const StoreStatus restored = EarlierBooks(fx.dir()).restore(kept.last());
+    QVERIFY2(restored.ok(), qPrintable(restored.error().message));
+    QCOMPARE(fx.websites(), (QStringList{"A", "B", "C", "D"}));
 }
 
 QTEST_GUILESS_MAIN(TestEarlierBooks)

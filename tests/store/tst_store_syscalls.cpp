@@ -19,6 +19,7 @@
 #include "store/book_protection.h"
 #include "store/earlier_books.h"
 #include "store/earlier_books_cleaning.h"
+#include "store/protected_book.h"
 #include "store/record_file.h"
 #include "store_fixture.h"
 #include "store_ops.h"
@@ -466,7 +467,7 @@ QByteArray linkText(const QString& path) {
 }
 
 // What the killed child was doing in killedCleaningIsFinishedNext, and where the kill cuts it.
-enum class KilledOp { SetPassword, RestoreProtecting, ChangePassword };
+enum class KilledOp { SetPassword, RestoreProtecting, ChangePassword, RemovePassword };
 enum class Cut {
     BeforeBookRename, // the change had not taken effect
     AfterBookRename,  // the book is replaced, nothing after it done
@@ -779,6 +780,9 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext_data() {
         << KilledOp::ChangePassword << Cut::AfterBookRename << false;
     QTest::newRow("change, in the reseal; start") << KilledOp::ChangePassword << Cut::InReseal << true;
     QTest::newRow("change, in the reseal; change") << KilledOp::ChangePassword << Cut::InReseal << false;
+    // The plain copy is written beside the book, which stays protected.
+    QTest::newRow("remove, before the book's rename; start")
+        << KilledOp::RemovePassword << Cut::BeforeBookRename << true;
 }
 
 // A master-password operation killed at its worst moment leaves plain earlier books of a protected book, earlier
@@ -798,7 +802,10 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
         QVERIFY(protection.setMasterPassword(password, TEST_KDF_COST).ok());
     };
     QString restored;
-    if (op == KilledOp::SetPassword) {
+    if (op == KilledOp::RemovePassword) {
+        set(kOldPassword);
+        add("C");
+    } else if (op == KilledOp::SetPassword) {
         add("C");
         add("D");
     } else if (op == KilledOp::RestoreProtecting) {
@@ -825,6 +832,8 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
     QVERIFY(runKilled(fx.dir(), cut, [&] {
         if (op == KilledOp::SetPassword) {
             BookProtection(fx.dir(), nullptr).setMasterPassword(kOldPassword, TEST_KDF_COST);
+        } else if (op == KilledOp::RemovePassword) {
+            BookProtection(fx.dir(), nullptr).removeMasterPassword(kOldPassword);
         } else if (op == KilledOp::RestoreProtecting) {
             EarlierBooks earlier(fx.dir(), nullptr);
             earlier.open(restored, kOldPassword);
@@ -837,7 +846,10 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
     const QString bookPassword = changed ? kNewPassword : kOldPassword;
     // The kill left the worst: the book replaced, and what must not stay beside it still there.
     QVERIFY(BookProtection(fx.dir(), nullptr).unlock(bookPassword).ok());
-    if (op != KilledOp::ChangePassword)
+    const QString copy = fx.dataFile() + QStringLiteral(".new");
+    if (op == KilledOp::RemovePassword)
+        QVERIFY(QFile::exists(copy) && !isProtectedBook(readFile(copy)));
+    else if (op != KilledOp::ChangePassword)
         QVERIFY(listedEarlierBooks(fx.dir()).second > 0);
     if (changed)
         QVERIFY(openedBy(fx.dir(), kOldPassword) > 0);
@@ -868,10 +880,8 @@ void TestStoreSyscalls::killedCleaningIsFinishedNext() {
     }
     QCOMPARE(inBackups, names);
     QCOMPARE(plain, 0);
-    // No journal stays. (A book's copy a kill left before its rename goes with the next change, which writes its own.)
+    // No journal stays, and no copy of the book a kill left before its rename (one of a protected book may be plain).
     QStringList beside = entriesIn(fx.dir());
-    if (cut == Cut::BeforeBookRename && nextIsStart)
-        QVERIFY(beside.removeOne(QStringLiteral("pbook.dat.new")));
     beside.removeOne(QStringLiteral("pbook.dat.note"));
     QCOMPARE(beside, (QStringList{QStringLiteral("backups"), QStringLiteral("pbook.dat")}));
     if (op == KilledOp::ChangePassword) {
