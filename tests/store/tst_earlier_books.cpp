@@ -622,7 +622,7 @@ void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder_data() {
 void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder() {
     QFETCH(QString, kind);
     StoreFixture fx;
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok());
     const QString note = fx.dir() + QStringLiteral("/pbook.dat.note");
     const QByteArray notePath = QFile::encodeName(note);
@@ -640,7 +640,7 @@ void TestEarlierBooks::sideNoteThatIsNoFileNeverReachesTheFolder() {
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
     const StoreStatus again = file.addRecord(makeRecord(QStringLiteral("C")));
     QVERIFY2(again.ok(), qPrintable(again.error().message));
-    QVERIFY(EarlierBooks(fx.dir()).list().ok());
+    QVERIFY(EarlierBooks(fx.dir(), nullptr).list().ok());
     for (const QFileInfo& entry :
          QDir(backupsOf(fx.dir())).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden))
         QVERIFY2(entry.isFile() && !entry.isSymLink(), qPrintable(entry.fileName()));
@@ -663,7 +663,7 @@ void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks() {
     QFETCH(bool, nextIsStart);
     StoreFixture fx;
     fx.writeRecords(threeRecords());
-    RecordFile file(fx.dir());
+    RecordFile file(fx.dir(), nullptr);
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("D"))).ok());
     QVERIFY(file.addRecord(makeRecord(QStringLiteral("E"))).ok());
     const QStringList kept = keptFiles(fx.dir());
@@ -676,7 +676,7 @@ void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks() {
     else
         QCOMPARE(file.addRecord(makeRecord(QStringLiteral("F"))).error().kind, StoreError::Kind::DamagedBook);
     QCOMPARE(keptFiles(fx.dir()), kept);
-    const StoreStatus restored = EarlierBooks(fx.dir()).restore(kept.last());
+    const StoreStatus restored = EarlierBooks(fx.dir(), nullptr).restore(kept.last());
     QVERIFY2(restored.ok(), qPrintable(restored.error().message));
     QCOMPARE(fx.websites(), (QStringList{"A", "B", "C", "D"}));
 }
