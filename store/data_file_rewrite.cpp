@@ -331,7 +331,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     }
     // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
     const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_DETECT_BYTES)); };
-    cleanEarlierBooks(target.value().file, startOf(bytes));
+    const std::vector<QByteArray> copies = bookCopiesOf(directory);
+    cleanEarlierBooks(target.value().file, startOf(bytes), copies);
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
     const QByteArray stamp = exists ? generationStampNow() : QByteArray();
     const auto note = [&] {
@@ -362,7 +363,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         const QByteArrayView now = !replaced.ok()          ? bytes
                                    : memory.pieces.empty() ? QByteArrayView()
                                                            : memory.pieces.front();
-        cleanEarlierBooks(target.value().file, startOf(now));
+        cleanEarlierBooks(target.value().file, startOf(now), copies);
         return replaced;
     };
     if (rewrite.replacement) {
@@ -449,6 +450,16 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         writtenProtected = true;
     }
     return replaceKeeping();
+}
+
+std::vector<QByteArray> bookCopiesOf(const QString& directory) {
+    std::vector<QByteArray> copies;
+    for (const QString& name : {SORT_COPY_NAME, REWRITE_COPY_NAME}) {
+        const StoreResult<ReplaceTarget> target = resolveTarget(directory, name);
+        if (target.ok() && std::find(copies.begin(), copies.end(), target.value().copy) == copies.end())
+            copies.push_back(target.value().copy);
+    }
+    return copies;
 }
 
 StoreResult<QByteArray> realDataFile(const QString& directory) {

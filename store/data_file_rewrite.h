@@ -103,3 +103,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
 // The book's real file: "pbook.dat" in directory, or the final target of the link it is (which need not exist), as
 // the bytes the system names it by.
 StoreResult<QByteArray> realDataFile(const QString& directory);
+
+// Where the changes of the book in directory write their complete copies before a copy takes the book's place:
+// "pbook.dat.new" and "address.txt" in directory, or, for a book that is a link, its final target's name followed by
+// ".new" beside it. Under the book's lock no change is under way, so a copy found there is a killed change's.
+std::vector<QByteArray> bookCopiesOf(const QString& directory);

@@ -158,18 +158,20 @@ StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKe
                                  {QByteArrayView(text)}, nullptr);
 }
 
-void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart) {
+void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, const std::vector<QByteArray>& bookCopies) {
     const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     // Protected as its header tells: a plain book damaged so that it is taken for a damaged protected one (a power
     // cut leaves blocks of zeros) keeps its plain earlier books, the way back to it.
     const bool isProtected = isProtectedBook(bookStart) && readProtectedHeader(bookStart, QString()).ok();
-    // The book's copy a kill cut off before its rename: of "Remove Master Password..." it is the book in the clear.
-    // Under the lock no write is under way, so a copy there is none of a live one.
-    struct stat copy {};
-    const QByteArray bookCopy = bookFile + LINKED_COPY_SUFFIX;
-    if (isProtected && ::lstat(bookCopy.constData(), &copy) == 0 && S_ISREG(copy.st_mode))
-        ::unlink(bookCopy.constData());
+    // The book's copies a kill cut off before their rename: of "Remove Master Password..." the book in the clear, of a
+    // change made while the book was plain (before "Set Master Password...") its former text. Under the lock no write
+    // is under way, so a copy there is none of a live one.
+    for (const QByteArray& bookCopy : isProtected ? bookCopies : std::vector<QByteArray>()) {
+        struct stat copy {};
+        if (::lstat(bookCopy.constData(), &copy) == 0 && S_ISREG(copy.st_mode))
+            ::unlink(bookCopy.constData());
+    }
     const StoreResult<bool> usable = checkEarlierBooksFolder(folder);
     if (!usable.ok())
         return;
@@ -208,5 +210,5 @@ void finishEarlierBooksCleaning(const QString& directory) {
     DataFileLock lock(book.value());
     if (!lock.acquire().ok())
         return;
-    cleanEarlierBooks(book.value(), startOf(book.value()));
+    cleanEarlierBooks(book.value(), startOf(book.value()), bookCopiesOf(directory));
 }

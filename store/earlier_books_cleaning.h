@@ -31,11 +31,12 @@ StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKe
 // (PROTECTED_DETECT_BYTES of them; empty when there is none). With the book protected (its header checks out), its
 // plain earlier books go; with a journal whose change has replaced the book, the earlier books still sealed under an
 // old key go (the old key is gone, so they cannot be written anew); copies left by killed runs go, and with the book
-// protected the book's own copy beside it (that of "Remove Master Password..." is plain); the side notes of earlier
+// protected the book's own copies (bookCopies, from bookCopiesOf: that of "Remove Master Password..." is plain, and
+// so is one left while the book was plain); the side notes of earlier
 // books gone go with them, and so does a note's copy a kill left (removeStraySideNotes); the folder is flushed, then
 // the journal removed. A folder that checkEarlierBooksFolder refuses is left alone, and the journal kept for when it is
 // whole.
-void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart);
+void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, const std::vector<QByteArray>& bookCopies);
 
 // As the program starts: takes the lock of the book in directory and finishes what a killed change left
 // (cleanEarlierBooks). Nothing happens when the lock cannot be had: the next change finishes it then.

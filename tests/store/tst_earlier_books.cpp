@@ -112,6 +112,8 @@ private slots:
     void sideNoteThatIsNoFileNeverReachesTheFolder();
     void damagedPlainBookKeepsItsEarlierBooks_data();
     void damagedPlainBookKeepsItsEarlierBooks();
+    void copiesOfThePlainBookGoOnceItIsProtected_data();
+    void copiesOfThePlainBookGoOnceItIsProtected();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -679,6 +681,31 @@ void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks() {
     const StoreStatus restored = EarlierBooks(fx.dir(), nullptr).restore(kept.last());
     QVERIFY2(restored.ok(), qPrintable(restored.error().message));
     QCOMPARE(fx.websites(), (QStringList{"A", "B", "C", "D"}));
+}
+
+void TestEarlierBooks::copiesOfThePlainBookGoOnceItIsProtected_data() {
+    QTest::addColumn<QString>("copy");
+    QTest::newRow("of a killed Save Edit or Delete Record") << QStringLiteral("address.txt");
+    QTest::newRow("of a killed Add Name or import") << QStringLiteral("pbook.dat.new");
+}
+
+// A change killed before its copy took the book's place leaves that copy, the book's text in the clear while the book
+// is plain: once the book is protected it goes with the plain earlier books.
+void TestEarlierBooks::copiesOfThePlainBookGoOnceItIsProtected() {
+    QFETCH(QString, copy);
+    StoreFixture fx;
+    fx.writeRecords(threeRecords());
+    const QString left = fx.dir() + QLatin1Char('/') + copy;
+    QFile file(left);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(fx.readBytes());
+    file.close();
+    // While the book stays plain the copy is no secret, and nothing is there to finish.
+    finishEarlierBooksCleaning(fx.dir());
+    QVERIFY(QFile::exists(left));
+    auto key = std::make_shared<BookKey>();
+    QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    QVERIFY(!QFile::exists(left));
 }
 
 QTEST_GUILESS_MAIN(TestEarlierBooks)
