@@ -15,7 +15,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,10 +67,41 @@ bool isExactly(const std::vector<QByteArrayView>& pieces, QByteArrayView whole) 
     return pieces.size() == 1 && pieces.front().data() == whole.data() && pieces.front().size() == whole.size();
 }
 
-// Stable, by each record's stored first line compared as text (ordinal by character code).
-void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text) {
-    // Most comparisons are decided by the first sixteen bytes: their ranks in two integers, compared at once.
-    // Ties fall back to comparing the whole lines, so the order is exactly that of compareStoredLines.
+// Stable, by each record's stored first line compared as text (ordinal by character code). ordered: bytes of the
+// book whose records the parse found in order (orderedRecords); records that stood next to each other in them are
+// known to be in order and are not compared again.
+void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text, QByteArrayView ordered) {
+    // Every write sorts, so a book is mostly in order already, but for the records a change put at its end (an add,
+    // a replacement; a removal leaves it in order). The last few then find their places by binary search and one
+    // merge, stable like the full sort: a record goes after the ones it equals that stood before it. Finding them
+    // compares only the records the change moved, and needs no sort keys.
+    const auto lessSpan = [text](const RecordSpan& a, const RecordSpan& b) {
+        return compareStoredLines(a.key, b.key, text) < 0;
+    };
+    const auto orderedBegin = reinterpret_cast<quintptr>(ordered.data());
+    const auto orderedEnd = orderedBegin + static_cast<quintptr>(ordered.size());
+    const auto knownInOrder = [&](const RecordSpan& a, const RecordSpan& b) {
+        const auto aBegin = reinterpret_cast<quintptr>(a.block.data());
+        const auto bBegin = reinterpret_cast<quintptr>(b.block.data());
+        return aBegin + static_cast<quintptr>(a.block.size()) == bBegin && aBegin >= orderedBegin &&
+               bBegin + static_cast<quintptr>(b.block.size()) <= orderedEnd;
+    };
+    const auto outOfOrder =
+        std::adjacent_find(spans.begin(), spans.end(), [&](const RecordSpan& a, const RecordSpan& b) {
+            return !knownInOrder(a, b) && lessSpan(b, a);
+        });
+    const auto unsortedFrom = outOfOrder == spans.end() ? spans.end() : outOfOrder + 1;
+    if (unsortedFrom == spans.end())
+        return;
+    const auto unsorted = std::distance(unsortedFrom, spans.end());
+    if (unsorted <= static_cast<std::ptrdiff_t>(spans.size() / 16)) {
+        std::stable_sort(unsortedFrom, spans.end(), lessSpan);
+        std::inplace_merge(spans.begin(), unsortedFrom, spans.end(), lessSpan);
+        return;
+    }
+    // A book out of order (edited by hand, or brought from elsewhere) is sorted whole. Most comparisons are decided
+    // by the first sixteen bytes: their ranks in two integers, compared at once. Ties fall back to comparing the
+    // whole lines, so the order is exactly that of compareStoredLines.
     using SortKey = StoreMemory::SortKey;
     const std::array<quint8, 256>& rank = sortRanks(text);
     std::vector<SortKey>& keys = memory.sortKeys;
@@ -87,19 +120,7 @@ void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text) {
             return a.low < b.low;
         return compareStoredLines(a.span->key, b.span->key, text) < 0;
     };
-    // After an add or a replacement the file is in order but for its last record: it finds its place among the
-    // others (after any equal names, as the full sort would put it) without sorting everything again.
-    const auto unsortedFrom = std::is_sorted_until(keys.begin(), keys.end(), less);
-    if (unsortedFrom == keys.end())
-        return;
-    if (unsortedFrom + 1 == keys.end()) {
-        const SortKey last = keys.back();
-        const auto place = std::upper_bound(keys.begin(), keys.end() - 1, last, less);
-        std::move_backward(place, keys.end() - 1, keys.end());
-        *place = last;
-    } else {
-        std::stable_sort(keys.begin(), keys.end(), less);
-    }
+    std::stable_sort(keys.begin(), keys.end(), less);
     memory.sorted.clear();
     for (const SortKey& k : keys)
         memory.sorted.push_back(*k.span);
@@ -399,7 +420,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     const BookText writeText = writesProtected ? BookText::Utf8 : BookText::Windows1252;
 
     FileLayout& layout = memory.layout;
-    parseLayout(text, layout, ParsePurpose::ForWriting);
+    parseLayout(text, layout, ParsePurpose::ForWriting, lineFinder(), &sortRanks(readText));
     if (!layout.wellFormed())
         return formatError(layout, path);
     RecordSpans& spans = memory.spans;
@@ -415,8 +436,14 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         if (StoreStatus changed = rewrite.change(spans, writeText); !changed.ok())
             return changed;
     }
-    if (rewrite.sort)
-        sortRecordSpans(spans, memory, writeText);
+    if (rewrite.sort) {
+        // What the parse found in order holds for the text sorted only when the records were not transcoded.
+        const QByteArrayView ordered =
+            readText != writeText || layout.orderedRecords == 0
+                ? QByteArrayView()
+                : text.first(layout.records[static_cast<std::size_t>(layout.orderedRecords - 1)].end);
+        sortRecordSpans(spans, memory, writeText, ordered);
+    }
     collectPieces(spans, rewrite.sort, memory);
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
