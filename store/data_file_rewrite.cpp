@@ -48,7 +48,8 @@ void collectPieces(const RecordSpans& spans, bool normalize, StoreMemory& memory
     for (const RecordSpan& span : spans) {
         if (span.canonical || !normalize) {
             append(span.block);
-            if (!span.block.endsWith('\n'))
+            // A record whose lines all end with CR LF ends with LF: its bytes need not be touched to know it.
+            if (!span.canonical && !span.block.endsWith('\n'))
                 append(span.block.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView("\r\n"));
             continue;
         }
@@ -94,6 +95,12 @@ void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text, QBy
     if (unsortedFrom == spans.end())
         return;
     const auto unsorted = std::distance(unsortedFrom, spans.end());
+    // A merge would compare its way to each place one record at a time: a few find theirs by binary search.
+    if (unsorted <= 8) {
+        for (auto record = unsortedFrom; record != spans.end(); ++record)
+            std::rotate(std::upper_bound(spans.begin(), record, *record, lessSpan), record, record + 1);
+        return;
+    }
     if (unsorted <= static_cast<std::ptrdiff_t>(spans.size() / 16)) {
         std::stable_sort(unsortedFrom, spans.end(), lessSpan);
         std::inplace_merge(spans.begin(), unsortedFrom, spans.end(), lessSpan);

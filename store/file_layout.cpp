@@ -111,7 +111,15 @@ private:
     bool ranksBefore(const char* a, qsizetype aLength, const char* b, qsizetype bLength) const {
         const std::array<quint8, 256>& rank = *m_order;
         const qsizetype common = std::min(aLength, bLength);
-        for (qsizetype i = 0; i < common; ++i)
+        qsizetype i = 0;
+        // Neighbours in a sorted book share their start: it is passed eight bytes at a time.
+        for (std::uint64_t x = 0, y = 0; i + 8 <= common; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                break;
+        }
+        for (; i < common; ++i)
             if (a[i] != b[i])
                 return rank[static_cast<unsigned char>(a[i])] < rank[static_cast<unsigned char>(b[i])];
         return aLength < bLength;
