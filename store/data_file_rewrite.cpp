@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <sys/stat.h>
@@ -132,6 +133,49 @@ void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text, QBy
     for (const SortKey& k : keys)
         memory.sorted.push_back(*k.span);
     spans.swap(memory.sorted);
+}
+
+// Gathers the pieces of a protected book's text behind its header in buffer, where most of them stand already: a
+// change moves only the records after the ones it adds or takes out, so most of the book is not copied before it is
+// sealed. Pieces of buffer move first, those going to the front from the front, then those going to the back from
+// the back, so that none overwrites one still to move; pieces from elsewhere are copied in last. Possible when
+// buffer's pieces keep their order and buffer has room for the sealed book; false, nothing moved, otherwise.
+bool gatherInPlace(const std::vector<QByteArrayView>& pieces, QByteArray& buffer, qsizetype& textSize) {
+    const auto begin = reinterpret_cast<quintptr>(buffer.constData());
+    const auto end = begin + static_cast<quintptr>(buffer.size());
+    const auto address = [](QByteArrayView piece) { return reinterpret_cast<quintptr>(piece.data()); };
+    const auto inBuffer = [&](QByteArrayView piece) { return address(piece) >= begin && address(piece) < end; };
+    qsizetype total = 0;
+    quintptr previousEnd = begin;
+    for (QByteArrayView piece : pieces) {
+        if (inBuffer(piece)) {
+            if (address(piece) < previousEnd)
+                return false;
+            previousEnd = address(piece) + static_cast<quintptr>(piece.size());
+        }
+        total += piece.size();
+    }
+    if (PROTECTED_HEADER_BYTES + total + PROTECTED_TAG_BYTES > buffer.size())
+        return false;
+    char* const text = buffer.data() + PROTECTED_HEADER_BYTES;
+    const auto place = [&](std::size_t i, qsizetype at) {
+        std::memmove(text + at, pieces[i].data(), pieces[i].size());
+    };
+    std::vector<qsizetype> at(pieces.size() + 1, 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        at[i + 1] = at[i] + pieces[i].size();
+    const auto target = [&](std::size_t i) { return reinterpret_cast<quintptr>(text + at[i]); };
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (inBuffer(pieces[i]) && target(i) <= address(pieces[i]))
+            place(i, at[i]);
+    for (std::size_t i = pieces.size(); i-- > 0;)
+        if (inBuffer(pieces[i]) && target(i) > address(pieces[i]))
+            place(i, at[i]);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (!inBuffer(pieces[i]) && !pieces[i].isEmpty())
+            place(i, at[i]);
+    textSize = total;
+    return true;
 }
 
 // Where the data file really is, and where its copy is written: beside it, on the same file system, so that the
@@ -352,6 +396,11 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                 StoreError::Kind::ReadOnly,
                 QStringLiteral("The data file \"%1\" is read-only: its owner may not write it.").arg(path));
         previous = fileAttributesOf(reader.descriptor(), reader.status());
+        // Room beyond the book for what a change adds, so that a protected book can be sealed where it is read
+        // (gatherInPlace); set aside before the book is read, as growing the buffer later would move its text.
+        const qint64 room = reader.status().st_size + reader.status().st_size / 16 + 64 * 1024;
+        if (memory.buffer.size() < room && room <= DATA_FILE_MAX_BYTES)
+            memory.buffer.resize(room);
         const StoreResult<QByteArrayView> read = reader.readAll();
         if (!read.ok())
             return read.error();
@@ -360,6 +409,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
     const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
     cleanEarlierBooks(target.value().file, startOf(bytes));
+    // The book's start as it was: a protected book is sealed anew where it was read.
+    const QByteArray previousStart = startOf(bytes).toByteArray();
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
     const QByteArray stamp = exists ? generationStampNow() : QByteArray();
     const auto note = [&] {
@@ -387,7 +438,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             writeSideNote(target.value().file, note(), writtenProtected);
         if (replaced.ok() && rewrite.afterReplace)
             rewrite.afterReplace();
-        const QByteArrayView now = !replaced.ok()          ? bytes
+        const QByteArrayView now = !replaced.ok()          ? QByteArrayView(previousStart)
                                    : memory.pieces.empty() ? QByteArrayView()
                                                            : memory.pieces.front();
         cleanEarlierBooks(target.value().file, startOf(now));
@@ -478,7 +529,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             section.bytes.append(entries.bytes);
             memory.pieces.push_back(section.bytes);
         }
-        const QByteArrayView sealed = sealProtectedBook(memory.pieces, *key, memory.sealed);
+        qsizetype textSize = 0;
+        const QByteArrayView sealed = gatherInPlace(memory.pieces, memory.buffer, textSize)
+                                          ? sealProtectedBookInPlace(memory.buffer, textSize, *key)
+                                          : sealProtectedBook(memory.pieces, *key, memory.sealed);
         memory.pieces.assign(1, sealed);
         writtenProtected = true;
     }

@@ -2,6 +2,8 @@
 // (bad number, changed record, unstorable field, damaged file) that leave "pbook.dat" as it was, and no
 // "address.txt" left behind.
 
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
@@ -323,15 +325,19 @@ void TestRecordRewriter::worksAlongsideRecordFile() {
 // record added or replaced goes after the ones it equals.
 void TestRecordRewriter::changesSortAsAFullStableSort_data() {
     QTest::addColumn<quint32>("seed");
-    QTest::addColumn<QString>("onDisk"); // "sorted", "random", or "bytes": sorted by the stored bytes' values
+    QTest::addColumn<QString>("onDisk");     // "sorted", "random", or "bytes": sorted by the stored bytes' values
+    QTest::addColumn<bool>("protectedBook"); // protected (sorted as it is protected) after it is written
     for (quint32 seed = 1; seed <= 6; ++seed)
         for (const char* onDisk : {"sorted", "random", "bytes"})
-            QTest::addRow("%s book, seed %u", onDisk, seed) << seed << QString::fromLatin1(onDisk);
+            QTest::addRow("%s book, seed %u", onDisk, seed) << seed << QString::fromLatin1(onDisk) << false;
+    for (quint32 seed = 1; seed <= 3; ++seed)
+        QTest::addRow("protected book, seed %u", seed) << seed << QStringLiteral("random") << true;
 }
 
 void TestRecordRewriter::changesSortAsAFullStableSort() {
     QFETCH(quint32, seed);
     QFETCH(QString, onDisk);
+    QFETCH(bool, protectedBook);
     // U+20AC is stored as the byte 0x80, below "a" as a byte and above it as a character.
     const QStringList names{"a", "ab", "a\u00e9", "\u20ac", "B", "b", "ba", "\u00e9", "Z"};
     QRandomGenerator random(seed);
@@ -360,8 +366,20 @@ void TestRecordRewriter::changesSortAsAFullStableSort() {
         });
     StoreFixture fx;
     fx.writeRecords(book);
-    RecordFile file(fx.dir());
-    RecordRewriter rewriter(fx.dir());
+    const auto key = std::make_shared<BookKey>();
+    RecordFile file(fx.dir(), key);
+    RecordRewriter rewriter(fx.dir(), key);
+    const auto stored = [&] {
+        QList<Record> all;
+        const StoreStatus read =
+            file.readRecords([&](int, const RecordLines& lines) { all.append(recordFromLines(decodedLines(lines))); });
+        return read.ok() ? all : QList<Record>{makeRecord(read.error().message)};
+    };
+    if (protectedBook) {
+        QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(QStringLiteral("model"), TEST_KDF_COST).ok());
+        QCOMPARE(stored(), stableSorted(book));
+        book = stableSorted(book);
+    }
     for (int step = 0; step < 40; ++step) {
         const int kind = book.isEmpty() ? 0 : random.bounded(3);
         const int n = book.isEmpty() ? 0 : random.bounded(1, int(book.size()) + 1);
@@ -379,7 +397,10 @@ void TestRecordRewriter::changesSortAsAFullStableSort() {
             book.removeAt(n - 1);
         }
         book = stableSorted(book);
-        QCOMPARE(fx.readBytes(), storedBytes(book));
+        if (protectedBook)
+            QCOMPARE(stored(), book);
+        else
+            QCOMPARE(fx.readBytes(), storedBytes(book));
     }
 }
 
