@@ -195,8 +195,14 @@ void benchOperations(int records) {
     const int readReps = 21;
     const int writeReps = records >= 100000 ? 9 : 15;
     qint64 named = 0;
+    QString names;
+    // Every website decoded onto the end of one text, as the list windows build their lines.
     const auto websites = [&](const RecordFile& file) {
-        require(file.readRecords([&](int, const RecordLines& lines) { named += lines.field(0).size() > 0; }),
+        names.clear();
+        require(file.readRecords([&](int, const RecordLines& lines) {
+            named += !lines.appendField(0, names, 4096);
+            names += QLatin1Char('\n');
+        }),
                 "readRecords");
     };
     report("countLines", records, readReps, false,

@@ -33,6 +33,9 @@
 
 namespace {
 
+// As many characters of a website as the list shows (records/record_list_fill.h); none of these is longer.
+constexpr qsizetype LISTED_NAME_CHARACTERS = 4096;
+
 struct Timing {
     double median = 0;
     double floor = 0;
@@ -124,15 +127,29 @@ void benchSize(int records) {
         die("readRecords", QStringLiteral("handed over %1 lines").arg(visited));
     report("readRecords", records, readAll);
 
-    // What a list window adds on top: the website of every record as text.
+    // What a list window adds on top: the website of every record decoded onto the end of one text, as the list
+    // builds its lines (records/record_list_fill.cpp), and, for a caller that keeps each, as a string of its own.
     qint64 named = 0;
+    QString names;
     const Timing readNames = measure(readReps, readFloor, nothing, [&] {
-        require(file.readRecords([&](int, const RecordLines& lines) { named += lines.field(0).size() > 0; }),
+        names.resize(0);
+        require(file.readRecords([&](int, const RecordLines& lines) {
+            named += !lines.appendField(0, names, LISTED_NAME_CHARACTERS);
+            names += QLatin1Char('\n');
+        }),
                 "readRecords");
     });
     if (named != static_cast<qint64>(readReps) * records)
         die("readRecords(websites)", QStringLiteral("named %1 records").arg(named));
     report("readRecords(websites)", records, readNames);
+    named = 0;
+    const Timing readNameStrings = measure(readReps, readFloor, nothing, [&] {
+        require(file.readRecords([&](int, const RecordLines& lines) { named += lines.field(0).size() > 0; }),
+                "readRecords");
+    });
+    if (named != static_cast<qint64>(readReps) * records)
+        die("readRecords(website strings)", QStringLiteral("named %1 records").arg(named));
+    report("readRecords(website strings)", records, readNameStrings);
 
     const Timing readLast =
         measure(readReps, readFloor, nothing, [&] { require(file.readRecord(records), "readRecord"); });

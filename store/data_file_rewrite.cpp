@@ -15,7 +15,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
+#include <iterator>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +49,8 @@ void collectPieces(const RecordSpans& spans, bool normalize, StoreMemory& memory
     for (const RecordSpan& span : spans) {
         if (span.canonical || !normalize) {
             append(span.block);
-            if (!span.block.endsWith('\n'))
+            // A record whose lines all end with CR LF ends with LF: its bytes need not be touched to know it.
+            if (!span.canonical && !span.block.endsWith('\n'))
                 append(span.block.endsWith('\r') ? QByteArrayView("\n") : QByteArrayView("\r\n"));
             continue;
         }
@@ -65,10 +69,47 @@ bool isExactly(const std::vector<QByteArrayView>& pieces, QByteArrayView whole) 
     return pieces.size() == 1 && pieces.front().data() == whole.data() && pieces.front().size() == whole.size();
 }
 
-// Stable, by each record's stored first line compared as text (ordinal by character code).
-void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text) {
-    // Most comparisons are decided by the first sixteen bytes: their ranks in two integers, compared at once.
-    // Ties fall back to comparing the whole lines, so the order is exactly that of compareStoredLines.
+// Stable, by each record's stored first line compared as text (ordinal by character code). ordered: bytes of the
+// book whose records the parse found in order (orderedRecords); records that stood next to each other in them are
+// known to be in order and are not compared again.
+void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text, QByteArrayView ordered) {
+    // Every write sorts, so a book is mostly in order already, but for the records a change put at its end (an add,
+    // a replacement; a removal leaves it in order). The last few then find their places by binary search and one
+    // merge, stable like the full sort: a record goes after the ones it equals that stood before it. Finding them
+    // compares only the records the change moved, and needs no sort keys.
+    const auto lessSpan = [text](const RecordSpan& a, const RecordSpan& b) {
+        return compareStoredLines(a.key, b.key, text) < 0;
+    };
+    const auto orderedBegin = reinterpret_cast<quintptr>(ordered.data());
+    const auto orderedEnd = orderedBegin + static_cast<quintptr>(ordered.size());
+    const auto knownInOrder = [&](const RecordSpan& a, const RecordSpan& b) {
+        const auto aBegin = reinterpret_cast<quintptr>(a.block.data());
+        const auto bBegin = reinterpret_cast<quintptr>(b.block.data());
+        return aBegin + static_cast<quintptr>(a.block.size()) == bBegin && aBegin >= orderedBegin &&
+               bBegin + static_cast<quintptr>(b.block.size()) <= orderedEnd;
+    };
+    const auto outOfOrder =
+        std::adjacent_find(spans.begin(), spans.end(), [&](const RecordSpan& a, const RecordSpan& b) {
+            return !knownInOrder(a, b) && lessSpan(b, a);
+        });
+    const auto unsortedFrom = outOfOrder == spans.end() ? spans.end() : outOfOrder + 1;
+    if (unsortedFrom == spans.end())
+        return;
+    const auto unsorted = std::distance(unsortedFrom, spans.end());
+    // A merge would compare its way to each place one record at a time: a few find theirs by binary search.
+    if (unsorted <= 8) {
+        for (auto record = unsortedFrom; record != spans.end(); ++record)
+            std::rotate(std::upper_bound(spans.begin(), record, *record, lessSpan), record, record + 1);
+        return;
+    }
+    if (unsorted <= static_cast<std::ptrdiff_t>(spans.size() / 16)) {
+        std::stable_sort(unsortedFrom, spans.end(), lessSpan);
+        std::inplace_merge(spans.begin(), unsortedFrom, spans.end(), lessSpan);
+        return;
+    }
+    // A book out of order (edited by hand, or brought from elsewhere) is sorted whole. Most comparisons are decided
+    // by the first sixteen bytes: their ranks in two integers, compared at once. Ties fall back to comparing the
+    // whole lines, so the order is exactly that of compareStoredLines.
     using SortKey = StoreMemory::SortKey;
     const std::array<quint8, 256>& rank = sortRanks(text);
     std::vector<SortKey>& keys = memory.sortKeys;
@@ -87,23 +128,54 @@ void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text) {
             return a.low < b.low;
         return compareStoredLines(a.span->key, b.span->key, text) < 0;
     };
-    // After an add or a replacement the file is in order but for its last record: it finds its place among the
-    // others (after any equal names, as the full sort would put it) without sorting everything again.
-    const auto unsortedFrom = std::is_sorted_until(keys.begin(), keys.end(), less);
-    if (unsortedFrom == keys.end())
-        return;
-    if (unsortedFrom + 1 == keys.end()) {
-        const SortKey last = keys.back();
-        const auto place = std::upper_bound(keys.begin(), keys.end() - 1, last, less);
-        std::move_backward(place, keys.end() - 1, keys.end());
-        *place = last;
-    } else {
-        std::stable_sort(keys.begin(), keys.end(), less);
-    }
+    std::stable_sort(keys.begin(), keys.end(), less);
     memory.sorted.clear();
     for (const SortKey& k : keys)
         memory.sorted.push_back(*k.span);
     spans.swap(memory.sorted);
+}
+
+// Gathers the pieces of a protected book's text behind its header in buffer, where most of them stand already: a
+// change moves only the records after the ones it adds or takes out, so most of the book is not copied before it is
+// sealed. Pieces of buffer move first, those going to the front from the front, then those going to the back from
+// the back, so that none overwrites one still to move; pieces from elsewhere are copied in last. Possible when
+// buffer's pieces keep their order and buffer has room for the sealed book; false, nothing moved, otherwise.
+bool gatherInPlace(const std::vector<QByteArrayView>& pieces, QByteArray& buffer, qsizetype& textSize) {
+    const auto begin = reinterpret_cast<quintptr>(buffer.constData());
+    const auto end = begin + static_cast<quintptr>(buffer.size());
+    const auto address = [](QByteArrayView piece) { return reinterpret_cast<quintptr>(piece.data()); };
+    const auto inBuffer = [&](QByteArrayView piece) { return address(piece) >= begin && address(piece) < end; };
+    qsizetype total = 0;
+    quintptr previousEnd = begin;
+    for (QByteArrayView piece : pieces) {
+        if (inBuffer(piece)) {
+            if (address(piece) < previousEnd)
+                return false;
+            previousEnd = address(piece) + static_cast<quintptr>(piece.size());
+        }
+        total += piece.size();
+    }
+    if (PROTECTED_HEADER_BYTES + total + PROTECTED_TAG_BYTES > buffer.size())
+        return false;
+    char* const text = buffer.data() + PROTECTED_HEADER_BYTES;
+    const auto place = [&](std::size_t i, qsizetype at) {
+        std::memmove(text + at, pieces[i].data(), pieces[i].size());
+    };
+    std::vector<qsizetype> at(pieces.size() + 1, 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        at[i + 1] = at[i] + pieces[i].size();
+    const auto target = [&](std::size_t i) { return reinterpret_cast<quintptr>(text + at[i]); };
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (inBuffer(pieces[i]) && target(i) <= address(pieces[i]))
+            place(i, at[i]);
+    for (std::size_t i = pieces.size(); i-- > 0;)
+        if (inBuffer(pieces[i]) && target(i) > address(pieces[i]))
+            place(i, at[i]);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (!inBuffer(pieces[i]) && !pieces[i].isEmpty())
+            place(i, at[i]);
+    textSize = total;
+    return true;
 }
 
 // Where the data file really is, and where its copy is written: beside it, on the same file system, so that the
@@ -324,6 +396,11 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                 StoreError::Kind::ReadOnly,
                 QStringLiteral("The data file \"%1\" is read-only: its owner may not write it.").arg(path));
         previous = fileAttributesOf(reader.descriptor(), reader.status());
+        // Room beyond the book for what a change adds, so that a protected book can be sealed where it is read
+        // (gatherInPlace); set aside before the book is read, as growing the buffer later would move its text.
+        const qint64 room = reader.status().st_size + reader.status().st_size / 16 + 64 * 1024;
+        if (memory.buffer.size() < room && room <= DATA_FILE_MAX_BYTES)
+            memory.buffer.resize(room);
         const StoreResult<QByteArrayView> read = reader.readAll();
         if (!read.ok())
             return read.error();
@@ -333,6 +410,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_DETECT_BYTES)); };
     const std::vector<QByteArray> copies = bookCopiesOf(directory);
     cleanEarlierBooks(target.value().file, startOf(bytes), copies);
+    // The book's start as it was: a protected book is sealed anew where it was read.
+    const QByteArray previousStart = startOf(bytes).toByteArray();
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
     const QByteArray stamp = exists ? generationStampNow() : QByteArray();
     const auto note = [&] {
@@ -360,7 +439,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             writeSideNote(target.value().file, note(), writtenProtected);
         if (replaced.ok() && rewrite.afterReplace)
             rewrite.afterReplace();
-        const QByteArrayView now = !replaced.ok()          ? bytes
+        const QByteArrayView now = !replaced.ok()          ? QByteArrayView(previousStart)
                                    : memory.pieces.empty() ? QByteArrayView()
                                                            : memory.pieces.front();
         cleanEarlierBooks(target.value().file, startOf(now), copies);
@@ -400,7 +479,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     const BookText writeText = writesProtected ? BookText::Utf8 : BookText::Windows1252;
 
     FileLayout& layout = memory.layout;
-    parseLayout(text, layout, ParsePurpose::ForWriting);
+    parseLayout(text, layout, ParsePurpose::ForWriting, lineFinder(), &sortRanks(readText));
     if (!layout.wellFormed())
         return formatError(layout, path);
     RecordSpans& spans = memory.spans;
@@ -416,8 +495,14 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         if (StoreStatus changed = rewrite.change(spans, writeText); !changed.ok())
             return changed;
     }
-    if (rewrite.sort)
-        sortRecordSpans(spans, memory, writeText);
+    if (rewrite.sort) {
+        // What the parse found in order holds for the text sorted only when the records were not transcoded.
+        const QByteArrayView ordered =
+            readText != writeText || layout.orderedRecords == 0
+                ? QByteArrayView()
+                : text.first(layout.records[static_cast<std::size_t>(layout.orderedRecords - 1)].end);
+        sortRecordSpans(spans, memory, writeText, ordered);
+    }
     collectPieces(spans, rewrite.sort, memory);
     // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
     if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
@@ -445,7 +530,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             section.bytes.append(entries.bytes);
             memory.pieces.push_back(section.bytes);
         }
-        const QByteArrayView sealed = sealProtectedBook(memory.pieces, *key, memory.sealed);
+        qsizetype textSize = 0;
+        const QByteArrayView sealed = gatherInPlace(memory.pieces, memory.buffer, textSize)
+                                          ? sealProtectedBookInPlace(memory.buffer, textSize, *key)
+                                          : sealProtectedBook(memory.pieces, *key, memory.sealed);
         memory.pieces.assign(1, sealed);
         writtenProtected = true;
     }

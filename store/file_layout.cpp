@@ -27,10 +27,11 @@ qsizetype bitIndex(std::uint64_t bit) {
 // run(), so that the compiler keeps it in registers; only what happens about twice a record leaves them.
 class Parser {
 public:
-    Parser(QByteArrayView bytes, FileLayout& layout)
+    Parser(QByteArrayView bytes, FileLayout& layout, const std::array<quint8, 256>* order)
         : m_data(bytes.data())
         , m_size(bytes.size())
-        , m_layout(layout) {}
+        , m_layout(layout)
+        , m_order(order) {}
 
     template <bool writing> void run(LineFinder finder) {
         constexpr qsizetype batch = 64;
@@ -77,7 +78,7 @@ public:
                     inRecord += wanted;
                     const qsizetype lineEnd = base + bitIndex(bit);
                     if (inRecord < FIELDS_PER_RECORD) {
-                        m_current.keyLength = contentLength(m_current.begin, lineEnd);
+                        keyEnded(contentLength(m_current.begin, lineEnd));
                     } else {
                         endRecord(lineEnd + 1, canonical);
                         inRecord = 0;
@@ -90,9 +91,40 @@ public:
         }
         takeLastLine(inRecord);
         m_layout.lineCount = static_cast<qint64>(m_layout.records.size()) * FIELDS_PER_RECORD + inRecord;
+        const auto complete = static_cast<qsizetype>(m_layout.records.size());
+        m_layout.orderedRecords = !m_order ? 0 : m_firstUnordered < 0 ? complete : std::min(m_firstUnordered, complete);
     }
 
 private:
+    // The current record's first line ends here: with an order, it is compared with the one before while both
+    // are still in the processor's cache.
+    void keyEnded(qsizetype keyLength) {
+        m_current.keyLength = keyLength;
+        if (!m_order || m_firstUnordered >= 0 || m_layout.records.empty())
+            return;
+        const StoredRecord& previous = m_layout.records.back();
+        if (ranksBefore(m_data + m_current.begin, keyLength, m_data + previous.begin, previous.keyLength))
+            m_firstUnordered = static_cast<qsizetype>(m_layout.records.size());
+    }
+
+    // Whether line a comes before line b by the ranks of their bytes (a shorter line before a longer one it begins).
+    bool ranksBefore(const char* a, qsizetype aLength, const char* b, qsizetype bLength) const {
+        const std::array<quint8, 256>& rank = *m_order;
+        const qsizetype common = std::min(aLength, bLength);
+        qsizetype i = 0;
+        // Neighbours in a sorted book share their start: it is passed eight bytes at a time.
+        for (std::uint64_t x = 0, y = 0; i + 8 <= common; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                break;
+        }
+        for (; i < common; ++i)
+            if (a[i] != b[i])
+                return rank[static_cast<unsigned char>(a[i])] < rank[static_cast<unsigned char>(b[i])];
+        return aLength < bLength;
+    }
+
     void endRecord(qsizetype end, bool canonical) {
         m_current.end = end;
         m_current.canonical = canonical;
@@ -130,7 +162,7 @@ private:
             m_layout.firstEmptyLine = linesBefore(inRecord) + 1;
         ++inRecord;
         if (inRecord == 1)
-            m_current.keyLength = contentLength(start, m_size);
+            keyEnded(contentLength(start, m_size));
         if (inRecord == FIELDS_PER_RECORD) {
             // It has no line end of its own, so the record must be rewritten.
             endRecord(m_size, false);
@@ -141,6 +173,8 @@ private:
     const char* m_data;
     qsizetype m_size;
     FileLayout& m_layout;
+    const std::array<quint8, 256>* m_order;
+    qsizetype m_firstUnordered = -1; // the first record that comes before the one before it
     StoredRecord m_current{0, 0, 0, true};
 };
 } // namespace
@@ -156,12 +190,14 @@ bool FileLayout::wellFormed() const {
     return firstEmptyLine == 0 && lineCount % FIELDS_PER_RECORD == 0;
 }
 
-void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder) {
+void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder,
+                 const std::array<quint8, 256>* order) {
     layout.records.clear();
     layout.lineCount = 0;
     layout.firstEmptyLine = 0;
+    layout.orderedRecords = 0;
     layout.records.reserve(static_cast<std::size_t>(bytes.size() / 256 + 1));
-    Parser parser(bytes, layout);
+    Parser parser(bytes, layout, purpose == ParsePurpose::ForWriting ? order : nullptr);
     if (purpose == ParsePurpose::ForWriting)
         parser.run<true>(finder);
     else

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
+#include <array>
 #include <vector>
 
 // The rules of the data file's format, in one place. A line is the bytes up to an LF; a CR right before that LF
@@ -29,6 +30,9 @@ struct FileLayout {
     std::vector<StoredRecord> records;
     qint64 lineCount = 0;
     qint64 firstEmptyLine = 0; // the number (from 1) of the first empty line; 0 when there is none
+    // ForWriting with an order: how many records from the first stand in order of their first lines (each no less
+    // than the one before it); 0 otherwise. Every write sorts, so a change mostly finds the whole book in order.
+    qsizetype orderedRecords = 0;
 
     // The records before the first empty line: the ones a reader may hand over.
     qsizetype readableRecords() const;
@@ -40,7 +44,9 @@ struct FileLayout {
 
 // The layout of bytes that start at a record start (a whole file, or a piece of one that starts where a record
 // does). The end of the bytes is taken as the end of the file. layout is reused, so its memory is too.
-void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder = lineFinder());
+// order: each byte's rank (sortRanks), to find orderedRecords while each first line is at hand.
+void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder = lineFinder(),
+                 const std::array<quint8, 256>* order = nullptr);
 
 // Line k (from 0) of a record's bytes, without its line end.
 QByteArrayView storedLine(QByteArrayView record, int k);

@@ -428,19 +428,25 @@ QByteArrayView sealProtectedBook(const std::vector<QByteArrayView>& pieces, cons
     const qsizetype size = PROTECTED_HEADER_BYTES + textSize + PROTECTED_TAG_BYTES;
     if (out.size() < size)
         out.resize(size);
-    std::memcpy(out.data(), key.headerStart().constData(), kNonceAt);
-    ::randombytes_buf(bytesOf(out, kNonceAt), crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
-    checksum(bytesOf(out), bytesOf(out, kChecksumAt));
     qsizetype at = PROTECTED_HEADER_BYTES;
     for (QByteArrayView piece : pieces) {
         if (!piece.isEmpty())
             std::memcpy(out.data() + at, piece.data(), static_cast<std::size_t>(piece.size()));
         at += piece.size();
     }
+    return sealProtectedBookInPlace(out, textSize, key);
+}
+
+QByteArrayView sealProtectedBookInPlace(QByteArray& out, qsizetype textSize, const BookKey& key) {
+    const qsizetype size = PROTECTED_HEADER_BYTES + textSize + PROTECTED_TAG_BYTES;
+    Q_ASSERT(out.size() >= size);
+    std::memcpy(out.data(), key.headerStart().constData(), kNonceAt);
+    ::randombytes_buf(bytesOf(out, kNonceAt), crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
+    checksum(bytesOf(out), bytesOf(out, kChecksumAt));
     unsigned char* text = bytesOf(out, PROTECTED_HEADER_BYTES);
     const BookKey::Use use(key);
     ::crypto_aead_xchacha20poly1305_ietf_encrypt_detached(
-        text, bytesOf(out, at), nullptr, text, static_cast<unsigned long long>(textSize), bytesOf(out),
-        PROTECTED_HEADER_BYTES, nullptr, bytesOf(out, kNonceAt), use.bytes());
+        text, bytesOf(out, PROTECTED_HEADER_BYTES + textSize), nullptr, text, static_cast<unsigned long long>(textSize),
+        bytesOf(out), PROTECTED_HEADER_BYTES, nullptr, bytesOf(out, kNonceAt), use.bytes());
     return QByteArrayView(out.constData(), size);
 }

@@ -114,6 +114,9 @@ bool sealedUnderKey(QByteArrayView bookStart, QByteArrayView keyStart);
 // The protected book of the text given as pieces, one after the other: the header of the key with a fresh nonce,
 // then the text encrypted, written into out (its memory is kept). The key must be unlocked.
 QByteArrayView sealProtectedBook(const std::vector<QByteArrayView>& pieces, const BookKey& key, QByteArray& out);
+// The same, for text that stands in out already, textSize bytes from PROTECTED_HEADER_BYTES on, with the room for
+// the tag after it: encrypted where it stands, so that text gathered in place is not copied again.
+QByteArrayView sealProtectedBookInPlace(QByteArray& out, qsizetype textSize, const BookKey& key);
 
 // Wipes bytes so the compiler cannot leave it out.
 void wipeBytes(void* data, qsizetype size);

@@ -91,7 +91,12 @@ void appendDecodedField(QByteArrayView line, BookText text, QString& out) {
     }
     // The marker the program writes is one byte; any other first character is decoded to be dropped whole.
     if (line.isEmpty() || static_cast<unsigned char>(line[0]) < 0x80) {
-        out += QString::fromUtf8(storedField(line));
+        const QByteArrayView field = storedField(line);
+        // Most fields are ASCII, the same characters in Latin-1: appended without a string of their own.
+        if (std::all_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            out += QLatin1StringView(field.data(), field.size());
+        else
+            out += QString::fromUtf8(field);
         return;
     }
     const QString whole = QString::fromUtf8(line);

@@ -4,6 +4,7 @@
 
 #include "store/file_layout.h"
 #include "store/record.h"
+#include "store/text_codec.h"
 
 #include <QtTest>
 
@@ -80,8 +81,8 @@ QString difference(const QByteArray& bytes, LineFinder finder, ParsePurpose purp
     // A layout used before: parsing must start it afresh.
     layout.records.push_back(StoredRecord{1, 2, 3, true});
     layout.firstEmptyLine = 99;
-    parseLayout(bytes, layout, purpose, finder);
     const bool writing = purpose == ParsePurpose::ForWriting;
+    parseLayout(bytes, layout, purpose, finder, &sortRanks(BookText::Windows1252));
     const QString got = describe(layout.records, writing);
     const QString want = describe(expected.records, writing);
     if (got != want)
@@ -92,6 +93,18 @@ QString difference(const QByteArray& bytes, LineFinder finder, ParsePurpose purp
         return QStringLiteral("first empty line %1, expected %2")
             .arg(layout.firstEmptyLine)
             .arg(expected.firstEmptyLine);
+    // The records in order from the first: only a writer is told.
+    const auto& all = expected.records;
+    auto ordered = static_cast<qsizetype>(writing ? all.size() : 0);
+    for (std::size_t i = 1; writing && i < all.size(); ++i) {
+        const auto key = [&](std::size_t k) { return QByteArrayView(bytes).sliced(all[k].begin, all[k].keyLength); };
+        if (compareStoredLines(key(i), key(i - 1), BookText::Windows1252) < 0) {
+            ordered = static_cast<qsizetype>(i);
+            break;
+        }
+    }
+    if (layout.orderedRecords != ordered)
+        return QStringLiteral("%1 records in order, expected %2").arg(layout.orderedRecords).arg(ordered);
     return {};
 }
 

@@ -2,11 +2,16 @@
 // (bad number, changed record, unstorable field, damaged file) that leave "pbook.dat" as it was, and no
 // "address.txt" left behind.
 
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -68,6 +73,8 @@ private slots:
     void modeIsKept_data();
     void modeIsKept();
     void worksAlongsideRecordFile();
+    void changesSortAsAFullStableSort_data();
+    void changesSortAsAFullStableSort();
 };
 
 void TestRecordRewriter::replaceRecord_data() {
@@ -310,6 +317,91 @@ void TestRecordRewriter::worksAlongsideRecordFile() {
     // The closing sort puts the appended "0" first.
     QCOMPARE(fx.websites(), (QStringList{"0", "c"}));
     QCOMPARE(QDir(fx.dir()).entryList(QDir::Files), (QStringList{"pbook.dat", "pbook.dat.note"}));
+}
+
+// A model of every change: random books, some left out of order on disk as another program may leave them, with
+// names that are equal, that begin one another, and that Windows-1252 orders apart from their bytes; then random
+// adds, replacements and removals. After each, the file must be exactly the full stable sort of the change: a
+// record added or replaced goes after the ones it equals.
+void TestRecordRewriter::changesSortAsAFullStableSort_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<QString>("onDisk");     // "sorted", "random", or "bytes": sorted by the stored bytes' values
+    QTest::addColumn<bool>("protectedBook"); // protected (sorted as it is protected) after it is written
+    for (quint32 seed = 1; seed <= 6; ++seed)
+        for (const char* onDisk : {"sorted", "random", "bytes"})
+            QTest::addRow("%s book, seed %u", onDisk, seed) << seed << QString::fromLatin1(onDisk) << false;
+    for (quint32 seed = 1; seed <= 3; ++seed)
+        QTest::addRow("protected book, seed %u", seed) << seed << QStringLiteral("random") << true;
+}
+
+void TestRecordRewriter::changesSortAsAFullStableSort() {
+    QFETCH(quint32, seed);
+    QFETCH(QString, onDisk);
+    QFETCH(bool, protectedBook);
+    // U+20AC is stored as the byte 0x80, below "a" as a byte and above it as a character.
+    const QStringList names{"a", "ab", "a\u00e9", "\u20ac", "B", "b", "ba", "\u00e9", "Z"};
+    QRandomGenerator random(seed);
+    int made = 0;
+    const auto randomRecord = [&] {
+        Record r = makeRecord(names.at(random.bounded(int(names.size()))));
+        // Most records differ past their names; some are equal to others whole.
+        r[RecordField::WebLocation] = QStringLiteral("made-%1").arg(random.bounded(3) == 0 ? 0 : ++made);
+        return r;
+    };
+    const auto stableSorted = [](QList<Record> records) {
+        std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+            return a[RecordField::Website] < b[RecordField::Website];
+        });
+        return records;
+    };
+    QList<Record> book;
+    for (int i = 0, count = random.bounded(1, 40); i < count; ++i)
+        book.append(randomRecord());
+    if (onDisk == QLatin1String("sorted"))
+        book = stableSorted(book);
+    if (onDisk == QLatin1String("bytes"))
+        std::stable_sort(book.begin(), book.end(), [](const Record& a, const Record& b) {
+            return storedBytes({a}).first(storedBytes({a}).indexOf('\r')) <
+                   storedBytes({b}).first(storedBytes({b}).indexOf('\r'));
+        });
+    StoreFixture fx;
+    fx.writeRecords(book);
+    const auto key = std::make_shared<BookKey>();
+    RecordFile file(fx.dir(), key);
+    RecordRewriter rewriter(fx.dir(), key);
+    const auto stored = [&] {
+        QList<Record> all;
+        const StoreStatus read =
+            file.readRecords([&](int, const RecordLines& lines) { all.append(recordFromLines(decodedLines(lines))); });
+        return read.ok() ? all : QList<Record>{makeRecord(read.error().message)};
+    };
+    if (protectedBook) {
+        QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(QStringLiteral("model"), TEST_KDF_COST).ok());
+        QCOMPARE(stored(), stableSorted(book));
+        book = stableSorted(book);
+    }
+    for (int step = 0; step < 40; ++step) {
+        const int kind = book.isEmpty() ? 0 : random.bounded(3);
+        const int n = book.isEmpty() ? 0 : random.bounded(1, int(book.size()) + 1);
+        if (kind == 0) {
+            const Record added = randomRecord();
+            QVERIFY(file.addRecord(added).ok());
+            book.append(added);
+        } else if (kind == 1) {
+            const Record replacement = randomRecord();
+            QVERIFY(rewriter.replaceRecord(n, book.at(n - 1), replacement).ok());
+            book.removeAt(n - 1);
+            book.append(replacement);
+        } else {
+            QVERIFY(rewriter.removeRecord(n, book.at(n - 1)).ok());
+            book.removeAt(n - 1);
+        }
+        book = stableSorted(book);
+        if (protectedBook)
+            QCOMPARE(stored(), book);
+        else
+            QCOMPARE(fx.readBytes(), storedBytes(book));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordRewriter)
