@@ -4,6 +4,7 @@
 #include "platform/window_style.h"
 #include "store/login_import.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +16,7 @@
 namespace {
 
 QString rows(qsizetype n) {
-    return n == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(n);
+    return QCoreApplication::translate("ImportPreviewWindow", "%n row(s)", nullptr, int(n));
 }
 
 // The line numbers, the first few of them when there are many: a note of thousands of numbers says no more and
@@ -39,12 +40,12 @@ QString summary(const ImportPlan& plan, const QString& path) {
 QString notes(const ImportPlan& plan, bool plainBook) {
     QStringList text;
     if (!plan.joinedLines.isEmpty())
-        text.append(QStringLiteral("A field holds no line break, so each line break inside a field becomes \"%1\": "
-                                   "in the %2 %3.")
-                        .arg(IMPORT_LINE_BREAK,
-                             plan.joinedLines.size() == 1 ? QStringLiteral("row of line")
-                                                          : QStringLiteral("rows of lines"),
-                             lineList(plan.joinedLines)));
+        text.append(QCoreApplication::translate(
+                        "ImportPreviewWindow",
+                        "A field holds no line break, so each line break inside a field becomes \"%1\": "
+                        "in the row(s) of line(s) %2.",
+                        nullptr, int(plan.joinedLines.size()))
+                        .arg(IMPORT_LINE_BREAK, lineList(plan.joinedLines)));
     if (plainBook && plan.hasSkipped(ImportSkip::NotStorable))
         text.append(QStringLiteral("This book is plain and stores the characters of Windows-1252 only. Protecting "
                                    "it first with a master password (Security, Set Master Password...) lets it "

@@ -12,6 +12,7 @@
 #include "store/store_files.h"
 #include "store/text_codec.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -219,12 +220,15 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, Sto
                                          "is kept in Windows-1252): %2")
                               .arg(named.first(), firstRefusal));
     if (refused > 1) {
-        QString message = QStringLiteral("%1 records hold a character that a book without a master password cannot "
-                                         "store (it is kept in Windows-1252):\n")
-                              .arg(refused) +
-                          named.join(QLatin1Char('\n'));
+        QString message =
+            QCoreApplication::translate("Store",
+                                        "%n record(s) hold a character that a book without a master password cannot "
+                                        "store (it is kept in Windows-1252):\n",
+                                        nullptr, int(refused)) +
+            named.join(QLatin1Char('\n'));
         if (refused > mostNamed)
-            message += QStringLiteral("\nand %1 more records.").arg(refused - mostNamed);
+            message +=
+                QCoreApplication::translate("Store", "\nand %n more record(s).", nullptr, int(refused - mostNamed));
         return storeError(StoreError::Kind::NotStorable, message);
     }
     qsizetype begin = 0;
