@@ -84,5 +84,377 @@ and %n more record.</numerusform>
 and %n more records.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 &quot;%2&quot;: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create a new file beside &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not remove the old copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create &quot;%1&quot; to replace &quot;%2&quot;: something else of that name (a directory or a link) is in its way.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not set the permissions of</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not flush</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not replace &quot;%1&quot; by &quot;%2&quot;: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not keep the book as it was in the folder &quot;%1&quot;: %2 The book was not changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 earlier books already bear the time of this change.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is not protected by a master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 has more than %2 fields: expected the rows of an export, which have a few dozen fields at most.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: a field opened by a double quote (&quot;) is never closed: expected a closing double quote before the end of the file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: a field in double quotes is followed by &quot;%2&quot;: expected a comma or the end of the line after its closing double quote.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line 1: the file is in UTF-16; expected UTF-8 or Windows-1252 text. Save it as UTF-8 and import it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 holds the byte 0x%2, which no text file holds: expected comma-separated text, not binary data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 is not valid UTF-8 (byte 0x%2): expected UTF-8 text. The file may be in Windows-1252.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The character set Windows-1252 is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another running copy of the program is changing &quot;%1&quot; (lock &quot;%2&quot;).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create the lock &quot;%1&quot;: the directory cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create the lock &quot;%1&quot; for &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not follow the link &quot;%1&quot; to the login book.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The link &quot;%1&quot; to the login book keeps changing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 of the data file &quot;%2&quot; is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; holds %2 lines, which is not a whole number of records of %3 lines.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record %1 (website &quot;%2&quot;)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds a character that a book without a master password cannot store (it is kept in Windows-1252): %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; would hold a zero character, or the mark of a protected book, in its first %2 bytes, and would then be taken for a damaged protected book: it is not written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is protected by a master password already.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; is read-only: its owner may not write it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; was protected, and is now empty. Write a new plain book?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no master password&apos;s key to protect &quot;%1&quot; with.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no earlier book &quot;%1&quot; (any more).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; cannot be read as a book of eleven lines per record.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; is not protected by a master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; is protected by the master password it was saved with: open it with that password first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; cannot be read as a book of eleven lines per record, so it is not restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; could not be written under the new master password, so it was removed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link, which is never followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>something that is no folder is in its place.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it belongs to another user.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>others than its owner may write in it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in it is a symbolic link, which is never followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder of earlier books &quot;%1&quot; is not used: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a regular file (it is a pipe, a device or a directory), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is %2 bytes (%3) long, more than any file of its kind can be (at most %4), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This program&apos;s own layout (all eleven fields)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the login book itself; the export needs a file of its own.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>this program&apos;s own export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>expected the header line of a known export, one of:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line 1: the file is empty; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: the header &quot;%2&quot; is not one this program knows; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an empty row.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 fields, where the header has %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a row of type &quot;%1&quot;, not a login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a note, not a login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no website, web location, user name, password or notes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same website, user name and password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 as a record already in the book.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 as line %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the %1 holds &quot;%2&quot;, a character a plain book cannot store; protecting the book first would keep this row.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no protected memory for the master password&apos;s key.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to derive the key of the master password (%1 are needed).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; begins as a protected book does, but is none (it is damaged, or another kind of file).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is cut short: it holds %2 bytes, fewer than the %3 of its header and seal.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is in format version %2, which this program does not know (versions %3 to %4): it was written by a newer program, or it is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; names a key derivation or a cipher this program does not know (it is damaged).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; asks for a key derivation of %2 passes over %3 bytes of memory, beyond what any book of this program asks for (at most %4 passes, %5, and %6 passes over %7 at once): it is damaged, and is not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The header of the protected book &quot;%1&quot; is damaged: its checksum does not match.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is wrong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key derivation&apos;s cost is out of bounds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is protected by a master password and is locked: unlock it first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; was protected anew (another master password, or another book put in its place) since it was unlocked: unlock it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is damaged: its contents are not what was written with its master password (a byte changed, missing or added).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; ends before the end of record %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; ends inside record %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no record %1 in &quot;%2&quot;: records count from 1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>There is no record %1 in &quot;%2&quot;, which holds %n record(s).</source>
+        <translation>
+            <numerusform>There is no record %1 in &quot;%2&quot;, which holds %n record.</numerusform>
+            <numerusform>There is no record %1 in &quot;%2&quot;, which holds %n records.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Record %1 of &quot;%2&quot; is no longer the record that was read (the file was changed meanwhile).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds a line break, which cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds half of a character, which cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds a zero character, which cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds a character that cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The character set of &quot;%1&quot; (Windows-1252) is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
