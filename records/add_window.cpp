@@ -8,6 +8,7 @@
 #include "records/store_messages.h"
 #include "store/record_file.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,16 +29,19 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Add);
     m_panel->setSecretClipboard(context.platform.clipboard);
 
-    titleLabel = new QLabel(QStringLiteral("Add New Name"), this);
+    titleLabel = new QLabel(QCoreApplication::translate("AddWindow", "Add New Name"), this);
     titleLabel->setObjectName(QStringLiteral("Label1(0)"));
     titleLabel->setFont(titleFont());
     moveTwips(titleLabel, 6720, 840);
 
-    fileButton = makeButton(this, "Command1", QStringLiteral("File Information"), QRect(6960, 7920, 2175, 735), false);
+    fileButton = makeButton(this, "Command1", QCoreApplication::translate("AddWindow", "File Information"),
+                            QRect(6960, 7920, 2175, 735), false);
 
     // Kept on purpose: the two blanks after "Not" (docs/kept-behaviour.md).
-    warningLabel = new QLabel(
-        QStringLiteral("Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."), this);
+    warningLabel =
+        new QLabel(QCoreApplication::translate(
+                       "AddWindow", "Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."),
+                   this);
     warningLabel->setObjectName(QStringLiteral("Label2"));
     QFont warningFont = font();
     warningFont.setBold(true);
@@ -55,7 +59,7 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits AddWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Add");
+    t.caption = QCoreApplication::translate("AddWindow", "Add");
     t.clientTwips = QRect(60, 750, 4680, 3090);
     t.maximized = false;
     // Kept on purpose: the one child window with a close box and window buttons (docs/kept-behaviour.md).

@@ -12,6 +12,7 @@
 #include "records/selection_state.h"
 #include "store/record_file.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <cmath>
@@ -26,10 +27,10 @@ ListWindowPlaces printPlaces() {
         .header = EDIT_LIST_HEADER,
         .headerTiming = ListHeaderTiming::BeforeOpen,
         .title = QRect(8760, 600, 4815, 495),
-        .titleText = QStringLiteral("Print Records"),
+        .titleText = QCoreApplication::translate("PrintWindow", "Print Records"),
         .titleAlignment = Qt::AlignCenter,
         .prompt = QRect(7080, 1560, 3255, 495),
-        .promptText = QStringLiteral("Select Single Record"),
+        .promptText = QCoreApplication::translate("PrintWindow", "Select Single Record"),
         .promptName = QStringLiteral("S(0)"),
         .entry = QRect(7800, 2400, 1215, 420),
         .button = QRect(),
@@ -59,9 +60,10 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     : ListWindow(context, printPlaces(), parent) {
     setObjectName(QStringLiteral("Form6"));
 
-    printSingleButton =
-        makeButton(this, "Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735));
-    printAllButton = makeButton(this, "Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735));
+    printSingleButton = makeButton(this, "Command4", QCoreApplication::translate("PrintWindow", "Print Single Record"),
+                                   QRect(7200, 3480, 2775, 735));
+    printAllButton = makeButton(this, "Command3", QCoreApplication::translate("PrintWindow", "Print All Records"),
+                                QRect(10680, 3480, 2775, 735));
     setNumberButton(printSingleButton);
 
     addExitCommand("xform6");
@@ -80,7 +82,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits PrintWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Print");
+    t.caption = QCoreApplication::translate("PrintWindow", "Print");
     // Opens maximized; restored, it holds all of its controls.
     t.clientTwips = QRect(60, 750, 15240, 10800);
     t.maximized = true;
@@ -129,7 +131,7 @@ void PrintWindow::printSingle() {
     if (!context().platform.messages.confirmContinue())
         return;
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().platform.messages.info(QStringLiteral("Invalid Record Number"));
+        context().platform.messages.info(QCoreApplication::translate("PrintWindow", "Invalid Record Number"));
         return;
     }
     // A count past the largest record number the store takes names no record: that reads as past the end.

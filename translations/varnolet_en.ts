@@ -2,6 +2,83 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AddWindow</name>
+    <message>
+        <source>Add New Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditListWindow</name>
+    <message>
+        <source>Select A Record to Edit/Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check the Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditWindow</name>
+    <message>
+        <source>Information has been put in the File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record has been change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record has been Deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record has been deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit / Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImportPreviewWindow</name>
     <message numerus="yes">
         <source>%n row(s)</source>
@@ -26,6 +103,138 @@
     </message>
 </context>
 <context>
+    <name>ListWindow</name>
+    <message>
+        <source>Note:  If no Names appear use ADD NAME Option immediately.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lists only the records whose website, web location or user name holds the text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Listing</name>
+    <message>
+        <source>Security Ques. %1  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>    Ans.%1  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date:  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Website                     :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Location (URL)  :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name                 :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password                   :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Item 1  </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LoginCommands</name>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Web Location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Login note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The clipboard was cleared.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a record in the list first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 not copied: the clipboard is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 copied; the clipboard clears in %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The desktop did not open the web location.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PrintWindow</name>
+    <message>
+        <source>Print Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Single Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Single Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print All Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Show password</source>
@@ -45,6 +254,36 @@
     </message>
     <message>
         <source>%1 fills in a generated password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordListPanel</name>
+    <message>
+        <source>Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SelectWindow</name>
+    <message>
+        <source>Select A Record To  Be Viewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Record Number</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -454,6 +693,115 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>The character set of &quot;%1&quot; (Windows-1252) is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StoreMessages</name>
+    <message>
+        <source>Nothing was added; the File is as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was saved; the File is as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was deleted; the File is as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This record was changed or removed in the File since this window was opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File &quot;pbook.dat&quot; is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File &quot;pbook.dat&quot; is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book is locked: unlock it with its master password first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is wrong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File is in use by another running copy of Varnolet. Close that copy and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book is read-only: its File &quot;pbook.dat&quot; may be read but not written. Make the file writable to change the book.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File &quot;pbook.dat&quot; could not be read or written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change that box and press &quot;File Information&quot; again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change that box and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This window holds no record: the record could not be read when the window was opened, so it cannot be %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Choose &quot;Exit&quot; and select the record again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ViewWindow</name>
+    <message>
+        <source>Selected Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebLocation</name>
+    <message>
+        <source>The web location was not opened: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is longer than %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds a control character (U+%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the Web Location (URL) box is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only http and https addresses are opened, not &quot;%1:&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a web address.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
