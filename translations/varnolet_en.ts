@@ -21,6 +21,20 @@
     </message>
 </context>
 <context>
+    <name>AppInfo</name>
+    <message>
+        <source>Version %1.%2.%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChildWindow</name>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>EditListWindow</name>
     <message>
         <source>Select A Record to Edit/Delete</source>
@@ -93,6 +107,29 @@
             <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the row of line %2.</numerusform>
             <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the rows of lines %2.</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>LinePrinter</name>
+    <message>
+        <source>The print system dropped the job.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not take the job; nothing was printed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+<byte value="xd"/>
+Check that the printer is set up and ready, then print again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No printer is set up.<byte value="xd"/>
+<byte value="xd"/>
+Set up a printer as the system&apos;s default printer, then print again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -208,6 +245,24 @@
     </message>
 </context>
 <context>
+    <name>PrintProgress</name>
+    <message numerus="yes">
+        <source>%1 of %n pages printed</source>
+        <translation>
+            <numerusform>%1 of %n pages printed</numerusform>
+            <numerusform>%1 of %n pages printed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PrintWindow</name>
     <message>
         <source>Print Records</source>
@@ -265,6 +320,29 @@
     </message>
 </context>
 <context>
+    <name>SecuritySeams</name>
+    <message>
+        <source>very weak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>weak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fair</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>strong</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>very strong</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SelectWindow</name>
     <message>
         <source>Select A Record To  Be Viewed</source>
@@ -318,7 +396,7 @@
 and %n more record(s).</source>
         <translation>
             <numerusform>
-and %n more record.</numerusform>
+and %n more records.</numerusform>
             <numerusform>
 and %n more records.</numerusform>
         </translation>
@@ -667,7 +745,7 @@ and %n more records.</numerusform>
     <message numerus="yes">
         <source>There is no record %1 in &quot;%2&quot;, which holds %n record(s).</source>
         <translation>
-            <numerusform>There is no record %1 in &quot;%2&quot;, which holds %n record.</numerusform>
+            <numerusform>There is no record %1 in &quot;%2&quot;, which holds %n records.</numerusform>
             <numerusform>There is no record %1 in &quot;%2&quot;, which holds %n records.</numerusform>
         </translation>
     </message>
