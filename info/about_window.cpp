@@ -10,6 +10,7 @@
 #include "platform/window_style.h"
 #include "windows/window_kinds.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -68,12 +69,12 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
     disclaimerLabel->setWordWrap(true);
     placeTwips(disclaimerLabel, 255, 2880, 3870, 825);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(QCoreApplication::translate("AboutWindow", "OK"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
     okButton->setDefault(true);
     placeTwips(okButton, 4245, 2880, 1467, 345);
 
-    systemInfoButton = new QPushButton(QStringLiteral("&System Info..."), this);
+    systemInfoButton = new QPushButton(QCoreApplication::translate("AboutWindow", "&System Info..."), this);
     systemInfoButton->setObjectName(QStringLiteral("cmdSysInfo"));
     systemInfoButton->setAutoDefault(true); // Enter presses it while it has the focus
     placeTwips(systemInfoButton, 4260, 3315, 1452, 345);
@@ -99,7 +100,7 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits AboutWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("About ") + applicationTitle();
+    t.caption = QCoreApplication::translate("AboutWindow", "About ") + applicationTitle();
     t.clientTwips = QRect(1440, 1080, 5865, 4125);
     t.maximized = false;
     t.controlBox = false;

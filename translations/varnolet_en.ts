@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>AboutWindow</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;System Info...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AddWindow</name>
     <message>
         <source>Add New Name</source>
@@ -31,6 +46,61 @@
     <name>ChildWindow</name>
     <message>
         <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EarlierBooksWindow</name>
+    <message>
+        <source>Earlier Books</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Before every change the book as it was is kept: the last 10. Restoring one makes it the book again, protection included; the book as it is now is kept first, so a restore can be undone too. A protected earlier book saved under another master password shows its count once that password has opened it. Each row says what the change after it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Earlier books, the newest first:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Earlier books</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kept at</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change after it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Restore...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown (protected)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown (unreadable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No earlier book is kept yet.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -93,6 +163,64 @@
     </message>
 </context>
 <context>
+    <name>ExportWindow</name>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export file holds every password of the book in the clear, with every other field: anyone who can read the file can read every login, even when the book is protected by a master password. Keep the file where only you can read it, and delete it once it has served.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Layout:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Safe for spreadsheets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Safe for spreadsheets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A spreadsheet works out a field that begins with =, +, -, @, a tab or a carriage return as a formula. Safe for spreadsheets puts an apostrophe in front of each such field, so that it is shown as text. Such a file will not import back exactly: the apostrophes stay in the fields.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Goes on to choose the file to write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>2. Other software is available at:  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4. Direct all questions to:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help 1 -- General Information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImportPreviewWindow</name>
     <message numerus="yes">
         <source>%n row(s)</source>
@@ -107,6 +235,88 @@
             <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the row of line %2.</numerusform>
             <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the rows of lines %2.</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> and %n more</numerusform>
+            <numerusform> and %n more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; (%2) holds %3. %4 will be added to the book; %5 will not.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This book is plain and stores the characters of Windows-1252 only. Protecting it first with a master password (Security, Set Master Password...) lets it store every alphabet, and then these rows are added too.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No row can be added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Rows that will not be added:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rows that will not be added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adds %1 to the book</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LicenseWindow</name>
+    <message>
+        <source>Your acceptance of the License could not be saved.<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+The program opens this time; the License will be shown again at the next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>License</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software License Agreement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You must read the License Agreement in order to continue.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I accept terms of the  License.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I do not accept terms of the  License.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next &gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -241,6 +451,87 @@ Set up a printer as the system&apos;s default printer, then print again.</source
     </message>
     <message>
         <source>The desktop did not open the web location.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MasterPasswordWindow</name>
+    <message>
+        <source>Unlock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Master Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Master Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Master Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is protected. Type its master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the new master password of the book &quot;%1&quot; twice.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+The earlier books kept in the clear (Book, Earlier Books...) are deleted, so that no plain copy of the book is kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the master password of the book &quot;%1&quot;, then the new one twice.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the master password of the book &quot;%1&quot;. The book is then written plain: anyone who can read the file can read every login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;urrent password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master &amp;password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;New password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Repeat it:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caps Lock is on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Strength: %1 (%2 bits).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> A master password of at least %1 bits is advised.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password may not be empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The two new passwords differ: type the same password in both boxes.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -880,6 +1171,13 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>it is not a web address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeWindow</name>
+    <message>
+        <source>Welcome</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
