@@ -132,5 +132,6 @@ void AboutWindow::returnToWelcome() {
 
 void AboutWindow::showSystemInfo() {
     if (!StartSysInfo(m_context.platform.keyValues, m_context.platform.launcher))
-        m_context.platform.messages.info(SYSTEM_INFO_UNAVAILABLE_TEXT);
+        m_context.platform.messages.info(
+            QCoreApplication::translate("SystemInfo", SYSTEM_INFO_UNAVAILABLE_TEXT.toUtf8().constData()));
 }

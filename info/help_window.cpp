@@ -30,7 +30,8 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent)
     // The item's text, wider here than in its own font, must not run under the link.
     softwareLink->move(std::max(softwareLink->x(), softwareLabel->geometry().right() + 1), softwareLink->y());
 
-    designerLabel = makeLabel(this, "Label4", MAKER_DESIGNER_LINE);
+    designerLabel =
+        makeLabel(this, "Label4", QCoreApplication::translate("Maker", MAKER_DESIGNER_LINE.toUtf8().constData()));
     placeTwips(designerLabel, 1680, 2760, 8055, 375);
     growToText(designerLabel);
 

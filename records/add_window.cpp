@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kAdded = QStringLiteral("Information put into the File");
+const QString kAdded = QStringLiteral(QT_TRANSLATE_NOOP("AddWindow", "Information put into the File"));
 
 } // namespace
 
@@ -84,7 +84,7 @@ void AddWindow::fileInformation() {
         return;
     }
     m_panel->clear();
-    m_context.platform.messages.info(kAdded);
+    m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
     closeWindow();
 }
 

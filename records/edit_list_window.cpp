@@ -16,7 +16,7 @@ ListWindowPlaces editListPlaces() {
     return {
         .background = QColor(255, 255, 192),
         .list = QRect(720, 360, 5655, 9735),
-        .header = EDIT_LIST_HEADER,
+        .header = QCoreApplication::translate("ListWindow", EDIT_LIST_HEADER.toUtf8().constData()),
         .headerTiming = ListHeaderTiming::BeforeOpen,
         .title = QRect(7680, 480, 5295, 375),
         .titleText = QCoreApplication::translate("EditListWindow", "Select A Record to Edit/Delete"),

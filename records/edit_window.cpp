@@ -74,7 +74,8 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     m_asRead = selected.fields;
     m_panel->setRecord(selected.fields);
     if (!m_recordRead)
-        m_context.platform.messages.info(LIST_FAILURE_TEXT);
+        m_context.platform.messages.info(
+            QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
 }
 
 ChildWindowTraits EditWindow::traits() const {

@@ -170,7 +170,8 @@ bool ListWindow::fillList() {
     }
 
     if (!fill.status.ok()) {
-        m_context.platform.messages.info(LIST_FAILURE_TEXT);
+        m_context.platform.messages.info(
+            QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
         return false;
     }
     m_context.selection.recordCount = fill.count;

@@ -24,7 +24,7 @@ ListWindowPlaces printPlaces() {
     return {
         .background = QColor(192, 255, 192),
         .list = QRect(360, 600, 6135, 9735),
-        .header = EDIT_LIST_HEADER,
+        .header = QCoreApplication::translate("ListWindow", EDIT_LIST_HEADER.toUtf8().constData()),
         .headerTiming = ListHeaderTiming::BeforeOpen,
         .title = QRect(8760, 600, 4815, 495),
         .titleText = QCoreApplication::translate("PrintWindow", "Print Records"),
@@ -98,7 +98,8 @@ void PrintWindow::printAll() {
 
     const StoreResult<qint64> lines = context().recordFile.countLines();
     if (!lines.ok()) {
-        context().platform.messages.info(PRINT_ALL_FAILURE_TEXT);
+        context().platform.messages.info(
+            QCoreApplication::translate("PrintWindow", PRINT_ALL_FAILURE_TEXT.toUtf8().constData()));
         return;
     }
     SelectionState& selection = context().selection;
@@ -121,7 +122,8 @@ void PrintWindow::printAll() {
         });
         return handed == wanted;
     };
-    printRecords(ALL_RECORDS_HEADING, book, PRINT_ALL_FAILURE_TEXT);
+    printRecords(QCoreApplication::translate("Listing", ALL_RECORDS_HEADING.toUtf8().constData()), book,
+                 QCoreApplication::translate("PrintWindow", PRINT_ALL_FAILURE_TEXT.toUtf8().constData()));
 }
 
 // The record whose number is typed in; a number with a fractional part prints the record of its whole part.
@@ -138,11 +140,13 @@ void PrintWindow::printSingle() {
     const std::optional<int> number = recordNumberOf(selection.selectedRecord);
     const std::optional<Record> record = number ? readWholeRecord(context().recordFile, *number) : std::nullopt;
     if (!record) {
-        context().platform.messages.info(PRINT_SINGLE_FAILURE_TEXT);
+        context().platform.messages.info(
+            QCoreApplication::translate("PrintWindow", PRINT_SINGLE_FAILURE_TEXT.toUtf8().constData()));
         return;
     }
     const QList<Record> one{*record};
-    printRecords(SINGLE_RECORD_HEADING, recordsOf(one), PRINT_SINGLE_FAILURE_TEXT);
+    printRecords(QCoreApplication::translate("Listing", SINGLE_RECORD_HEADING.toUtf8().constData()), recordsOf(one),
+                 QCoreApplication::translate("PrintWindow", PRINT_SINGLE_FAILURE_TEXT.toUtf8().constData()));
 }
 
 void PrintWindow::printRecords(const QString& heading, const RecordSource& records, const QString& unreadable) {
@@ -161,7 +165,7 @@ void PrintWindow::printRecords(const QString& heading, const RecordSource& recor
         return;
     }
     // The job is created only once the user has answered: while the box is open nothing waits at the printer.
-    messages.info(TURN_ON_PRINTER_TEXT);
+    messages.info(QCoreApplication::translate("PrintWindow", TURN_ON_PRINTER_TEXT.toUtf8().constData()));
     if (!printer.beginJob()) {
         messages.info(printer.problem());
         return;

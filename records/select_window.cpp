@@ -22,7 +22,7 @@ ListWindowPlaces selectPlaces() {
     return {
         .background = QColor(255, 224, 192),
         .list = QRect(960, 240, 6135, 9735),
-        .header = SELECT_LIST_HEADER,
+        .header = QCoreApplication::translate("ListWindow", SELECT_LIST_HEADER.toUtf8().constData()),
         // Kept on purpose: with a missing file the list keeps its one blank, no header (docs/kept-behaviour.md).
         .headerTiming = ListHeaderTiming::AfterOpen,
         .title = QRect(9720, 360, 4815, 495),

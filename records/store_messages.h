@@ -12,7 +12,8 @@
 
 // A list that cannot be filled, or a record that cannot be read for the view or edit window.
 // Kept on purpose: this text answers every failure to list the records (docs/kept-behaviour.md).
-inline const QString LIST_FAILURE_TEXT = QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now");
+inline const QString LIST_FAILURE_TEXT =
+    QStringLiteral(QT_TRANSLATE_NOOP("StoreMessages", "The Directory is empty.\r\n\r\nUse ADD NAME Option now"));
 
 // The change the user asked for and did not get.
 enum class RefusedChange { Add, Save, Delete };

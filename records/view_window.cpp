@@ -44,7 +44,8 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
     if (!selected.read)
-        context.platform.messages.info(LIST_FAILURE_TEXT);
+        context.platform.messages.info(
+            QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
 }
 
 ChildWindowTraits ViewWindow::traits() const {

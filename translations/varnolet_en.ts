@@ -34,6 +34,10 @@
         <source>Add</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Information put into the File</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AppInfo</name>
@@ -363,6 +367,14 @@ Set up a printer as the system&apos;s default printer, then print again.</source
         <source>Lists only the records whose website, web location or user name holds the text.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Rec.No.  Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rec.No.   Name</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Listing</name>
@@ -400,6 +412,14 @@ Set up a printer as the system&apos;s default printer, then print again.</source
     </message>
     <message>
         <source>Item 1  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address Book Listing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Varnolet Listing</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -451,6 +471,13 @@ Set up a printer as the system&apos;s default printer, then print again.</source
     </message>
     <message>
         <source>The desktop did not open the web location.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Maker</name>
+    <message>
+        <source>3. This program was designed by the Varnolet Project.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -536,6 +563,13 @@ The earlier books kept in the clear (Book, Earlier Books...) are deleted, so tha
     </message>
 </context>
 <context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>Do you want to continue ? </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PrintProgress</name>
     <message numerus="yes">
         <source>%1 of %n pages printed</source>
@@ -577,6 +611,20 @@ The earlier books kept in the clear (Book, Earlier Books...) are deleted, so tha
     </message>
     <message>
         <source>Invalid Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is empty.<byte value="xd"/>
+<byte value="xd"/>
+Use ADD NAME option now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn on the printer</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1064,6 +1112,50 @@ and %n more records.</numerusform>
         <source>The character set of &quot;%1&quot; (Windows-1252) is not available.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Website</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Location (URL)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security Ques.1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Answer 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security Ques,  2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Answer 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security Ques. 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Answer 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Item 1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StoreMessages</name>
@@ -1133,6 +1225,19 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source> Choose &quot;Exit&quot; and select the record again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Directory is empty.<byte value="xd"/>
+<byte value="xd"/>
+Use ADD NAME Option now</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemInfo</name>
+    <message>
+        <source>System Information Is Unavailable At This Time</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
