@@ -89,7 +89,7 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
         QStringList{MAKER_COPYRIGHT, QString(), MAKER_NAME, MAKER_STREET, MAKER_TOWN}.join(QStringLiteral("\r\n"));
     // A label breaks lines at line feeds; the carriage returns are left out of what it shows.
     descriptionLabel->setText(QString(m_description).remove(QLatin1Char('\r')));
-    disclaimerLabel->setText(MAKER_DISTRIBUTION_NOTICE);
+    disclaimerLabel->setText(QCoreApplication::translate("Maker", MAKER_DISTRIBUTION_NOTICE.toUtf8().constData()));
     for (QLabel* label : {titleLabel, versionLabel, descriptionLabel})
         growToText(label);
     webLink->prepare(MAKER_WEB_ADDRESS);

@@ -14,5 +14,5 @@ inline const QString MAKER_WEB_ADDRESS = QStringLiteral("https://www.example.org
 inline const QString MAKER_SOFTWARE_ADDRESS = QStringLiteral("https://www.example.org/software/");
 inline const QString MAKER_DESIGNER_LINE =
     QStringLiteral(QT_TRANSLATE_NOOP("Maker", "3. This program was designed by the Varnolet Project."));
-inline const QString MAKER_DISTRIBUTION_NOTICE =
-    QStringLiteral("Varnolet may be copied and given away freely; it comes with no warranty of any kind.");
+inline const QString MAKER_DISTRIBUTION_NOTICE = QStringLiteral(
+    QT_TRANSLATE_NOOP("Maker", "Varnolet may be copied and given away freely; it comes with no warranty of any kind."));

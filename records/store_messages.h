@@ -3,6 +3,7 @@
 #include "platform/message_boxes.h"
 #include "store/store_result.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -34,7 +35,8 @@ auto runAskingForPlainBook(MessageBoxes& messages, const Change& change) -> std:
     auto result = change(false);
     if (result.ok() || result.error().kind != StoreError::Kind::EmptiedProtectedBook)
         return result;
-    if (!messages.ask(result.error().message, QStringLiteral("Yes"), QStringLiteral("No")))
+    if (!messages.ask(result.error().message, QCoreApplication::translate("StoreMessages", "Yes"),
+                      QCoreApplication::translate("StoreMessages", "No")))
         return std::nullopt;
     return change(true);
 }

@@ -480,6 +480,10 @@ Set up a printer as the system&apos;s default printer, then print again.</source
         <source>3. This program was designed by the Varnolet Project.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Varnolet may be copied and given away freely; it comes with no warranty of any kind.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MasterPasswordWindow</name>
@@ -1231,6 +1235,14 @@ and %n more records.</numerusform>
         <source>The Directory is empty.<byte value="xd"/>
 <byte value="xd"/>
 Use ADD NAME Option now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
