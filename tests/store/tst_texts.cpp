@@ -11,10 +11,14 @@ private slots:
         QTest::addColumn<qint64>("count");
         QTest::addColumn<QString>("records");
         QTest::addColumn<QString>("added");
-        QTest::newRow("none") << qint64(0) << "0 records" << "0 added";
-        QTest::newRow("one") << qint64(1) << "1 record" << "1 added";
-        QTest::newRow("two") << qint64(2) << "2 records" << "2 added";
-        QTest::newRow("many") << qint64(12345) << "12345 records" << "12345 added";
+        QTest::newRow("none") << qint64(0) << "0 records"
+                              << "0 added";
+        QTest::newRow("one") << qint64(1) << "1 record"
+                             << "1 added";
+        QTest::newRow("two") << qint64(2) << "2 records"
+                             << "2 added";
+        QTest::newRow("many") << qint64(12345) << "12345 records"
+                              << "12345 added";
     }
     void countedTexts() {
         QFETCH(qint64, count);
