@@ -10,6 +10,7 @@
 #include "platform/window_style.h"
 #include "windows/window_kinds.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -68,12 +69,12 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
     disclaimerLabel->setWordWrap(true);
     placeTwips(disclaimerLabel, 255, 2880, 3870, 825);
 
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(QCoreApplication::translate("AboutWindow", "OK"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
     okButton->setDefault(true);
     placeTwips(okButton, 4245, 2880, 1467, 345);
 
-    systemInfoButton = new QPushButton(QStringLiteral("&System Info..."), this);
+    systemInfoButton = new QPushButton(QCoreApplication::translate("AboutWindow", "&System Info..."), this);
     systemInfoButton->setObjectName(QStringLiteral("cmdSysInfo"));
     systemInfoButton->setAutoDefault(true); // Enter presses it while it has the focus
     placeTwips(systemInfoButton, 4260, 3315, 1452, 345);
@@ -88,7 +89,7 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
         QStringList{MAKER_COPYRIGHT, QString(), MAKER_NAME, MAKER_STREET, MAKER_TOWN}.join(QStringLiteral("\r\n"));
     // A label breaks lines at line feeds; the carriage returns are left out of what it shows.
     descriptionLabel->setText(QString(m_description).remove(QLatin1Char('\r')));
-    disclaimerLabel->setText(MAKER_DISTRIBUTION_NOTICE);
+    disclaimerLabel->setText(QCoreApplication::translate("Maker", MAKER_DISTRIBUTION_NOTICE.toUtf8().constData()));
     for (QLabel* label : {titleLabel, versionLabel, descriptionLabel})
         growToText(label);
     webLink->prepare(MAKER_WEB_ADDRESS);
@@ -99,7 +100,7 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits AboutWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("About ") + applicationTitle();
+    t.caption = QCoreApplication::translate("AboutWindow", "About ") + applicationTitle();
     t.clientTwips = QRect(1440, 1080, 5865, 4125);
     t.maximized = false;
     t.controlBox = false;
@@ -131,5 +132,6 @@ void AboutWindow::returnToWelcome() {
 
 void AboutWindow::showSystemInfo() {
     if (!StartSysInfo(m_context.platform.keyValues, m_context.platform.launcher))
-        m_context.platform.messages.info(SYSTEM_INFO_UNAVAILABLE_TEXT);
+        m_context.platform.messages.info(
+            QCoreApplication::translate("SystemInfo", SYSTEM_INFO_UNAVAILABLE_TEXT.toUtf8().constData()));
 }

@@ -6,6 +6,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -16,7 +17,8 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent)
     setBackgroundColour(this, Qt::white);
     setFont(windowFont(12, true));
 
-    softwareLabel = makeLabel(this, "Label3", QStringLiteral("2. Other software is available at:  "));
+    softwareLabel =
+        makeLabel(this, "Label3", QCoreApplication::translate("HelpWindow", "2. Other software is available at:  "));
     placeTwips(softwareLabel, 1680, 2280, 4215, 375);
     growToText(softwareLabel);
 
@@ -28,11 +30,13 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent)
     // The item's text, wider here than in its own font, must not run under the link.
     softwareLink->move(std::max(softwareLink->x(), softwareLabel->geometry().right() + 1), softwareLink->y());
 
-    designerLabel = makeLabel(this, "Label4", MAKER_DESIGNER_LINE);
+    designerLabel =
+        makeLabel(this, "Label4", QCoreApplication::translate("Maker", MAKER_DESIGNER_LINE.toUtf8().constData()));
     placeTwips(designerLabel, 1680, 2760, 8055, 375);
     growToText(designerLabel);
 
-    questionsLabel = makeLabel(this, "Label5", QStringLiteral("4. Direct all questions to:"));
+    questionsLabel =
+        makeLabel(this, "Label5", QCoreApplication::translate("HelpWindow", "4. Direct all questions to:"));
     placeTwips(questionsLabel, 1680, 3360, 5415, 255);
     growToText(questionsLabel);
 
@@ -55,7 +59,7 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent)
 ChildWindowTraits HelpWindow::traits() const {
     ChildWindowTraits t;
     // Kept on purpose: the caption as it stands (docs/kept-behaviour.md).
-    t.caption = QStringLiteral("Help 1 -- General Information.");
+    t.caption = QCoreApplication::translate("HelpWindow", "Help 1 -- General Information.");
     t.clientTwips = QRect(0, 0, 11520, 6480); // when restored: room for every control
     t.maximized = true;
     t.controlBox = false;

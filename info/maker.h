@@ -12,6 +12,7 @@ inline const QString MAKER_TELEPHONE = QStringLiteral("Telephone 555-0142");
 // The program's own page, and the page of the maker's other programs.
 inline const QString MAKER_WEB_ADDRESS = QStringLiteral("https://www.example.org/varnolet/");
 inline const QString MAKER_SOFTWARE_ADDRESS = QStringLiteral("https://www.example.org/software/");
-inline const QString MAKER_DESIGNER_LINE = QStringLiteral("3. This program was designed by the Varnolet Project.");
-inline const QString MAKER_DISTRIBUTION_NOTICE =
-    QStringLiteral("Varnolet may be copied and given away freely; it comes with no warranty of any kind.");
+inline const QString MAKER_DESIGNER_LINE =
+    QStringLiteral(QT_TRANSLATE_NOOP("Maker", "3. This program was designed by the Varnolet Project."));
+inline const QString MAKER_DISTRIBUTION_NOTICE = QStringLiteral(
+    QT_TRANSLATE_NOOP("Maker", "Varnolet may be copied and given away freely; it comes with no warranty of any kind."));

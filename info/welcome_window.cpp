@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QStringList>
@@ -68,7 +69,7 @@ WelcomeWindow::WelcomeWindow(AppContext&, QWidget* parent)
 
 ChildWindowTraits WelcomeWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Welcome");
+    t.caption = QCoreApplication::translate("WelcomeWindow", "Welcome");
     t.clientTwips = QRect(0, 0, 12960, 10800); // when restored: room for every control
     t.maximized = true;
     t.controlBox = false;

@@ -3,6 +3,7 @@
 #include "platform/line_edit_wipe.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMdiSubWindow>
 
 ChildWindow::~ChildWindow() {
@@ -25,7 +26,7 @@ QList<QAction*> ChildWindow::menuActions() const {
 }
 
 void ChildWindow::addExitCommand(const char* name) {
-    m_exit = new QAction(QStringLiteral("Exit"), this);
+    m_exit = new QAction(QCoreApplication::translate("ChildWindow", "Exit"), this);
     m_exit->setObjectName(QString::fromLatin1(name));
     connect(m_exit, &QAction::triggered, this, &ChildWindow::closeWindow);
 }

@@ -1,5 +1,6 @@
 #include "platform/line_printer.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIODevice>
@@ -212,7 +213,7 @@ public:
         }
         const int state = jobState();
         if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED) {
-            m_error = QStringLiteral("The print system dropped the job.");
+            m_error = QCoreApplication::translate("LinePrinter", "The print system dropped the job.");
             cancel();
             return false;
         }
@@ -330,10 +331,12 @@ private:
 
 void SystemPrinter::refused(const QString& reason) {
     QString text =
-        QStringLiteral("The printer \"%1\" did not take the job; nothing was printed.").arg(QString::fromUtf8(m_queue));
+        QCoreApplication::translate("LinePrinter", "The printer \"%1\" did not take the job; nothing was printed.")
+            .arg(QString::fromUtf8(m_queue));
     if (!reason.isEmpty())
         text += QStringLiteral("\r\n\r\n") + reason;
-    m_problem = text + QStringLiteral("\r\n\r\nCheck that the printer is set up and ready, then print again.");
+    m_problem = text + QCoreApplication::translate(
+                           "LinePrinter", "\r\n\r\nCheck that the printer is set up and ready, then print again.");
 }
 
 bool SystemPrinter::findPrinter() {
@@ -342,8 +345,9 @@ bool SystemPrinter::findPrinter() {
     auto destination = std::make_unique<Destination>();
     destination->dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!destination->dest) {
-        m_problem = QStringLiteral("No printer is set up.\r\n\r\nSet up a printer as the system's default printer, "
-                                   "then print again.");
+        m_problem = QCoreApplication::translate(
+            "LinePrinter", "No printer is set up.\r\n\r\nSet up a printer as the system's default printer, "
+                           "then print again.");
         return false;
     }
     m_queue = QByteArray(destination->dest->name);

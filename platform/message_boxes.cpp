@@ -17,7 +17,8 @@ void QtMessageBoxes::info(const QString& text) {
 }
 
 bool QtMessageBoxes::confirmContinue() {
-    QMessageBox box(QMessageBox::Question, captionOr(m_caption), CONFIRM_CONTINUE_TEXT,
+    QMessageBox box(QMessageBox::Question, captionOr(m_caption),
+                    QCoreApplication::translate("MessageBoxes", CONFIRM_CONTINUE_TEXT.toUtf8().constData()),
                     QMessageBox::Yes | QMessageBox::No, m_parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;

@@ -22,7 +22,8 @@ public:
 };
 
 // Kept on purpose: the blank before the question mark and the one after it (docs/kept-behaviour.md).
-inline const QString CONFIRM_CONTINUE_TEXT = QStringLiteral("Do you want to continue ? ");
+inline const QString CONFIRM_CONTINUE_TEXT =
+    QStringLiteral(QT_TRANSLATE_NOOP("MessageBoxes", "Do you want to continue ? "));
 
 // The real boxes, QMessageBox, captioned with the application title once the frame has set it.
 class QtMessageBoxes : public MessageBoxes {

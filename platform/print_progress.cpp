@@ -1,6 +1,7 @@
 #include "platform/print_progress.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 namespace {
@@ -9,7 +10,7 @@ constexpr int kShowAfterMs = 2000;
 } // namespace
 
 QString printProgressText(int done, int pages) {
-    return QStringLiteral("%1 of %2 pages printed").arg(done).arg(pages);
+    return QCoreApplication::translate("PrintProgress", "%1 of %n pages printed", nullptr, pages).arg(done);
 }
 
 QtPrintProgress::QtPrintProgress() = default;
@@ -19,8 +20,9 @@ void QtPrintProgress::start(int pages) {
     m_pages = std::max(pages, 1);
     // No parent: the box has one owner, this object, and outlives any window that closes during the print. Being
     // application-modal it still blocks every window of the program.
-    m_box = std::make_unique<QProgressDialog>(printProgressText(0, m_pages), QStringLiteral("Cancel"), 0, m_pages);
-    m_box->setWindowTitle(QStringLiteral("Print"));
+    m_box = std::make_unique<QProgressDialog>(printProgressText(0, m_pages),
+                                              QCoreApplication::translate("PrintProgress", "Cancel"), 0, m_pages);
+    m_box->setWindowTitle(QCoreApplication::translate("PrintProgress", "Print"));
     m_box->setWindowModality(Qt::ApplicationModal);
     m_box->setAutoReset(false);
     m_box->setAutoClose(false);

@@ -1,6 +1,7 @@
 #include "platform/security_seams.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <sodium.h>
@@ -15,14 +16,14 @@
 
 QString strengthWords(double bits) {
     if (bits < 28)
-        return QStringLiteral("very weak");
+        return QCoreApplication::translate("SecuritySeams", "very weak");
     if (bits < 36)
-        return QStringLiteral("weak");
+        return QCoreApplication::translate("SecuritySeams", "weak");
     if (bits < ADVISED_MASTER_PASSWORD_BITS)
-        return QStringLiteral("fair");
+        return QCoreApplication::translate("SecuritySeams", "fair");
     if (bits < 128)
-        return QStringLiteral("strong");
-    return QStringLiteral("very strong");
+        return QCoreApplication::translate("SecuritySeams", "strong");
+    return QCoreApplication::translate("SecuritySeams", "very strong");
 }
 
 PasswordStrength ZxcvbnStrengthMeter::estimate(const QString& password) const {

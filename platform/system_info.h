@@ -83,7 +83,8 @@ public:
 // The desktops' own system-information tools, looked for on PATH in this order.
 extern const QStringList SYSTEM_INFORMATION_TOOLS;
 
-inline const QString SYSTEM_INFO_UNAVAILABLE_TEXT = QStringLiteral("System Information Is Unavailable At This Time");
+inline const QString SYSTEM_INFO_UNAVAILABLE_TEXT =
+    QStringLiteral(QT_TRANSLATE_NOOP("SystemInfo", "System Information Is Unavailable At This Time"));
 
 // Starts the operating system's system-information tool: the program the values name where the system keeps
 // them, otherwise the first of SYSTEM_INFORMATION_TOOLS found on PATH. False when none could be started; the

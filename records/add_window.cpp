@@ -8,13 +8,14 @@
 #include "records/store_messages.h"
 #include "store/record_file.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace {
 
-const QString kAdded = QStringLiteral("Information put into the File");
+const QString kAdded = QStringLiteral(QT_TRANSLATE_NOOP("AddWindow", "Information put into the File"));
 
 } // namespace
 
@@ -28,16 +29,19 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Add);
     m_panel->setSecretClipboard(context.platform.clipboard);
 
-    titleLabel = new QLabel(QStringLiteral("Add New Name"), this);
+    titleLabel = new QLabel(QCoreApplication::translate("AddWindow", "Add New Name"), this);
     titleLabel->setObjectName(QStringLiteral("Label1(0)"));
     titleLabel->setFont(titleFont());
     moveTwips(titleLabel, 6720, 840);
 
-    fileButton = makeButton(this, "Command1", QStringLiteral("File Information"), QRect(6960, 7920, 2175, 735), false);
+    fileButton = makeButton(this, "Command1", QCoreApplication::translate("AddWindow", "File Information"),
+                            QRect(6960, 7920, 2175, 735), false);
 
     // Kept on purpose: the two blanks after "Not" (docs/kept-behaviour.md).
-    warningLabel = new QLabel(
-        QStringLiteral("Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."), this);
+    warningLabel =
+        new QLabel(QCoreApplication::translate(
+                       "AddWindow", "Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked."),
+                   this);
     warningLabel->setObjectName(QStringLiteral("Label2"));
     QFont warningFont = font();
     warningFont.setBold(true);
@@ -55,7 +59,7 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits AddWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Add");
+    t.caption = QCoreApplication::translate("AddWindow", "Add");
     t.clientTwips = QRect(60, 750, 4680, 3090);
     t.maximized = false;
     // Kept on purpose: the one child window with a close box and window buttons (docs/kept-behaviour.md).
@@ -80,7 +84,7 @@ void AddWindow::fileInformation() {
         return;
     }
     m_panel->clear();
-    m_context.platform.messages.info(kAdded);
+    m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
     closeWindow();
 }
 

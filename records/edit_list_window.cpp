@@ -7,6 +7,7 @@
 #include "records/selection_state.h"
 #include "windows/window_kinds.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 namespace {
@@ -15,15 +16,15 @@ ListWindowPlaces editListPlaces() {
     return {
         .background = QColor(255, 255, 192),
         .list = QRect(720, 360, 5655, 9735),
-        .header = EDIT_LIST_HEADER,
+        .header = QCoreApplication::translate("ListWindow", EDIT_LIST_HEADER.toUtf8().constData()),
         .headerTiming = ListHeaderTiming::BeforeOpen,
         .title = QRect(7680, 480, 5295, 375),
-        .titleText = QStringLiteral("Select A Record to Edit/Delete"),
+        .titleText = QCoreApplication::translate("EditListWindow", "Select A Record to Edit/Delete"),
         .prompt = QRect(7080, 1920, 2175, 255),
-        .promptText = QStringLiteral("Select Record Number"),
+        .promptText = QCoreApplication::translate("EditListWindow", "Select Record Number"),
         .entry = QRect(7320, 2280, 1215, 420),
         .button = QRect(7320, 3120, 1455, 615),
-        .buttonText = QStringLiteral("Continue"),
+        .buttonText = QCoreApplication::translate("EditListWindow", "Continue"),
         .note = QRect(6720, 5880, 7935, 495),
         .find = QRect(7080, 7080, 6000, 420),
     };
@@ -50,7 +51,7 @@ EditListWindow::EditListWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits EditListWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Edit");
+    t.caption = QCoreApplication::translate("EditListWindow", "Edit");
     // Opens maximized; restored, it holds all of its controls.
     t.clientTwips = QRect(60, 750, 14760, 10200);
     t.maximized = true;
@@ -62,7 +63,7 @@ void EditListWindow::editRecord() {
     SelectionState& selection = context().selection;
     selection.selectedRecord = numberBox->number();
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().platform.messages.info(QStringLiteral("Check the Record Number"));
+        context().platform.messages.info(QCoreApplication::translate("EditListWindow", "Check the Record Number"));
         return;
     }
     // An edit window already open keeps the record it shows and is only raised.

@@ -11,6 +11,7 @@
 #include "records/store_messages.h"
 #include "store/record_rewriter.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,13 +20,14 @@ namespace {
 
 // Kept on purpose: the texts depend on where the record was, "change" and "Deleted" too (docs/kept-behaviour.md).
 QString savedText(RecordPosition position) {
-    return position == RecordPosition::Middle ? QStringLiteral("Information has been put in the File")
-                                              : QStringLiteral("The record has been change");
+    return position == RecordPosition::Middle
+               ? QCoreApplication::translate("EditWindow", "Information has been put in the File")
+               : QCoreApplication::translate("EditWindow", "The record has been change");
 }
 
 QString deletedText(RecordPosition position) {
-    return position == RecordPosition::Last ? QStringLiteral("The record has been Deleted")
-                                            : QStringLiteral("The record has been deleted");
+    return position == RecordPosition::Last ? QCoreApplication::translate("EditWindow", "The record has been Deleted")
+                                            : QCoreApplication::translate("EditWindow", "The record has been deleted");
 }
 
 } // namespace
@@ -39,13 +41,15 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::Edit);
     m_panel->setSecretClipboard(context.platform.clipboard);
 
-    titleLabel = new QLabel(QStringLiteral("Edit / Delete"), this);
+    titleLabel = new QLabel(QCoreApplication::translate("EditWindow", "Edit / Delete"), this);
     titleLabel->setObjectName(QStringLiteral("Label2"));
     titleLabel->setFont(titleFont());
     placeTwips(titleLabel, 6960, 120, 2535, 375);
 
-    saveButton = makeButton(this, "Command1", QStringLiteral("Save Edit"), QRect(3600, 7680, 2655, 615));
-    deleteButton = makeButton(this, "Command4", QStringLiteral("Delete Record"), QRect(10680, 7680, 2655, 615));
+    saveButton = makeButton(this, "Command1", QCoreApplication::translate("EditWindow", "Save Edit"),
+                            QRect(3600, 7680, 2655, 615));
+    deleteButton = makeButton(this, "Command4", QCoreApplication::translate("EditWindow", "Delete Record"),
+                              QRect(10680, 7680, 2655, 615));
 
     addExitCommand("xform4");
     login = new LoginCommands(
@@ -70,12 +74,13 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     m_asRead = selected.fields;
     m_panel->setRecord(selected.fields);
     if (!m_recordRead)
-        m_context.platform.messages.info(LIST_FAILURE_TEXT);
+        m_context.platform.messages.info(
+            QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
 }
 
 ChildWindowTraits EditWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Edit");
+    t.caption = QCoreApplication::translate("EditWindow", "Edit");
     // Opens maximized; restored, it holds all of its controls.
     t.clientTwips = QRect(60, 750, 14880, 8640);
     t.maximized = true;

@@ -13,6 +13,7 @@
 #include "records/store_messages.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,7 +60,8 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
     }
 
     // Kept on purpose: the two blanks after "Note:" (docs/kept-behaviour.md).
-    noteLabel = new QLabel(QStringLiteral("Note:  If no Names appear use ADD NAME Option immediately."), this);
+    noteLabel = new QLabel(
+        QCoreApplication::translate("ListWindow", "Note:  If no Names appear use ADD NAME Option immediately."), this);
     noteLabel->setObjectName(QStringLiteral("Label2"));
     noteLabel->setFont(windowFont(12, true));
     noteLabel->setWordWrap(true);
@@ -68,16 +70,16 @@ ListWindow::ListWindow(AppContext& context, const ListWindowPlaces& places, QWid
     noteLabel->resize(noteLabel->width(), std::max(noteLabel->height(), noteLabel->heightForWidth(noteLabel->width())));
 
     // Label and box share the place's row: the label takes 900 twips, the box the rest.
-    findLabel = new QLabel(QStringLiteral("Find"), this);
+    findLabel = new QLabel(QCoreApplication::translate("ListWindow", "Find"), this);
     findLabel->setObjectName(QStringLiteral("findLabel"));
     findLabel->setFont(windowFont(12, true));
     placeTwips(findLabel, places.find.x(), places.find.y(), 900, places.find.height());
     findBox = new QLineEdit(this);
     findBox->setObjectName(QStringLiteral("findBox"));
     findBox->setMaxLength(std::numeric_limits<int>::max());
-    findBox->setAccessibleName(QStringLiteral("Find"));
-    findBox->setAccessibleDescription(
-        QStringLiteral("Lists only the records whose website, web location or user name holds the text."));
+    findBox->setAccessibleName(QCoreApplication::translate("ListWindow", "Find"));
+    findBox->setAccessibleDescription(QCoreApplication::translate(
+        "ListWindow", "Lists only the records whose website, web location or user name holds the text."));
     placeTwips(findBox, places.find.x() + 960, places.find.y(), places.find.width() - 960, places.find.height());
     findLabel->setBuddy(findBox);
     auto* toFind = new QShortcut(QKeySequence(QKeySequence::Find), this);
@@ -168,7 +170,8 @@ bool ListWindow::fillList() {
     }
 
     if (!fill.status.ok()) {
-        m_context.platform.messages.info(LIST_FAILURE_TEXT);
+        m_context.platform.messages.info(
+            QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
         return false;
     }
     m_context.selection.recordCount = fill.count;

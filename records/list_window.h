@@ -20,8 +20,9 @@ class RecordNumberEntry;
 enum class ListHeaderTiming { BeforeOpen, AfterOpen };
 
 // Kept on purpose: the select window's header has one blank fewer than the others (docs/kept-behaviour.md).
-inline const QString SELECT_LIST_HEADER = QStringLiteral("Rec.No.  Name");
-inline const QString EDIT_LIST_HEADER = QStringLiteral("Rec.No.   Name"); // the print window's too
+inline const QString SELECT_LIST_HEADER = QStringLiteral(QT_TRANSLATE_NOOP("ListWindow", "Rec.No.  Name"));
+inline const QString EDIT_LIST_HEADER =
+    QStringLiteral(QT_TRANSLATE_NOOP("ListWindow", "Rec.No.   Name")); // the print window's too
 
 // What a list window shows and where. Places are in twips from the window's client corner.
 struct ListWindowPlaces {

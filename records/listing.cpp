@@ -1,5 +1,7 @@
 #include "records/listing.h"
 
+#include <QCoreApplication>
+
 #include "platform/line_printer.h"
 
 #include <algorithm>
@@ -62,9 +64,12 @@ QList<ListingLine> fieldLine(int position, const QString& label, const QString& 
 
 // A security-question line: the question's label and text, the answer's label and text.
 QList<ListingLine> questionLine(int n, const QString& question, const QString& answer, int columns) {
-    const QString label = QStringLiteral("Security Ques. %1  ").arg(n);
+    const QString label = QCoreApplication::translate("Listing", "Security Ques. %1  ").arg(n);
     return wrap(kTextPosition,
-                {{label, false}, {question, true}, {QStringLiteral("    Ans.%1  ").arg(n), false}, {answer, true}},
+                {{label, false},
+                 {question, true},
+                 {QCoreApplication::translate("Listing", "    Ans.%1  ").arg(n), false},
+                 {answer, true}},
                 kTextPosition + int(label.size()), columns);
 }
 
@@ -186,8 +191,9 @@ QList<ListingLine> ListingHeader(const QString& heading, const QString& date, in
     int dateBlanks = page == 1 ? 12 : 13;
     int pageBlanks = 15;
     const QString number = pageNumber(page);
-    const int fixedWidth = kTextPosition - 1 + int(heading.size()) + int(QStringLiteral("Date:  ").size()) +
-                           int(date.size()) + int(QStringLiteral("Page ").size()) + int(number.size());
+    const int fixedWidth = kTextPosition - 1 + int(heading.size()) +
+                           int(QCoreApplication::translate("Listing", "Date:  ").size()) + int(date.size()) +
+                           int(QCoreApplication::translate("Listing", "Page ").size()) + int(number.size());
     int over = fixedWidth + dateBlanks + pageBlanks - columns;
     for (int* blanks : {&pageBlanks, &dateBlanks}) {
         const int cut = std::clamp(over, 0, *blanks - kLeastBlanks);
@@ -195,8 +201,10 @@ QList<ListingLine> ListingHeader(const QString& heading, const QString& date, in
         over -= cut;
     }
     const QList<Piece> pieces{
-        {heading, false}, {QString(dateBlanks, QLatin1Char(' ')) + QStringLiteral("Date:  "), false},
-        {date, false},    {QString(pageBlanks, QLatin1Char(' ')) + QStringLiteral("Page "), false},
+        {heading, false},
+        {QString(dateBlanks, QLatin1Char(' ')) + QCoreApplication::translate("Listing", "Date:  "), false},
+        {date, false},
+        {QString(pageBlanks, QLatin1Char(' ')) + QCoreApplication::translate("Listing", "Page "), false},
         {number, false},
     };
     QList<ListingLine> lines{ListingLine{}};
@@ -209,11 +217,15 @@ QList<ListingLine> RecordBlock(const Record& r, int columns) {
     using F = RecordField;
     QList<ListingLine> lines;
     // Kept on purpose: the labels' uneven blanks, and Item 1 at position 60 (docs/kept-behaviour.md).
-    lines += fieldLine(kTextPosition, QStringLiteral("Website                     :  "), r[F::Website], columns);
-    lines += fieldLine(kTextPosition, QStringLiteral("Web Location (URL)  :  "), r[F::WebLocation], columns);
-    lines += fieldLine(kTextPosition, QStringLiteral("User Name                 :  "), r[F::UserName], columns);
-    lines += fieldLine(kTextPosition, QStringLiteral("Password                   :  "), r[F::Password], columns);
-    lines += fieldLine(kItemPosition, QStringLiteral("Item 1  "), r[F::Item1], columns);
+    lines += fieldLine(kTextPosition, QCoreApplication::translate("Listing", "Website                     :  "),
+                       r[F::Website], columns);
+    lines += fieldLine(kTextPosition, QCoreApplication::translate("Listing", "Web Location (URL)  :  "),
+                       r[F::WebLocation], columns);
+    lines += fieldLine(kTextPosition, QCoreApplication::translate("Listing", "User Name                 :  "),
+                       r[F::UserName], columns);
+    lines += fieldLine(kTextPosition, QCoreApplication::translate("Listing", "Password                   :  "),
+                       r[F::Password], columns);
+    lines += fieldLine(kItemPosition, QCoreApplication::translate("Listing", "Item 1  "), r[F::Item1], columns);
     lines += questionLine(1, r[F::SecurityQuestion1], r[F::Answer1], columns);
     lines += questionLine(2, r[F::SecurityQuestion2], r[F::Answer2], columns);
     lines += questionLine(3, r[F::SecurityQuestion3], r[F::Answer3], columns);

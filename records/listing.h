@@ -18,8 +18,8 @@ class LinePrinter;
 inline const QString LISTING_FONT_NAME = QStringLiteral("courrier");
 inline constexpr int LISTING_FONT_SIZE = 12;
 // Kept on purpose: the all-records heading as it stands (docs/kept-behaviour.md).
-inline const QString ALL_RECORDS_HEADING = QStringLiteral("Address Book Listing");
-inline const QString SINGLE_RECORD_HEADING = QStringLiteral("Varnolet Listing");
+inline const QString ALL_RECORDS_HEADING = QStringLiteral(QT_TRANSLATE_NOOP("Listing", "Address Book Listing"));
+inline const QString SINGLE_RECORD_HEADING = QStringLiteral(QT_TRANSLATE_NOOP("Listing", "Varnolet Listing"));
 inline constexpr int RECORDS_PER_PAGE = 5;
 
 // The date as a listing shows it: month-day-year, "07-04-2031".

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,21 +24,26 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
     : QObject(window)
     , m_context(context)
     , m_source(std::move(source)) {
-    menu = new QMenu(QStringLiteral("Login"), window);
+    menu = new QMenu(QCoreApplication::translate("LoginCommands", "Login"), window);
     menu->setObjectName(QStringLiteral("loginMenu"));
     menuAction()->setObjectName(QStringLiteral("xlogin"));
 
-    copyUserName = addMenuCommand(menu, "copyUserName", QStringLiteral("Copy User Name"), this, [this] {
-        copyField(static_cast<int>(RecordField::UserName), QStringLiteral("User name"));
-    });
+    copyUserName = addMenuCommand(menu, "copyUserName", QCoreApplication::translate("LoginCommands", "Copy User Name"),
+                                  this, [this] {
+                                      copyField(static_cast<int>(RecordField::UserName),
+                                                QCoreApplication::translate("LoginCommands", "User name"));
+                                  });
     copyUserName->setShortcut(COPY_USER_NAME_SHORTCUT);
-    copyPassword = addMenuCommand(menu, "copyPassword", QStringLiteral("Copy Password"), this, [this] {
-        copyField(static_cast<int>(RecordField::Password), QStringLiteral("Password"));
-    });
+    copyPassword = addMenuCommand(menu, "copyPassword", QCoreApplication::translate("LoginCommands", "Copy Password"),
+                                  this, [this] {
+                                      copyField(static_cast<int>(RecordField::Password),
+                                                QCoreApplication::translate("LoginCommands", "Password"));
+                                  });
     copyPassword->setShortcut(COPY_PASSWORD_SHORTCUT);
     if (withOpen) {
-        openWebLocation = addMenuCommand(menu, "openWebLocation", QStringLiteral("Open Web Location"), this,
-                                         &LoginCommands::openLocation);
+        openWebLocation =
+            addMenuCommand(menu, "openWebLocation", QCoreApplication::translate("LoginCommands", "Open Web Location"),
+                           this, &LoginCommands::openLocation);
         openWebLocation->setShortcut(OPEN_WEB_LOCATION_SHORTCUT);
     }
     // The frame hides the menu of every window but the active one; its commands' keys go with it, so that two
@@ -49,14 +55,14 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
 
     note = new QLabel(window);
     note->setObjectName(QStringLiteral("loginNote"));
-    note->setAccessibleName(QStringLiteral("Login note"));
+    note->setAccessibleName(QCoreApplication::translate("LoginCommands", "Login note"));
     placeTwips(note, notePlace);
     // A note that says when the clipboard clears must not outlast the copy.
     connect(&m_context.platform.clipboard, &SecretClipboard::cleared, this, [this] {
         if (!m_copyAnnounced)
             return;
         m_copyAnnounced = false;
-        say(QStringLiteral("The clipboard was cleared."));
+        say(QCoreApplication::translate("LoginCommands", "The clipboard was cleared."));
     });
 }
 
@@ -71,7 +77,7 @@ void LoginCommands::addToContextMenu(QWidget* widget) {
     // The password box copies to the clipboard for secrets by itself; the note says so as for "Copy Password".
     if (auto* secret = qobject_cast<SecretLineEdit*>(box))
         connect(secret, &SecretLineEdit::copiedToSecretClipboard, this,
-                [this] { announceCopy(QStringLiteral("Password")); });
+                [this] { announceCopy(QCoreApplication::translate("LoginCommands", "Password")); });
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) {
         QMenu* context = createBoxContextMenu(box);
@@ -86,7 +92,8 @@ void LoginCommands::addToContextMenu(QWidget* widget) {
 std::optional<QString> LoginCommands::field(int position) {
     const std::optional<Record> record = m_source();
     if (!record) {
-        m_context.platform.messages.info(QStringLiteral("Choose a record in the list first."));
+        m_context.platform.messages.info(
+            QCoreApplication::translate("LoginCommands", "Choose a record in the list first."));
         return std::nullopt;
     }
     return (*record)[position];
@@ -98,7 +105,8 @@ void LoginCommands::copyField(int position, const QString& what) {
         return;
     SecretClipboard& clipboard = m_context.platform.clipboard;
     if (!clipboard.copy(*text)) {
-        m_context.platform.messages.info(QStringLiteral("%1 not copied: the clipboard is not available.").arg(what));
+        m_context.platform.messages.info(
+            QCoreApplication::translate("LoginCommands", "%1 not copied: the clipboard is not available.").arg(what));
         return;
     }
     announceCopy(what);
@@ -106,7 +114,7 @@ void LoginCommands::copyField(int position, const QString& what) {
 
 void LoginCommands::announceCopy(const QString& what) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_context.platform.clipboard.delay()).count();
-    say(QStringLiteral("%1 copied; the clipboard clears in %2 s").arg(what).arg(seconds));
+    say(QCoreApplication::translate("LoginCommands", "%1 copied; the clipboard clears in %2 s").arg(what).arg(seconds));
     m_copyAnnounced = true;
 }
 
@@ -120,7 +128,8 @@ void LoginCommands::openLocation() {
         return;
     }
     if (!m_context.platform.desktop.open(check.address))
-        m_context.platform.messages.info(QStringLiteral("The desktop did not open the web location."));
+        m_context.platform.messages.info(
+            QCoreApplication::translate("LoginCommands", "The desktop did not open the web location."));
 }
 
 // Shown in the note and handed to assistive technology as an alert, so a screen reader says it without the focus

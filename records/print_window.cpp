@@ -12,6 +12,7 @@
 #include "records/selection_state.h"
 #include "store/record_file.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <cmath>
@@ -23,13 +24,13 @@ ListWindowPlaces printPlaces() {
     return {
         .background = QColor(192, 255, 192),
         .list = QRect(360, 600, 6135, 9735),
-        .header = EDIT_LIST_HEADER,
+        .header = QCoreApplication::translate("ListWindow", EDIT_LIST_HEADER.toUtf8().constData()),
         .headerTiming = ListHeaderTiming::BeforeOpen,
         .title = QRect(8760, 600, 4815, 495),
-        .titleText = QStringLiteral("Print Records"),
+        .titleText = QCoreApplication::translate("PrintWindow", "Print Records"),
         .titleAlignment = Qt::AlignCenter,
         .prompt = QRect(7080, 1560, 3255, 495),
-        .promptText = QStringLiteral("Select Single Record"),
+        .promptText = QCoreApplication::translate("PrintWindow", "Select Single Record"),
         .promptName = QStringLiteral("S(0)"),
         .entry = QRect(7800, 2400, 1215, 420),
         .button = QRect(),
@@ -59,9 +60,10 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
     : ListWindow(context, printPlaces(), parent) {
     setObjectName(QStringLiteral("Form6"));
 
-    printSingleButton =
-        makeButton(this, "Command4", QStringLiteral("Print Single Record"), QRect(7200, 3480, 2775, 735));
-    printAllButton = makeButton(this, "Command3", QStringLiteral("Print All Records"), QRect(10680, 3480, 2775, 735));
+    printSingleButton = makeButton(this, "Command4", QCoreApplication::translate("PrintWindow", "Print Single Record"),
+                                   QRect(7200, 3480, 2775, 735));
+    printAllButton = makeButton(this, "Command3", QCoreApplication::translate("PrintWindow", "Print All Records"),
+                                QRect(10680, 3480, 2775, 735));
     setNumberButton(printSingleButton);
 
     addExitCommand("xform6");
@@ -80,7 +82,7 @@ PrintWindow::PrintWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits PrintWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Print");
+    t.caption = QCoreApplication::translate("PrintWindow", "Print");
     // Opens maximized; restored, it holds all of its controls.
     t.clientTwips = QRect(60, 750, 15240, 10800);
     t.maximized = true;
@@ -96,7 +98,8 @@ void PrintWindow::printAll() {
 
     const StoreResult<qint64> lines = context().recordFile.countLines();
     if (!lines.ok()) {
-        context().platform.messages.info(PRINT_ALL_FAILURE_TEXT);
+        context().platform.messages.info(
+            QCoreApplication::translate("PrintWindow", PRINT_ALL_FAILURE_TEXT.toUtf8().constData()));
         return;
     }
     SelectionState& selection = context().selection;
@@ -119,7 +122,8 @@ void PrintWindow::printAll() {
         });
         return handed == wanted;
     };
-    printRecords(ALL_RECORDS_HEADING, book, PRINT_ALL_FAILURE_TEXT);
+    printRecords(QCoreApplication::translate("Listing", ALL_RECORDS_HEADING.toUtf8().constData()), book,
+                 QCoreApplication::translate("PrintWindow", PRINT_ALL_FAILURE_TEXT.toUtf8().constData()));
 }
 
 // The record whose number is typed in; a number with a fractional part prints the record of its whole part.
@@ -129,18 +133,20 @@ void PrintWindow::printSingle() {
     if (!context().platform.messages.confirmContinue())
         return;
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
-        context().platform.messages.info(QStringLiteral("Invalid Record Number"));
+        context().platform.messages.info(QCoreApplication::translate("PrintWindow", "Invalid Record Number"));
         return;
     }
     // A count past the largest record number the store takes names no record: that reads as past the end.
     const std::optional<int> number = recordNumberOf(selection.selectedRecord);
     const std::optional<Record> record = number ? readWholeRecord(context().recordFile, *number) : std::nullopt;
     if (!record) {
-        context().platform.messages.info(PRINT_SINGLE_FAILURE_TEXT);
+        context().platform.messages.info(
+            QCoreApplication::translate("PrintWindow", PRINT_SINGLE_FAILURE_TEXT.toUtf8().constData()));
         return;
     }
     const QList<Record> one{*record};
-    printRecords(SINGLE_RECORD_HEADING, recordsOf(one), PRINT_SINGLE_FAILURE_TEXT);
+    printRecords(QCoreApplication::translate("Listing", SINGLE_RECORD_HEADING.toUtf8().constData()), recordsOf(one),
+                 QCoreApplication::translate("PrintWindow", PRINT_SINGLE_FAILURE_TEXT.toUtf8().constData()));
 }
 
 void PrintWindow::printRecords(const QString& heading, const RecordSource& records, const QString& unreadable) {
@@ -159,7 +165,7 @@ void PrintWindow::printRecords(const QString& heading, const RecordSource& recor
         return;
     }
     // The job is created only once the user has answered: while the box is open nothing waits at the printer.
-    messages.info(TURN_ON_PRINTER_TEXT);
+    messages.info(QCoreApplication::translate("PrintWindow", TURN_ON_PRINTER_TEXT.toUtf8().constData()));
     if (!printer.beginJob()) {
         messages.info(printer.problem());
         return;

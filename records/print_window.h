@@ -34,7 +34,8 @@ private:
 
 // The all-records print's message for a file that cannot be read.
 // Kept on purpose: both texts say "empty" for a file that cannot be read (docs/kept-behaviour.md).
-inline const QString PRINT_ALL_FAILURE_TEXT = QStringLiteral("The file is empty.\r\n\r\nUse ADD NAME option now.");
+inline const QString PRINT_ALL_FAILURE_TEXT =
+    QStringLiteral(QT_TRANSLATE_NOOP("PrintWindow", "The file is empty.\r\n\r\nUse ADD NAME option now."));
 // The single-record print's message for a record that cannot be read.
-inline const QString PRINT_SINGLE_FAILURE_TEXT = QStringLiteral("File is empty");
-inline const QString TURN_ON_PRINTER_TEXT = QStringLiteral("Turn on the printer");
+inline const QString PRINT_SINGLE_FAILURE_TEXT = QStringLiteral(QT_TRANSLATE_NOOP("PrintWindow", "File is empty"));
+inline const QString TURN_ON_PRINTER_TEXT = QStringLiteral(QT_TRANSLATE_NOOP("PrintWindow", "Turn on the printer"));

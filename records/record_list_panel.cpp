@@ -4,6 +4,7 @@
 #include "store/protected_book.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -53,7 +54,7 @@ RecordListPanel::RecordListPanel(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(QStringLiteral("Records"));
+    setAccessibleName(QCoreApplication::translate("RecordListPanel", "Records"));
     viewport()->setCursor(Qt::ArrowCursor);
     setListText(QStringLiteral(" "));
 }

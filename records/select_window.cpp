@@ -7,6 +7,7 @@
 #include "records/selection_state.h"
 #include "windows/window_kinds.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
@@ -21,17 +22,17 @@ ListWindowPlaces selectPlaces() {
     return {
         .background = QColor(255, 224, 192),
         .list = QRect(960, 240, 6135, 9735),
-        .header = SELECT_LIST_HEADER,
+        .header = QCoreApplication::translate("ListWindow", SELECT_LIST_HEADER.toUtf8().constData()),
         // Kept on purpose: with a missing file the list keeps its one blank, no header (docs/kept-behaviour.md).
         .headerTiming = ListHeaderTiming::AfterOpen,
         .title = QRect(9720, 360, 4815, 495),
         // Kept on purpose: the two blanks after "To" (docs/kept-behaviour.md).
-        .titleText = QStringLiteral("Select A Record To  Be Viewed"),
+        .titleText = QCoreApplication::translate("SelectWindow", "Select A Record To  Be Viewed"),
         .prompt = QRect(7560, 1440, 2175, 255),
-        .promptText = QStringLiteral("Select Record"),
+        .promptText = QCoreApplication::translate("SelectWindow", "Select Record"),
         .entry = QRect(7680, 1920, 1215, 420),
         .button = QRect(7680, 2760, 1455, 615),
-        .buttonText = QStringLiteral("Continue"),
+        .buttonText = QCoreApplication::translate("SelectWindow", "Continue"),
         .note = QRect(7440, 5400, 7935, 495),
         .find = QRect(7560, 6600, 6000, 420),
     };
@@ -67,7 +68,7 @@ SelectWindow::SelectWindow(AppContext& context, QWidget* parent)
 
 ChildWindowTraits SelectWindow::traits() const {
     ChildWindowTraits t;
-    t.caption = QStringLiteral("Select");
+    t.caption = QCoreApplication::translate("SelectWindow", "Select");
     t.clientTwips = QRect(60, 750, 15240, 8265);
     t.maximized = false;
     t.controlBox = false;
@@ -82,7 +83,7 @@ void SelectWindow::viewRecord() {
 
     if (!isValidRecordNumber(selection.selectedRecord, selection)) {
         // Kept on purpose: the edit-list window says "Check the Record Number" instead (docs/kept-behaviour.md).
-        context().platform.messages.info(QStringLiteral("Invalid Record Number"));
+        context().platform.messages.info(QCoreApplication::translate("SelectWindow", "Invalid Record Number"));
         return;
     }
     // An open view window keeps its record and its place: the frame neither rereads nor raises it.

@@ -1,5 +1,7 @@
 #include "records/store_messages.h"
 
+#include <QCoreApplication>
+
 #include "store/store_result.h"
 
 namespace {
@@ -9,13 +11,13 @@ const QString kParagraph = QStringLiteral("\r\n\r\n");
 QString nothingChanged(RefusedChange change) {
     switch (change) {
     case RefusedChange::Add:
-        return QStringLiteral("Nothing was added; the File is as it was.");
+        return QCoreApplication::translate("StoreMessages", "Nothing was added; the File is as it was.");
     case RefusedChange::Save:
-        return QStringLiteral("Nothing was saved; the File is as it was.");
+        return QCoreApplication::translate("StoreMessages", "Nothing was saved; the File is as it was.");
     case RefusedChange::Delete:
         break;
     }
-    return QStringLiteral("Nothing was deleted; the File is as it was.");
+    return QCoreApplication::translate("StoreMessages", "Nothing was deleted; the File is as it was.");
 }
 
 // What failed, for every kind whose store message is the detail rather than the whole story.
@@ -24,23 +26,27 @@ QString headline(StoreError::Kind kind) {
     case StoreError::Kind::RecordChanged:
     case StoreError::Kind::BadRecordNumber:
     case StoreError::Kind::ReadPastEnd:
-        return QStringLiteral("This record was changed or removed in the File since this window was opened.");
+        return QCoreApplication::translate(
+            "StoreMessages", "This record was changed or removed in the File since this window was opened.");
     case StoreError::Kind::MissingFile:
-        return QStringLiteral("The File \"pbook.dat\" is missing.");
+        return QCoreApplication::translate("StoreMessages", "The File \"pbook.dat\" is missing.");
     case StoreError::Kind::EmptyLine:
     case StoreError::Kind::DamagedFile:
     case StoreError::Kind::DamagedBook:
-        return QStringLiteral("The File \"pbook.dat\" is damaged.");
+        return QCoreApplication::translate("StoreMessages", "The File \"pbook.dat\" is damaged.");
     case StoreError::Kind::BookLocked:
-        return QStringLiteral("The book is locked: unlock it with its master password first.");
+        return QCoreApplication::translate("StoreMessages",
+                                           "The book is locked: unlock it with its master password first.");
     case StoreError::Kind::WrongPassword:
-        return QStringLiteral("The master password is wrong.");
+        return QCoreApplication::translate("StoreMessages", "The master password is wrong.");
     case StoreError::Kind::Locked:
-        return QStringLiteral("The File is in use by another running copy of Varnolet. Close that copy and try "
-                              "again.");
+        return QCoreApplication::translate(
+            "StoreMessages", "The File is in use by another running copy of Varnolet. Close that copy and try "
+                             "again.");
     case StoreError::Kind::ReadOnly:
-        return QStringLiteral("The book is read-only: its File \"pbook.dat\" may be read but not written. Make the "
-                              "file writable to change the book.");
+        return QCoreApplication::translate(
+            "StoreMessages", "The book is read-only: its File \"pbook.dat\" may be read but not written. Make the "
+                             "file writable to change the book.");
     case StoreError::Kind::NotStorable:
     case StoreError::Kind::IoFailure:
     case StoreError::Kind::WrongBookKind:
@@ -49,16 +55,17 @@ QString headline(StoreError::Kind kind) {
     case StoreError::Kind::None:
         break;
     }
-    return QStringLiteral("The File \"pbook.dat\" could not be read or written.");
+    return QCoreApplication::translate("StoreMessages", "The File \"pbook.dat\" could not be read or written.");
 }
 
 } // namespace
 
 QString refusalText(const StoreError& error, RefusedChange change) {
     if (error.kind == StoreError::Kind::NotStorable) {
-        const QString again = change == RefusedChange::Add
-                                  ? QStringLiteral("Change that box and press \"File Information\" again.")
-                                  : QStringLiteral("Change that box and try again.");
+        const QString again =
+            change == RefusedChange::Add
+                ? QCoreApplication::translate("StoreMessages", "Change that box and press \"File Information\" again.")
+                : QCoreApplication::translate("StoreMessages", "Change that box and try again.");
         return error.message + kParagraph + nothingChanged(change) + QLatin1Char(' ') + again;
     }
     QString text = headline(error.kind);
@@ -68,9 +75,13 @@ QString refusalText(const StoreError& error, RefusedChange change) {
 }
 
 QString unreadRecordText(RefusedChange change) {
-    const QString cannot = change == RefusedChange::Delete ? QStringLiteral("deleted") : QStringLiteral("saved");
-    return QStringLiteral("This window holds no record: the record could not be read when the window was opened, so "
-                          "it cannot be %1.")
+    const QString cannot = change == RefusedChange::Delete ? QCoreApplication::translate("StoreMessages", "deleted")
+                                                           : QCoreApplication::translate("StoreMessages", "saved");
+    return QCoreApplication::translate(
+               "StoreMessages",
+               "This window holds no record: the record could not be read when the window was opened, so "
+               "it cannot be %1.")
                .arg(cannot) +
-           kParagraph + nothingChanged(change) + QStringLiteral(" Choose \"Exit\" and select the record again.");
+           kParagraph + nothingChanged(change) +
+           QCoreApplication::translate("StoreMessages", " Choose \"Exit\" and select the record again.");
 }

@@ -3,6 +3,7 @@
 #include "platform/message_boxes.h"
 #include "store/store_result.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -12,7 +13,8 @@
 
 // A list that cannot be filled, or a record that cannot be read for the view or edit window.
 // Kept on purpose: this text answers every failure to list the records (docs/kept-behaviour.md).
-inline const QString LIST_FAILURE_TEXT = QStringLiteral("The Directory is empty.\r\n\r\nUse ADD NAME Option now");
+inline const QString LIST_FAILURE_TEXT =
+    QStringLiteral(QT_TRANSLATE_NOOP("StoreMessages", "The Directory is empty.\r\n\r\nUse ADD NAME Option now"));
 
 // The change the user asked for and did not get.
 enum class RefusedChange { Add, Save, Delete };
@@ -33,7 +35,8 @@ auto runAskingForPlainBook(MessageBoxes& messages, const Change& change) -> std:
     auto result = change(false);
     if (result.ok() || result.error().kind != StoreError::Kind::EmptiedProtectedBook)
         return result;
-    if (!messages.ask(result.error().message, QStringLiteral("Yes"), QStringLiteral("No")))
+    if (!messages.ask(result.error().message, QCoreApplication::translate("StoreMessages", "Yes"),
+                      QCoreApplication::translate("StoreMessages", "No")))
         return std::nullopt;
     return change(true);
 }

@@ -10,6 +10,7 @@
 #include "records/selection_state.h"
 #include "records/store_messages.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -22,7 +23,7 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     m_panel = new RecordFieldPanel(this, FieldPanelLayout::View);
     m_panel->setSecretClipboard(context.platform.clipboard);
 
-    titleLabel = new QLabel(QStringLiteral("Selected Name"), this);
+    titleLabel = new QLabel(QCoreApplication::translate("ViewWindow", "Selected Name"), this);
     titleLabel->setObjectName(QStringLiteral("Label2"));
     titleLabel->setFont(titleFont());
     placeTwips(titleLabel, 7560, 600, 2535, 375);
@@ -43,13 +44,14 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
     if (!selected.read)
-        context.platform.messages.info(LIST_FAILURE_TEXT);
+        context.platform.messages.info(
+            QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
 }
 
 ChildWindowTraits ViewWindow::traits() const {
     ChildWindowTraits t;
     // Kept on purpose: captioned as the select window (docs/kept-behaviour.md).
-    t.caption = QStringLiteral("Select");
+    t.caption = QCoreApplication::translate("ViewWindow", "Select");
     t.clientTwips = QRect(165, 555, 13290, 7395);
     t.maximized = true;
     t.controlBox = false;

@@ -2,6 +2,7 @@
 
 #include "platform/window_style.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,25 +14,29 @@
 EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("earlierBooksWindow"));
-    setWindowTitle(QStringLiteral("Earlier Books"));
+    setWindowTitle(QCoreApplication::translate("EarlierBooksWindow", "Earlier Books"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
 
-    introLabel = makeNote(
-        this, "introLabel",
-        QStringLiteral("Before every change the book as it was is kept: the last 10. Restoring one makes it the book "
-                       "again, protection included; the book as it is now is kept first, so a restore can be undone "
-                       "too. A protected earlier book saved under another master password shows its count once that "
-                       "password has opened it. Each row says what the change after it was."));
+    introLabel =
+        makeNote(this, "introLabel",
+                 QCoreApplication::translate(
+                     "EarlierBooksWindow",
+                     "Before every change the book as it was is kept: the last 10. Restoring one makes it the book "
+                     "again, protection included; the book as it is now is kept first, so a restore can be undone "
+                     "too. A protected earlier book saved under another master password shows its count once that "
+                     "password has opened it. Each row says what the change after it was."));
     layout->addWidget(introLabel);
 
-    listLabel = new QLabel(QStringLiteral("&Earlier books, the newest first:"), this);
+    listLabel =
+        new QLabel(QCoreApplication::translate("EarlierBooksWindow", "&Earlier books, the newest first:"), this);
     listLabel->setObjectName(QStringLiteral("listLabel"));
     bookList = new QTreeWidget(this);
     bookList->setObjectName(QStringLiteral("bookList"));
-    bookList->setAccessibleName(QStringLiteral("Earlier books"));
-    bookList->setHeaderLabels(
-        {QStringLiteral("Kept at"), QStringLiteral("Records"), QStringLiteral("Change after it")});
+    bookList->setAccessibleName(QCoreApplication::translate("EarlierBooksWindow", "Earlier books"));
+    bookList->setHeaderLabels({QCoreApplication::translate("EarlierBooksWindow", "Kept at"),
+                               QCoreApplication::translate("EarlierBooksWindow", "Records"),
+                               QCoreApplication::translate("EarlierBooksWindow", "Change after it")});
     bookList->setRootIsDecorated(false);
     bookList->setAllColumnsShowFocus(true);
     bookList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -43,12 +48,13 @@ EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
     layout->addWidget(bookList, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    restoreButton = buttons->addButton(QStringLiteral("&Restore..."), QDialogButtonBox::ActionRole);
+    restoreButton = buttons->addButton(QCoreApplication::translate("EarlierBooksWindow", "&Restore..."),
+                                       QDialogButtonBox::ActionRole);
     restoreButton->setObjectName(QStringLiteral("restoreButton"));
-    restoreButton->setAccessibleName(QStringLiteral("Restore"));
+    restoreButton->setAccessibleName(QCoreApplication::translate("EarlierBooksWindow", "Restore"));
     closeButton = buttons->addButton(QDialogButtonBox::Close);
     closeButton->setObjectName(QStringLiteral("closeButton"));
-    closeButton->setAccessibleName(QStringLiteral("Close"));
+    closeButton->setAccessibleName(QCoreApplication::translate("EarlierBooksWindow", "Close"));
     layout->addWidget(buttons);
     connect(restoreButton, &QPushButton::clicked, this, &EarlierBooksWindow::requestRestore);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -63,7 +69,8 @@ EarlierBooksWindow::EarlierBooksWindow(QWidget* parent)
 QString EarlierBooksWindow::countText(const EarlierBookRow& row) {
     if (row.recordCount)
         return QString::number(*row.recordCount);
-    return row.isProtected ? QStringLiteral("unknown (protected)") : QStringLiteral("unknown (unreadable)");
+    return row.isProtected ? QCoreApplication::translate("EarlierBooksWindow", "unknown (protected)")
+                           : QCoreApplication::translate("EarlierBooksWindow", "unknown (unreadable)");
 }
 
 void EarlierBooksWindow::setRows(const QList<EarlierBookRow>& rows) {
@@ -80,8 +87,9 @@ void EarlierBooksWindow::setRows(const QList<EarlierBookRow>& rows) {
     bookList->resizeColumnToContents(1);
     if (!rows.isEmpty())
         bookList->setCurrentItem(bookList->topLevelItem(0));
-    listLabel->setText(rows.isEmpty() ? QStringLiteral("No earlier book is kept yet.")
-                                      : QStringLiteral("&Earlier books, the newest first:"));
+    listLabel->setText(rows.isEmpty()
+                           ? QCoreApplication::translate("EarlierBooksWindow", "No earlier book is kept yet.")
+                           : QCoreApplication::translate("EarlierBooksWindow", "&Earlier books, the newest first:"));
     updateButtons();
 }
 

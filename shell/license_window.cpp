@@ -5,14 +5,17 @@
 #include "platform/window_style.h"
 #include "shell/agreement_file.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 QString acceptanceNotSavedText(const QString& reason) {
-    return QStringLiteral("Your acceptance of the License could not be saved.\r\n\r\n%1\r\n\r\nThe program opens this "
-                          "time; the License will be shown again at the next start.")
+    return QCoreApplication::translate(
+               "LicenseWindow",
+               "Your acceptance of the License could not be saved.\r\n\r\n%1\r\n\r\nThe program opens this "
+               "time; the License will be shown again at the next start.")
         .arg(reason);
 }
 
@@ -27,17 +30,18 @@ LicenseWindow::LicenseWindow(const QString& directory, const QString& termsDirec
     , m_termsDirectory(termsDirectory)
     , m_messages(messages) {
     setObjectName(QStringLiteral("frmAgree"));
-    setWindowTitle(QStringLiteral("License"));
+    setWindowTitle(QCoreApplication::translate("LicenseWindow", "License"));
     setGeometry(twipsRect(60, 450, 12840, 8490));
 
-    titleLabel = makeLabel(this, "Label1", QStringLiteral("Software License Agreement"));
+    titleLabel = makeLabel(this, "Label1", QCoreApplication::translate("LicenseWindow", "Software License Agreement"));
     titleLabel->setFont(windowFont(12, true));
     placeTwips(titleLabel, 4320, 480, 3855, 495);
     growToText(titleLabel);
 
-    instructionLabel = makeLabel(this, "Label2",
-                                 QString(40, QLatin1Char(' ')) +
-                                     QStringLiteral("You must read the License Agreement in order to continue."));
+    instructionLabel = makeLabel(
+        this, "Label2",
+        QString(40, QLatin1Char(' ')) +
+            QCoreApplication::translate("LicenseWindow", "You must read the License Agreement in order to continue."));
     instructionLabel->setFont(windowFont(9.75, true));
     setBackgroundColour(instructionLabel, titleTextColour());
     placeTwips(instructionLabel, 720, 960, 11895, 375);
@@ -55,18 +59,20 @@ LicenseWindow::LicenseWindow(const QString& directory, const QString& termsDirec
 
     // One group: both are children of this window and nothing else here is an option button.
     // Kept on purpose: the two blanks before "License." in both choices (docs/kept-behaviour.md).
-    acceptOption = new QRadioButton(QStringLiteral("I accept terms of the  License."), this);
+    acceptOption =
+        new QRadioButton(QCoreApplication::translate("LicenseWindow", "I accept terms of the  License."), this);
     acceptOption->setObjectName(QStringLiteral("Option1"));
     moveTwips(acceptOption, 5400, 6600);
-    declineOption = new QRadioButton(QStringLiteral("I do not accept terms of the  License."), this);
+    declineOption =
+        new QRadioButton(QCoreApplication::translate("LicenseWindow", "I do not accept terms of the  License."), this);
     declineOption->setObjectName(QStringLiteral("Option2"));
     moveTwips(declineOption, 5400, 6960);
 
-    nextButton = new QPushButton(QStringLiteral("Next >"), this);
+    nextButton = new QPushButton(QCoreApplication::translate("LicenseWindow", "Next >"), this);
     nextButton->setObjectName(QStringLiteral("Command1"));
     nextButton->setAutoDefault(true); // Enter presses the button that has the focus
     placeTwips(nextButton, 4560, 7440, 1815, 615);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton = new QPushButton(QCoreApplication::translate("LicenseWindow", "Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("Command2"));
     cancelButton->setAutoDefault(true);
     placeTwips(cancelButton, 6840, 7440, 1575, 615);

@@ -5,6 +5,7 @@
 #include "platform/secret_line_edit.h"
 #include "records/record_field_panel.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -24,13 +25,13 @@ const QString kNotRecoverable = QStringLiteral(
 QString title(MasterPasswordTask task) {
     switch (task) {
     case MasterPasswordTask::Unlock:
-        return QStringLiteral("Unlock");
+        return QCoreApplication::translate("MasterPasswordWindow", "Unlock");
     case MasterPasswordTask::Set:
-        return QStringLiteral("Set Master Password");
+        return QCoreApplication::translate("MasterPasswordWindow", "Set Master Password");
     case MasterPasswordTask::Change:
-        return QStringLiteral("Change Master Password");
+        return QCoreApplication::translate("MasterPasswordWindow", "Change Master Password");
     case MasterPasswordTask::Remove:
-        return QStringLiteral("Remove Master Password");
+        return QCoreApplication::translate("MasterPasswordWindow", "Remove Master Password");
     }
     return {};
 }
@@ -38,18 +39,28 @@ QString title(MasterPasswordTask task) {
 QString intro(MasterPasswordTask task, const QString& path) {
     switch (task) {
     case MasterPasswordTask::Unlock:
-        return QStringLiteral("The book \"%1\" is protected. Type its master password.").arg(path);
+        return QCoreApplication::translate("MasterPasswordWindow",
+                                           "The book \"%1\" is protected. Type its master password.")
+            .arg(path);
     case MasterPasswordTask::Set:
-        return QStringLiteral("Type the new master password of the book \"%1\" twice.\n\n").arg(path) +
+        return QCoreApplication::translate("MasterPasswordWindow",
+                                           "Type the new master password of the book \"%1\" twice.\n\n")
+                   .arg(path) +
                kNotRecoverable +
-               QStringLiteral("\n\nThe earlier books kept in the clear (Book, Earlier Books...) are deleted, so that "
-                              "no plain copy of the book is kept.");
+               QCoreApplication::translate(
+                   "MasterPasswordWindow",
+                   "\n\nThe earlier books kept in the clear (Book, Earlier Books...) are deleted, so that "
+                   "no plain copy of the book is kept.");
     case MasterPasswordTask::Change:
-        return QStringLiteral("Type the master password of the book \"%1\", then the new one twice.\n\n").arg(path) +
+        return QCoreApplication::translate("MasterPasswordWindow",
+                                           "Type the master password of the book \"%1\", then the new one twice.\n\n")
+                   .arg(path) +
                kNotRecoverable;
     case MasterPasswordTask::Remove:
-        return QStringLiteral("Type the master password of the book \"%1\". The book is then written plain: anyone "
-                              "who can read the file can read every login.")
+        return QCoreApplication::translate(
+                   "MasterPasswordWindow",
+                   "Type the master password of the book \"%1\". The book is then written plain: anyone "
+                   "who can read the file can read every login.")
             .arg(path);
     }
     return {};
@@ -84,11 +95,13 @@ MasterPasswordWindow::MasterPasswordWindow(MasterPasswordTask task, const QStrin
         return box;
     };
     if (asksCurrent)
-        currentBox = addRow("currentBox", task == MasterPasswordTask::Change ? QStringLiteral("C&urrent password:")
-                                                                             : QStringLiteral("Master &password:"));
+        currentBox =
+            addRow("currentBox", task == MasterPasswordTask::Change
+                                     ? QCoreApplication::translate("MasterPasswordWindow", "C&urrent password:")
+                                     : QCoreApplication::translate("MasterPasswordWindow", "Master &password:"));
     if (asksNew) {
-        newBox = addRow("newBox", QStringLiteral("&New password:"));
-        repeatBox = addRow("repeatBox", QStringLiteral("&Repeat it:"));
+        newBox = addRow("newBox", QCoreApplication::translate("MasterPasswordWindow", "&New password:"));
+        repeatBox = addRow("repeatBox", QCoreApplication::translate("MasterPasswordWindow", "&Repeat it:"));
         strengthLabel = new QLabel(this);
         strengthLabel->setObjectName(QStringLiteral("strengthLabel"));
         strengthLabel->setWordWrap(true);
@@ -96,7 +109,7 @@ MasterPasswordWindow::MasterPasswordWindow(MasterPasswordTask task, const QStrin
         connect(newBox, &QLineEdit::textChanged, this, &MasterPasswordWindow::showStrength);
         showStrength();
     }
-    capsLockLabel = new QLabel(QStringLiteral("Caps Lock is on."), this);
+    capsLockLabel = new QLabel(QCoreApplication::translate("MasterPasswordWindow", "Caps Lock is on."), this);
     capsLockLabel->setObjectName(QStringLiteral("capsLockLabel"));
     capsLockLabel->hide();
     layout->addWidget(capsLockLabel);
@@ -129,10 +142,13 @@ QLineEdit* MasterPasswordWindow::addPasswordBox(const char* name, const QString&
 
 void MasterPasswordWindow::showStrength() {
     const PasswordStrength strength = m_seams.strength.estimate(newBox->text());
-    QString text = QStringLiteral("Strength: %1 (%2 bits).").arg(strength.words).arg(qRound(strength.bits));
+    QString text = QCoreApplication::translate("MasterPasswordWindow", "Strength: %1 (%2 bits).")
+                       .arg(strength.words)
+                       .arg(qRound(strength.bits));
     if (strength.bits < ADVISED_MASTER_PASSWORD_BITS)
-        text += QStringLiteral(" A master password of at least %1 bits is advised.")
-                    .arg(qRound(ADVISED_MASTER_PASSWORD_BITS));
+        text +=
+            QCoreApplication::translate("MasterPasswordWindow", " A master password of at least %1 bits is advised.")
+                .arg(qRound(ADVISED_MASTER_PASSWORD_BITS));
     strengthLabel->setText(text);
 }
 
@@ -154,13 +170,15 @@ void MasterPasswordWindow::showEvent(QShowEvent* event) {
 void MasterPasswordWindow::accept() {
     for (QLineEdit* box : {currentBox, newBox, repeatBox}) {
         if (box && box->text().isEmpty()) {
-            m_messages.info(QStringLiteral("The master password may not be empty."));
+            m_messages.info(
+                QCoreApplication::translate("MasterPasswordWindow", "The master password may not be empty."));
             box->setFocus();
             return;
         }
     }
     if (newBox && newBox->text() != repeatBox->text()) {
-        m_messages.info(QStringLiteral("The two new passwords differ: type the same password in both boxes."));
+        m_messages.info(QCoreApplication::translate(
+            "MasterPasswordWindow", "The two new passwords differ: type the same password in both boxes."));
         wipeLineEdit(*repeatBox);
         repeatBox->setFocus();
         return;

@@ -2,6 +2,7 @@
 
 #include "store/store_errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -54,8 +55,9 @@ QString shown(const QByteArray& nativePath) {
 }
 
 StoreError ioError(const QString& what, const QByteArray& path, int errorNumber) {
-    return storeError(StoreError::Kind::IoFailure,
-                      QStringLiteral("%1 \"%2\": %3.").arg(what, shown(path), systemErrorText(errorNumber)));
+    return storeError(
+        StoreError::Kind::IoFailure,
+        QCoreApplication::translate("Store", "%1 \"%2\": %3.").arg(what, shown(path), systemErrorText(errorNumber)));
 }
 
 bool noAclHere(int errorNumber) {
@@ -115,22 +117,23 @@ StoreStatus replaceFileAtomically(const ReplaceTarget& target, const std::vector
         fd = ::mkostemp(copy.data(), O_CLOEXEC);
         if (fd < 0)
             return storeError(StoreError::Kind::IoFailure,
-                              QStringLiteral("Could not create a new file beside \"%1\": %2.")
+                              QCoreApplication::translate("Store", "Could not create a new file beside \"%1\": %2.")
                                   .arg(shown(target.file), systemErrorText(errno)));
     } else {
         // A copy left by a killed run (or a link placed at its name) goes first; anything else there is reported.
         struct stat st {};
         if (::lstat(copy.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(copy.constData()) != 0)
-            return ioError(QStringLiteral("Could not remove the old copy"), copy, errno);
+            return ioError(QCoreApplication::translate("Store", "Could not remove the old copy"), copy, errno);
         // O_EXCL and O_NOFOLLOW: nothing placed at the copy's name is followed or inherited.
         fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST || errno == EISDIR)
                 return storeError(StoreError::Kind::IoFailure,
-                                  QStringLiteral("Could not create \"%1\" to replace \"%2\": something else of that "
-                                                 "name (a directory or a link) is in its way.")
+                                  QCoreApplication::translate(
+                                      "Store", "Could not create \"%1\" to replace \"%2\": something else of that "
+                                               "name (a directory or a link) is in its way.")
                                       .arg(shown(copy), shown(target.file)));
-            return ioError(QStringLiteral("Could not create"), copy, errno);
+            return ioError(QCoreApplication::translate("Store", "Could not create"), copy, errno);
         }
     }
     const auto fail = [&](const QString& what) -> StoreStatus {
@@ -140,22 +143,23 @@ StoreStatus replaceFileAtomically(const ReplaceTarget& target, const std::vector
         return ioError(what, copy, err);
     };
     if (!writeAll(fd, pieces))
-        return fail(QStringLiteral("Could not write"));
+        return fail(QCoreApplication::translate("Store", "Could not write"));
     if (!keepAttributes(fd, previous))
-        return fail(QStringLiteral("Could not set the permissions of"));
+        return fail(QCoreApplication::translate("Store", "Could not set the permissions of"));
     // fsync, not fdatasync: the owner, mode and list just set must reach the disk with the data.
     if (::fsync(fd) != 0)
-        return fail(QStringLiteral("Could not flush"));
+        return fail(QCoreApplication::translate("Store", "Could not flush"));
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(copy.constData());
-        return ioError(QStringLiteral("Could not close"), copy, err);
+        return ioError(QCoreApplication::translate("Store", "Could not close"), copy, err);
     }
     if (::rename(copy.constData(), target.file.constData()) != 0) {
         const int err = errno;
         ::unlink(copy.constData());
-        return storeError(StoreError::Kind::IoFailure, QStringLiteral("Could not replace \"%1\" by \"%2\": %3.")
-                                                           .arg(shown(target.file), shown(copy), systemErrorText(err)));
+        return storeError(StoreError::Kind::IoFailure,
+                          QCoreApplication::translate("Store", "Could not replace \"%1\" by \"%2\": %3.")
+                              .arg(shown(target.file), shown(copy), systemErrorText(err)));
     }
     // The change has taken effect. The rename reaches the disk for sure only with the directory; should flushing
     // it fail, the file is replaced all the same, and saying otherwise would invite the change to be made twice.

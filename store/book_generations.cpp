@@ -6,6 +6,7 @@
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -63,8 +64,9 @@ QString shown(const QByteArray& path) {
 
 StoreError notKept(const QByteArray& folder, const QString& why) {
     return storeError(StoreError::Kind::IoFailure,
-                      QStringLiteral("Could not keep the book as it was in the folder \"%1\": %2 The book was not "
-                                     "changed.")
+                      QCoreApplication::translate(
+                          "Store", "Could not keep the book as it was in the folder \"%1\": %2 The book was not "
+                                   "changed.")
                           .arg(shown(folder), why));
 }
 
@@ -122,7 +124,9 @@ StoreResult<QByteArray> keepGeneration(const QByteArray& bookFile, int bookFd, c
             return notKept(folder, copied.error().message);
         return path;
     }
-    return notKept(folder, QStringLiteral("%1 earlier books already bear the time of this change.").arg(kMostClashes));
+    return notKept(folder,
+                   QCoreApplication::translate("Store", "%1 earlier books already bear the time of this change.")
+                       .arg(kMostClashes));
 }
 
 // Removes the oldest earlier books beyond the number kept, never the one just kept.

@@ -1,5 +1,7 @@
 #include "store/book_protection.h"
 
+#include <QCoreApplication>
+
 #include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/change_note.h"
@@ -39,8 +41,9 @@ private:
 };
 
 StoreError notProtected(const QString& path) {
-    return storeError(StoreError::Kind::WrongBookKind,
-                      QStringLiteral("The book \"%1\" is not protected by a master password.").arg(path));
+    return storeError(
+        StoreError::Kind::WrongBookKind,
+        QCoreApplication::translate("Store", "The book \"%1\" is not protected by a master password.").arg(path));
 }
 
 // The memory of one master-password rewrite: wiped by the rewrite, and given back afterwards, since these rewrites
@@ -153,7 +156,8 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
     // Refused before the current one costs a derivation.
     if (replacement.isEmpty()) {
         wipeText(current);
-        return storeError(StoreError::Kind::EmptyPassword, QStringLiteral("The master password is empty."));
+        return storeError(StoreError::Kind::EmptyPassword,
+                          QCoreApplication::translate("Store", "The master password is empty."));
     }
     // Kept for the earlier books saved under the current password with a salt of their own; wiped below.
     QString old(current.constData(), current.size());

@@ -6,6 +6,8 @@
 #include "store/outside_text.h"
 #include "store/store_files.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
@@ -56,11 +58,11 @@ QString ChangeNote::text() const {
 }
 
 QString addedCountText(qint64 count) {
-    return QStringLiteral("%1 added").arg(count);
+    return QCoreApplication::translate("Store", "%n added", nullptr, int(count));
 }
 
 QString recordCountText(qint64 count) {
-    return count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(count);
+    return QCoreApplication::translate("Store", "%n record(s)", nullptr, int(count));
 }
 
 BookEntries changeNoteEntries(const ChangeNote& note) {

@@ -1,5 +1,7 @@
 #include "store/csv.h"
 
+#include <QCoreApplication>
+
 #include "store/file_reader.h"
 #include "store/text_codec.h"
 
@@ -105,11 +107,12 @@ public:
                 row.fields.append(std::move(field));
                 if (row.fields.size() > CSV_FIELDS_PER_ROW_MAX) {
                     table.rows.clear();
-                    table.error = CsvError{CsvError::Kind::TooManyFields, row.line,
-                                           QStringLiteral("Line %1 has more than %2 fields: expected the rows of an "
-                                                          "export, which have a few dozen fields at most.")
-                                               .arg(row.line)
-                                               .arg(CSV_FIELDS_PER_ROW_MAX)};
+                    table.error = CsvError{
+                        CsvError::Kind::TooManyFields, row.line,
+                        QCoreApplication::translate("Store", "Line %1 has more than %2 fields: expected the rows of an "
+                                                             "export, which have a few dozen fields at most.")
+                            .arg(row.line)
+                            .arg(CSV_FIELDS_PER_ROW_MAX)};
                     return table;
                 }
                 if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(',')) {
@@ -154,8 +157,9 @@ private:
             const qsizetype quote = m_text.indexOf(QLatin1Char('"'), m_pos);
             if (quote < 0) {
                 error = CsvError{CsvError::Kind::BadQuote, startLine,
-                                 QStringLiteral("Line %1: a field opened by a double quote (\") is never closed: "
-                                                "expected a closing double quote before the end of the file.")
+                                 QCoreApplication::translate(
+                                     "Store", "Line %1: a field opened by a double quote (\") is never closed: "
+                                              "expected a closing double quote before the end of the file.")
                                      .arg(startLine)};
                 return false;
             }
@@ -172,8 +176,9 @@ private:
         }
         if (m_pos < m_text.size() && m_text[m_pos] != QLatin1Char(',') && !atLineEnd()) {
             error = CsvError{CsvError::Kind::BadQuote, m_line,
-                             QStringLiteral("Line %1: a field in double quotes is followed by \"%2\": expected a "
-                                            "comma or the end of the line after its closing double quote.")
+                             QCoreApplication::translate(
+                                 "Store", "Line %1: a field in double quotes is followed by \"%2\": expected a "
+                                          "comma or the end of the line after its closing double quote.")
                                  .arg(m_line)
                                  .arg(shownCharacter(m_text[m_pos]))};
             return false;
@@ -199,25 +204,28 @@ private:
 CsvTable parseCsv(QByteArrayView bytes, CsvEncoding encoding) {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return failed(CsvError::Kind::Binary, 1,
-                      QStringLiteral("Line 1: the file is in UTF-16; expected UTF-8 or Windows-1252 text. Save it "
-                                     "as UTF-8 and import it again."));
+                      QCoreApplication::translate(
+                          "Store", "Line 1: the file is in UTF-16; expected UTF-8 or Windows-1252 text. Save it "
+                                   "as UTF-8 and import it again."));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     if (const qsizetype at = firstBinaryByte(bytes); at >= 0)
         return byteFault(CsvError::Kind::Binary, bytes, at,
-                         QStringLiteral("Line %1 holds the byte 0x%2, which no text file holds: expected "
-                                        "comma-separated text, not binary data."));
+                         QCoreApplication::translate("Store",
+                                                     "Line %1 holds the byte 0x%2, which no text file holds: expected "
+                                                     "comma-separated text, not binary data."));
     QString text;
     if (encoding == CsvEncoding::Utf8) {
         if (const qsizetype at = firstInvalidUtf8(bytes); at >= 0)
             return byteFault(CsvError::Kind::NotUtf8, bytes, at,
-                             QStringLiteral("Line %1 is not valid UTF-8 (byte 0x%2): expected UTF-8 text. The file "
-                                            "may be in Windows-1252."));
+                             QCoreApplication::translate(
+                                 "Store", "Line %1 is not valid UTF-8 (byte 0x%2): expected UTF-8 text. The file "
+                                          "may be in Windows-1252."));
         text = QString::fromUtf8(bytes);
     } else {
         if (!windows1252().valid)
             return failed(CsvError::Kind::Unreadable, 0,
-                          QStringLiteral("The character set Windows-1252 is not available."));
+                          QCoreApplication::translate("Store", "The character set Windows-1252 is not available."));
         text = decodeWindows1252(bytes);
     }
     return CsvParser(text).parse();

@@ -3,6 +3,7 @@
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -123,14 +124,17 @@ StoreStatus DataFileLock::acquire() {
     switch (m_lock->error()) {
     case QLockFile::LockFailedError:
         return storeError(StoreError::Kind::Locked,
-                          QStringLiteral("Another running copy of the program is changing \"%1\" (lock \"%2\").")
+                          QCoreApplication::translate(
+                              "Store", "Another running copy of the program is changing \"%1\" (lock \"%2\").")
                               .arg(m_dataFile, m_lockShown));
     case QLockFile::PermissionError:
         return storeError(
             StoreError::Kind::IoFailure,
-            QStringLiteral("Could not create the lock \"%1\": the directory cannot be written.").arg(m_lockShown));
+            QCoreApplication::translate("Store", "Could not create the lock \"%1\": the directory cannot be written.")
+                .arg(m_lockShown));
     default:
         return storeError(StoreError::Kind::IoFailure,
-                          QStringLiteral("Could not create the lock \"%1\" for \"%2\".").arg(m_lockShown, m_dataFile));
+                          QCoreApplication::translate("Store", "Could not create the lock \"%1\" for \"%2\".")
+                              .arg(m_lockShown, m_dataFile));
     }
 }

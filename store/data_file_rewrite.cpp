@@ -12,6 +12,7 @@
 #include "store/store_files.h"
 #include "store/text_codec.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -194,9 +195,10 @@ StoreResult<ReplaceTarget> resolveTarget(const QString& directory, const QString
         char buffer[PATH_MAX];
         const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer);
         if (hops == 40 || length <= 0 || length == static_cast<ssize_t>(sizeof buffer))
-            return storeError(StoreError::Kind::IoFailure,
-                              QStringLiteral("Could not follow the link \"%1\" to the login book.")
-                                  .arg(appFilePath(directory, DATA_FILE_NAME)));
+            return storeError(
+                StoreError::Kind::IoFailure,
+                QCoreApplication::translate("Store", "Could not follow the link \"%1\" to the login book.")
+                    .arg(appFilePath(directory, DATA_FILE_NAME)));
         const QByteArray target(buffer, static_cast<qsizetype>(length));
         path = target.startsWith('/') ? target : nativeDirectoryOf(path) + '/' + target;
         linked = true;
@@ -220,7 +222,7 @@ StoreResult<ReplaceTarget> lockTarget(const QString& directory, const QString& c
             return again;
         if (attempt == 3)
             return storeError(StoreError::Kind::IoFailure,
-                              QStringLiteral("The link \"%1\" to the login book keeps changing.")
+                              QCoreApplication::translate("Store", "The link \"%1\" to the login book keeps changing.")
                                   .arg(appFilePath(directory, DATA_FILE_NAME)));
         lock.reset();
         target = again;
@@ -230,12 +232,14 @@ StoreResult<ReplaceTarget> lockTarget(const QString& directory, const QString& c
 
 StoreError formatError(const FileLayout& layout, const QString& path) {
     if (layout.firstEmptyLine != 0)
-        return storeError(
-            StoreError::Kind::EmptyLine,
-            QStringLiteral("Line %1 of the data file \"%2\" is empty.").arg(layout.firstEmptyLine).arg(path));
+        return storeError(StoreError::Kind::EmptyLine,
+                          QCoreApplication::translate("Store", "Line %1 of the data file \"%2\" is empty.")
+                              .arg(layout.firstEmptyLine)
+                              .arg(path));
     return storeError(StoreError::Kind::DamagedFile,
-                      QStringLiteral("The data file \"%1\" holds %2 lines, which is not a whole number of records of "
-                                     "%3 lines.")
+                      QCoreApplication::translate(
+                          "Store", "The data file \"%1\" holds %2 lines, which is not a whole number of records of "
+                                   "%3 lines.")
                           .arg(path)
                           .arg(layout.lineCount)
                           .arg(FIELDS_PER_RECORD));
@@ -273,7 +277,7 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, Sto
         if (storable.ok() && refused == 0)
             appendEncodedRecord(record, to, out);
         if (!storable.ok()) {
-            const QString name = QStringLiteral("Record %1 (website \"%2\")")
+            const QString name = QCoreApplication::translate("Store", "Record %1 (website \"%2\")")
                                      .arg(i + 1)
                                      .arg(quotedWebsite(record[RecordField::Website]));
             if (refused == 0)
@@ -287,16 +291,20 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, Sto
     }
     if (refused == 1)
         return storeError(StoreError::Kind::NotStorable,
-                          QStringLiteral("%1 holds a character that a book without a master password cannot store (it "
-                                         "is kept in Windows-1252): %2")
+                          QCoreApplication::translate(
+                              "Store", "%1 holds a character that a book without a master password cannot store (it "
+                                       "is kept in Windows-1252): %2")
                               .arg(named.first(), firstRefusal));
     if (refused > 1) {
-        QString message = QStringLiteral("%1 records hold a character that a book without a master password cannot "
-                                         "store (it is kept in Windows-1252):\n")
-                              .arg(refused) +
-                          named.join(QLatin1Char('\n'));
+        QString message =
+            QCoreApplication::translate("Store",
+                                        "%n record(s) hold a character that a book without a master password cannot "
+                                        "store (it is kept in Windows-1252):\n",
+                                        nullptr, int(refused)) +
+            named.join(QLatin1Char('\n'));
         if (refused > mostNamed)
-            message += QStringLiteral("\nand %1 more records.").arg(refused - mostNamed);
+            message +=
+                QCoreApplication::translate("Store", "\nand %n more record(s).", nullptr, int(refused - mostNamed));
         return storeError(StoreError::Kind::NotStorable, message);
     }
     qsizetype begin = 0;
@@ -316,9 +324,10 @@ StoreStatus checkPlainStart(const std::vector<QByteArrayView>& pieces, const QSt
     if (!isProtectedBook(start))
         return {};
     return storeError(StoreError::Kind::DamagedFile,
-                      QStringLiteral("The book \"%1\" would hold a zero character, or the mark of a protected "
-                                     "book, in its first %2 bytes, and would then be taken for a damaged protected "
-                                     "book: it is not written.")
+                      QCoreApplication::translate(
+                          "Store", "The book \"%1\" would hold a zero character, or the mark of a protected "
+                                   "book, in its first %2 bytes, and would then be taken for a damaged protected "
+                                   "book: it is not written.")
                           .arg(path)
                           .arg(PROTECTED_DETECT_BYTES));
 }
@@ -326,11 +335,14 @@ StoreStatus checkPlainStart(const std::vector<QByteArrayView>& pieces, const QSt
 // The kinds of book a change of protection applies to.
 StoreStatus checkBookKind(BookChange change, bool isProtected, const QString& path) {
     if (change == BookChange::Protect && isProtected)
-        return storeError(StoreError::Kind::WrongBookKind,
-                          QStringLiteral("The book \"%1\" is protected by a master password already.").arg(path));
+        return storeError(
+            StoreError::Kind::WrongBookKind,
+            QCoreApplication::translate("Store", "The book \"%1\" is protected by a master password already.")
+                .arg(path));
     if ((change == BookChange::Reprotect || change == BookChange::Unprotect) && !isProtected)
-        return storeError(StoreError::Kind::WrongBookKind,
-                          QStringLiteral("The book \"%1\" is not protected by a master password.").arg(path));
+        return storeError(
+            StoreError::Kind::WrongBookKind,
+            QCoreApplication::translate("Store", "The book \"%1\" is not protected by a master password.").arg(path));
     return {};
 }
 
@@ -394,7 +406,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         if ((reader.status().st_mode & S_IWUSR) == 0)
             return storeError(
                 StoreError::Kind::ReadOnly,
-                QStringLiteral("The data file \"%1\" is read-only: its owner may not write it.").arg(path));
+                QCoreApplication::translate("Store", "The data file \"%1\" is read-only: its owner may not write it.")
+                    .arg(path));
         previous = fileAttributesOf(reader.descriptor(), reader.status());
         // Room beyond the book for what a change adds, so that a protected book can be sealed where it is read
         // (gatherInPlace); set aside before the book is read, as growing the buffer later would move its text.
@@ -509,9 +522,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         return {};
     // A book removed (by a sync, by another program) reads as a new empty book just as one cut to zero bytes does.
     if (!writesProtected && !rewrite.plainOverEmptiedBook && isEmptiedProtectedBook(target.value().file, bytes))
-        return storeError(
-            StoreError::Kind::EmptiedProtectedBook,
-            QStringLiteral("The book \"%1\" was protected, and is now empty. Write a new plain book?").arg(path));
+        return storeError(StoreError::Kind::EmptiedProtectedBook,
+                          QCoreApplication::translate(
+                              "Store", "The book \"%1\" was protected, and is now empty. Write a new plain book?")
+                              .arg(path));
     if (!writesProtected) {
         if (StoreStatus plain = checkPlainStart(memory.pieces, path); !plain.ok())
             return plain;
@@ -520,8 +534,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     if (writesProtected) {
         const BookKey* key = rewrite.bookChange == BookChange::None ? rewrite.key : rewrite.writeKey;
         if (!key || !key->isUnlocked())
-            return storeError(StoreError::Kind::BookLocked,
-                              QStringLiteral("There is no master password's key to protect \"%1\" with.").arg(path));
+            return storeError(
+                StoreError::Kind::BookLocked,
+                QCoreApplication::translate("Store", "There is no master password's key to protect \"%1\" with.")
+                    .arg(path));
         // The note, detail and all, goes inside the encryption, after the records.
         const WipedBytes entries{encodeBookEntries(changeNoteEntries(note()))};
         if (!entries.bytes.isEmpty()) {

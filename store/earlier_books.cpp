@@ -11,6 +11,7 @@
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -37,7 +38,8 @@ StoreResult<QByteArray> generationPath(const QString& directory, const QByteArra
     const QByteArray path = earlierBooksFolderOf(book.value()) + '/' + name;
     if (std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == name; }))
         return storeError(StoreError::Kind::MissingFile,
-                          QStringLiteral("There is no earlier book \"%1\" (any more).").arg(QFile::decodeName(path)));
+                          QCoreApplication::translate("Store", "There is no earlier book \"%1\" (any more).")
+                              .arg(QFile::decodeName(path)));
     return path;
 }
 
@@ -77,10 +79,11 @@ StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown) {
     FileLayout layout;
     parseLayout(text, layout, ParsePurpose::ForReading);
     if (!layout.wellFormed())
-        return storeError(StoreError::Kind::DamagedFile,
-                          QStringLiteral("The earlier book \"%1\" cannot be read as a book of eleven lines per "
-                                         "record.")
-                              .arg(shown));
+        return storeError(
+            StoreError::Kind::DamagedFile,
+            QCoreApplication::translate("Store", "The earlier book \"%1\" cannot be read as a book of eleven lines per "
+                                                 "record.")
+                .arg(shown));
     return static_cast<qint64>(layout.records.size());
 }
 
@@ -176,8 +179,10 @@ StoreResult<qint64> EarlierBooks::open(const QString& fileName, QString password
     const StoreResult<QByteArrayView> bytes = readGeneration(path.value(), buffer);
     if (bytes.ok() && !isProtectedBook(bytes.value())) {
         wipeText(password);
-        return storeError(StoreError::Kind::WrongBookKind,
-                          QStringLiteral("The earlier book \"%1\" is not protected by a master password.").arg(shown));
+        return storeError(
+            StoreError::Kind::WrongBookKind,
+            QCoreApplication::translate("Store", "The earlier book \"%1\" is not protected by a master password.")
+                .arg(shown));
     }
     if (!bytes.ok()) {
         wipeText(password);
@@ -232,8 +237,9 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
                 openWithFittingKey(generation, bytes.value(), {m_key.get(), opened}, shown, restoredKey);
             if (!text.ok() && text.error().kind == StoreError::Kind::BookLocked)
                 return storeError(StoreError::Kind::BookLocked,
-                                  QStringLiteral("The earlier book \"%1\" is protected by the master password it "
-                                                 "was saved with: open it with that password first.")
+                                  QCoreApplication::translate(
+                                      "Store", "The earlier book \"%1\" is protected by the master password it "
+                                               "was saved with: open it with that password first.")
                                       .arg(shown));
             if (!text.ok())
                 return text.error();
@@ -244,8 +250,9 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
         parseLayout(bytes.value(), layout, ParsePurpose::ForWriting);
         if (!layout.wellFormed())
             return storeError(StoreError::Kind::DamagedFile,
-                              QStringLiteral("The earlier book \"%1\" cannot be read as a book of eleven lines per "
-                                             "record, so it is not restored.")
+                              QCoreApplication::translate(
+                                  "Store", "The earlier book \"%1\" cannot be read as a book of eleven lines per "
+                                           "record, so it is not restored.")
                                   .arg(shown));
         noteCount(static_cast<qint64>(layout.records.size()));
         return bytes.value();
@@ -337,8 +344,9 @@ StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const
         ::unlink((path + CHANGE_NOTE_SUFFIX).constData());
         if (result.ok())
             result = storeError(written.error().kind,
-                                QStringLiteral("The earlier book \"%1\" could not be written under the new master "
-                                               "password, so it was removed: %2")
+                                QCoreApplication::translate(
+                                    "Store", "The earlier book \"%1\" could not be written under the new master "
+                                             "password, so it was removed: %2")
                                     .arg(shown, written.error().message));
     }
     wipeBytes(sealed.data(), sealed.size());

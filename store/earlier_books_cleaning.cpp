@@ -10,6 +10,7 @@
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -115,9 +116,9 @@ StoreResult<bool> checkEarlierBooksFolder(const QByteArray& folder) {
         if (err == ENOENT)
             return false;
         if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-            return refused(QStringLiteral("it is a symbolic link, which is never followed."));
+            return refused(QCoreApplication::translate("Store", "it is a symbolic link, which is never followed."));
         if (err == ENOTDIR)
-            return refused(QStringLiteral("something that is no folder is in its place."));
+            return refused(QCoreApplication::translate("Store", "something that is no folder is in its place."));
         return refused(systemErrorText(err) + QLatin1Char('.'));
     }
     struct stat st {};
@@ -125,15 +126,16 @@ StoreResult<bool> checkEarlierBooksFolder(const QByteArray& folder) {
     if (::fstat(fd, &st) != 0)
         why = refused(systemErrorText(errno) + QLatin1Char('.'));
     else if (st.st_uid != ::geteuid())
-        why = refused(QStringLiteral("it belongs to another user."));
+        why = refused(QCoreApplication::translate("Store", "it belongs to another user."));
     else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        why = refused(QStringLiteral("others than its owner may write in it."));
+        why = refused(QCoreApplication::translate("Store", "others than its owner may write in it."));
     // An earlier book, or anything else, that is a link would lead the listing, a restore or a rewrite elsewhere.
     for (const QByteArray& name : why.kind == StoreError::Kind::None ? entriesOf(fd) : QByteArrayList()) {
         struct stat entry {};
         if (::fstatat(fd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode)) {
-            why = refused(QStringLiteral("\"%1\" in it is a symbolic link, which is never followed.")
-                              .arg(QFile::decodeName(name)));
+            why = refused(
+                QCoreApplication::translate("Store", "\"%1\" in it is a symbolic link, which is never followed.")
+                    .arg(QFile::decodeName(name)));
             break;
         }
     }
@@ -144,8 +146,9 @@ StoreResult<bool> checkEarlierBooksFolder(const QByteArray& folder) {
 }
 
 StoreError earlierBooksFolderRefused(const QByteArray& folder, const StoreError& why) {
-    return storeError(why.kind, QStringLiteral("The folder of earlier books \"%1\" is not used: %2")
-                                    .arg(QFile::decodeName(folder), why.message));
+    return storeError(why.kind,
+                      QCoreApplication::translate("Store", "The folder of earlier books \"%1\" is not used: %2")
+                          .arg(QFile::decodeName(folder), why.message));
 }
 
 StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKey,

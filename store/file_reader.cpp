@@ -2,6 +2,7 @@
 
 #include "store/store_errors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 
@@ -15,8 +16,9 @@ namespace {
 constexpr qsizetype kPieceBytes = READ_PIECE_BYTES;
 
 StoreError readError(const QString& path, int errorNumber) {
-    return storeError(StoreError::Kind::IoFailure,
-                      QStringLiteral("Could not read \"%1\": %2.").arg(path, systemErrorText(errorNumber)));
+    return storeError(
+        StoreError::Kind::IoFailure,
+        QCoreApplication::translate("Store", "Could not read \"%1\": %2.").arg(path, systemErrorText(errorNumber)));
 }
 } // namespace
 
@@ -36,16 +38,19 @@ StoreStatus FileReader::open(const QByteArray& nativePath) {
     if (m_fd < 0) {
         const int err = errno;
         if (err == ENOENT)
-            return storeError(StoreError::Kind::MissingFile, QStringLiteral("\"%1\" does not exist.").arg(m_path));
-        return storeError(StoreError::Kind::IoFailure,
-                          QStringLiteral("Could not open \"%1\": %2.").arg(m_path, systemErrorText(err)));
+            return storeError(StoreError::Kind::MissingFile,
+                              QCoreApplication::translate("Store", "\"%1\" does not exist.").arg(m_path));
+        return storeError(
+            StoreError::Kind::IoFailure,
+            QCoreApplication::translate("Store", "Could not open \"%1\": %2.").arg(m_path, systemErrorText(err)));
     }
     if (::fstat(m_fd, &m_status) != 0)
         return readError(m_path, errno);
     if (!S_ISREG(m_status.st_mode))
         return storeError(StoreError::Kind::IoFailure,
-                          QStringLiteral("\"%1\" is not a regular file (it is a pipe, a device or a directory), so it "
-                                         "is not read.")
+                          QCoreApplication::translate(
+                              "Store", "\"%1\" is not a regular file (it is a pipe, a device or a directory), so it "
+                                       "is not read.")
                               .arg(m_path));
     if (m_status.st_size > m_maxBytes)
         return tooLarge(m_status.st_size);
@@ -55,8 +60,9 @@ StoreStatus FileReader::open(const QByteArray& nativePath) {
 StoreError FileReader::tooLarge(qint64 size) const {
     const QLocale c = QLocale::c();
     return storeError(StoreError::Kind::IoFailure,
-                      QStringLiteral("\"%1\" is %2 bytes (%3) long, more than any file of its kind can be (at most "
-                                     "%4), so it is not read.")
+                      QCoreApplication::translate(
+                          "Store", "\"%1\" is %2 bytes (%3) long, more than any file of its kind can be (at most "
+                                   "%4), so it is not read.")
                           .arg(m_path)
                           .arg(size)
                           .arg(c.formattedDataSize(size, 1, QLocale::DataSizeIecFormat),

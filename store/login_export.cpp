@@ -9,6 +9,7 @@
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,7 +22,7 @@ QString exportLayoutName(ExportLayout layout) {
     case ExportLayout::Own:
         break;
     }
-    return QStringLiteral("This program's own layout (all eleven fields)");
+    return QCoreApplication::translate("Store", "This program's own layout (all eleven fields)");
 }
 
 QString spreadsheetSafe(const QString& field) {
@@ -62,7 +63,8 @@ StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path, c
     if (!chosen.isEmpty() && chosen == QFileInfo(QFile::decodeName(bookFile.value())).canonicalFilePath())
         return storeError(
             StoreError::Kind::IoFailure,
-            QStringLiteral("\"%1\" is the login book itself; the export needs a file of its own.").arg(path));
+            QCoreApplication::translate("Store", "\"%1\" is the login book itself; the export needs a file of its own.")
+                .arg(path));
     const StoreResult<QList<Record>> records = readAllRecords(book);
     if (!records.ok())
         return records.error();

@@ -5,6 +5,7 @@
 #include "store/record_file.h"
 #include "store/text_codec.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QUrl>
 
@@ -95,7 +96,7 @@ std::optional<ColumnMap> recognise(const QStringList& header) {
     ColumnMap map;
     map.fieldColumn.fill(-1);
     if (sameColumns(header, ownExportColumns())) {
-        map.layout = QStringLiteral("this program's own export");
+        map.layout = QCoreApplication::translate("Store", "this program's own export");
         for (int k = 0; k < FIELDS_PER_RECORD; ++k)
             map.fieldColumn[static_cast<std::size_t>(k)] = k;
         map.own = true;
@@ -139,11 +140,13 @@ CsvError unknownHeader(const QList<CsvRow>& rows) {
     for (const Layout& layout : kLayouts)
         known.append(QString::fromLatin1(layout.header));
     const QString expected =
-        QStringLiteral("expected the header line of a known export, one of:\n") + known.join(QLatin1Char('\n'));
+        QCoreApplication::translate("Store", "expected the header line of a known export, one of:\n") +
+        known.join(QLatin1Char('\n'));
     if (rows.isEmpty())
-        return CsvError{CsvError::Kind::UnknownHeader, 1, QStringLiteral("Line 1: the file is empty; ") + expected};
+        return CsvError{CsvError::Kind::UnknownHeader, 1,
+                        QCoreApplication::translate("Store", "Line 1: the file is empty; ") + expected};
     return CsvError{CsvError::Kind::UnknownHeader, rows.first().line,
-                    QStringLiteral("Line %1: the header \"%2\" is not one this program knows; ")
+                    QCoreApplication::translate("Store", "Line %1: the header \"%2\" is not one this program knows; ")
                             .arg(rows.first().line)
                             .arg(quotedHeader(rows.first().fields)) +
                         expected};
@@ -248,33 +251,35 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
     for (qsizetype r = 1; r < table.rows.size(); ++r) {
         const CsvRow& row = table.rows.at(r);
         const auto skip = [&](ImportSkip reason, const QString& why) {
-            plan.skipped.append(SkippedRow{row.line, reason, QStringLiteral("Line %1: %2").arg(row.line).arg(why)});
+            plan.skipped.append(SkippedRow{row.line, reason,
+                                           QCoreApplication::translate("Store", "Line %1: %2").arg(row.line).arg(why)});
         };
         if (row.fields.size() == 1 && row.fields.first().isEmpty()) {
-            skip(ImportSkip::Empty, QStringLiteral("an empty row."));
+            skip(ImportSkip::Empty, QCoreApplication::translate("Store", "an empty row."));
             continue;
         }
         if (row.fields.size() != columns) {
-            skip(ImportSkip::FieldCount,
-                 QStringLiteral("%1 fields, where the header has %2.").arg(row.fields.size()).arg(columns));
+            skip(ImportSkip::FieldCount, QCoreApplication::translate("Store", "%1 fields, where the header has %2.")
+                                             .arg(row.fields.size())
+                                             .arg(columns));
             continue;
         }
         if (map->typeRule == TypeRule::TypeColumn && map->typeColumn >= 0) {
             const QString type = row.fields.at(map->typeColumn).trimmed();
             if (type.compare(QLatin1String("login"), Qt::CaseInsensitive) != 0) {
-                skip(ImportSkip::NotLogin,
-                     QStringLiteral("a row of type \"%1\", not a login.").arg(quoteOutsideText(type)));
+                skip(ImportSkip::NotLogin, QCoreApplication::translate("Store", "a row of type \"%1\", not a login.")
+                                               .arg(quoteOutsideText(type)));
                 continue;
             }
         }
         const int urlColumn = map->fieldColumn[static_cast<std::size_t>(RecordField::WebLocation)];
         if (map->typeRule == TypeRule::NoteUrl && row.fields.at(urlColumn).trimmed() == QLatin1String("http://sn")) {
-            skip(ImportSkip::NotLogin, QStringLiteral("a note, not a login."));
+            skip(ImportSkip::NotLogin, QCoreApplication::translate("Store", "a note, not a login."));
             continue;
         }
         // Every field of the own layout is a record's field; of another, only the columns that carry a login.
         if (!map->own && allEmpty(row.fields)) {
-            skip(ImportSkip::Empty, QStringLiteral("an empty row."));
+            skip(ImportSkip::Empty, QCoreApplication::translate("Store", "an empty row."));
             continue;
         }
 
@@ -289,17 +294,20 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
             record[RecordField::Website] = hostOf(record[RecordField::WebLocation]);
         if (!map->own && std::all_of(record.fields.cbegin(), record.fields.cend(),
                                      [](const QString& f) { return f.trimmed().isEmpty(); })) {
-            skip(ImportSkip::Empty, QStringLiteral("no website, web location, user name, password or notes."));
+            skip(ImportSkip::Empty,
+                 QCoreApplication::translate("Store", "no website, web location, user name, password or notes."));
             continue;
         }
 
         const QString key = loginKey(record, map->own);
         if (const auto first = seen.constFind(key); first != seen.cend()) {
-            const QString what = map->own ? QStringLiteral("the same record")
-                                          : QStringLiteral("the same website, user name and password");
-            skip(ImportSkip::Duplicate, first.value() == 0
-                                            ? QStringLiteral("%1 as a record already in the book.").arg(what)
-                                            : QStringLiteral("%1 as line %2.").arg(what).arg(first.value()));
+            const QString what = map->own
+                                     ? QCoreApplication::translate("Store", "the same record")
+                                     : QCoreApplication::translate("Store", "the same website, user name and password");
+            skip(ImportSkip::Duplicate,
+                 first.value() == 0
+                     ? QCoreApplication::translate("Store", "%1 as a record already in the book.").arg(what)
+                     : QCoreApplication::translate("Store", "%1 as line %2.").arg(what).arg(first.value()));
             continue;
         }
         seen.insert(key, row.line);
@@ -312,8 +320,9 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
                     continue;
                 refused = true;
                 skip(ImportSkip::NotStorable,
-                     QStringLiteral("the %1 holds \"%2\", a character a plain book cannot store; protecting the book "
-                                    "first would keep this row.")
+                     QCoreApplication::translate(
+                         "Store", "the %1 holds \"%2\", a character a plain book cannot store; protecting the book "
+                                  "first would keep this row.")
                          .arg(QString::fromLatin1(kOwnColumns[static_cast<std::size_t>(k)]), c));
             }
             if (refused)

@@ -3,6 +3,7 @@
 #include "store/book_key.h"
 #include "store/store_errors.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QtEndian>
 
@@ -107,8 +108,9 @@ private:
 };
 
 StoreError noGuardedMemory() {
-    return storeError(StoreError::Kind::IoFailure,
-                      QStringLiteral("There is no protected memory for the master password's key."));
+    return storeError(
+        StoreError::Kind::IoFailure,
+        QCoreApplication::translate("Store", "There is no protected memory for the master password's key."));
 }
 
 // Argon2id over the password: the cipher key, then the key of the key check.
@@ -117,10 +119,11 @@ StoreStatus derive(PasswordBytes& password, const unsigned char* salt, KdfCost c
         return noGuardedMemory();
     if (::crypto_pwhash(out.data(), kDerivedBytes, password.data(), password.size(), salt, cost.passes,
                         static_cast<std::size_t>(cost.memoryBytes), crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return storeError(StoreError::Kind::IoFailure,
-                          QStringLiteral("There is not enough memory to derive the key of the master password "
-                                         "(%1 are needed).")
-                              .arg(sizeText(cost.memoryBytes)));
+        return storeError(
+            StoreError::Kind::IoFailure,
+            QCoreApplication::translate("Store", "There is not enough memory to derive the key of the master password "
+                                                 "(%1 are needed).")
+                .arg(sizeText(cost.memoryBytes)));
     return {};
 }
 
@@ -266,13 +269,15 @@ KdfCost calibratedCost() {
 StoreResult<ProtectedHeader> readProtectedHeader(QByteArrayView book, const QString& path) {
     if (book.size() < qsizetype(sizeof kMagic) ? std::memcmp(book.data(), kMagic, book.size()) != 0
                                                : std::memcmp(book.data(), kMagic, sizeof kMagic) != 0)
-        return damaged(QStringLiteral("\"%1\" begins as a protected book does, but is none (it is damaged, or "
-                                      "another kind of file).")
+        return damaged(QCoreApplication::translate(
+                           "Store", "\"%1\" begins as a protected book does, but is none (it is damaged, or "
+                                    "another kind of file).")
                            .arg(path));
     const qsizetype least = PROTECTED_HEADER_BYTES + PROTECTED_TAG_BYTES;
     if (book.size() < least)
-        return damaged(QStringLiteral("The protected book \"%1\" is cut short: it holds %2 bytes, fewer than the "
-                                      "%3 of its header and seal.")
+        return damaged(QCoreApplication::translate(
+                           "Store", "The protected book \"%1\" is cut short: it holds %2 bytes, fewer than the "
+                                    "%3 of its header and seal.")
                            .arg(path)
                            .arg(book.size())
                            .arg(least));
@@ -280,25 +285,28 @@ StoreResult<ProtectedHeader> readProtectedHeader(QByteArrayView book, const QStr
     header.bytes = book.first(PROTECTED_HEADER_BYTES);
     header.version = qFromLittleEndian<quint16>(book.data() + kVersionAt);
     if (header.version < PROTECTED_FORMAT_OLDEST_VERSION || header.version > PROTECTED_FORMAT_VERSION)
-        return damaged(QStringLiteral("The protected book \"%1\" is in format version %2, which this program does "
-                                      "not know (versions %3 to %4): it was written by a newer program, or it is "
-                                      "damaged.")
+        return damaged(QCoreApplication::translate(
+                           "Store", "The protected book \"%1\" is in format version %2, which this program does "
+                                    "not know (versions %3 to %4): it was written by a newer program, or it is "
+                                    "damaged.")
                            .arg(path)
                            .arg(header.version)
                            .arg(PROTECTED_FORMAT_OLDEST_VERSION)
                            .arg(PROTECTED_FORMAT_VERSION));
     if (static_cast<quint8>(book[kKdfAt]) != kKdfArgon2id ||
         static_cast<quint8>(book[kCipherAt]) != kCipherXChaCha20Poly1305)
-        return damaged(QStringLiteral("The protected book \"%1\" names a key derivation or a cipher this program "
-                                      "does not know (it is damaged).")
+        return damaged(QCoreApplication::translate(
+                           "Store", "The protected book \"%1\" names a key derivation or a cipher this program "
+                                    "does not know (it is damaged).")
                            .arg(path));
     header.cost.passes = qFromLittleEndian<quint32>(book.data() + kPassesAt);
     header.cost.memoryBytes = qFromLittleEndian<quint64>(book.data() + kMemoryAt);
     if (!costWithinBounds(header.cost))
-        return damaged(QStringLiteral("The protected book \"%1\" asks for a key derivation of %2 passes over %3 "
-                                      "bytes of memory, beyond what any book of this program asks for (at most %4 "
-                                      "passes, %5, and %6 passes over %7 at once): it is damaged, and is not "
-                                      "opened.")
+        return damaged(QCoreApplication::translate(
+                           "Store", "The protected book \"%1\" asks for a key derivation of %2 passes over %3 "
+                                    "bytes of memory, beyond what any book of this program asks for (at most %4 "
+                                    "passes, %5, and %6 passes over %7 at once): it is damaged, and is not "
+                                    "opened.")
                            .arg(path)
                            .arg(header.cost.passes)
                            .arg(header.cost.memoryBytes)
@@ -309,16 +317,17 @@ StoreResult<ProtectedHeader> readProtectedHeader(QByteArrayView book, const QStr
     unsigned char sum[crypto_generichash_BYTES];
     checksum(bytesOf(book), sum);
     if (::sodium_memcmp(sum, bytesOf(book, kChecksumAt), sizeof sum) != 0)
-        return damaged(
-            QStringLiteral("The header of the protected book \"%1\" is damaged: its checksum does not match.")
-                .arg(path));
+        return damaged(QCoreApplication::translate(
+                           "Store", "The header of the protected book \"%1\" is damaged: its checksum does not match.")
+                           .arg(path));
     return header;
 }
 
 StoreStatus deriveBookKey(QString password, QByteArrayView book, const QString& path, BookKey& key) {
     PasswordBytes secret(password);
     if (secret.size() == 0)
-        return storeError(StoreError::Kind::EmptyPassword, QStringLiteral("The master password is empty."));
+        return storeError(StoreError::Kind::EmptyPassword,
+                          QCoreApplication::translate("Store", "The master password is empty."));
     const StoreResult<ProtectedHeader> header = readProtectedHeader(book, path);
     if (!header.ok())
         return header.error();
@@ -328,7 +337,8 @@ StoreStatus deriveBookKey(QString password, QByteArrayView book, const QString& 
     unsigned char check[crypto_generichash_BYTES];
     keyCheck(bytesOf(book), derived.data(), check);
     if (::sodium_memcmp(check, bytesOf(book, kKeyCheckAt), sizeof check) != 0)
-        return storeError(StoreError::Kind::WrongPassword, QStringLiteral("The master password is wrong."));
+        return storeError(StoreError::Kind::WrongPassword,
+                          QCoreApplication::translate("Store", "The master password is wrong."));
     if (!key.set(derived.data(), writtenStart(book, derived.data())))
         return noGuardedMemory();
     return {};
@@ -337,11 +347,13 @@ StoreStatus deriveBookKey(QString password, QByteArrayView book, const QString& 
 StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& key) {
     PasswordBytes secret(password);
     if (secret.size() == 0)
-        return storeError(StoreError::Kind::EmptyPassword, QStringLiteral("The master password is empty."));
+        return storeError(StoreError::Kind::EmptyPassword,
+                          QCoreApplication::translate("Store", "The master password is empty."));
     if (!sodiumReady())
         return noGuardedMemory();
     if (cost && !costWithinBounds(*cost))
-        return storeError(StoreError::Kind::IoFailure, QStringLiteral("The key derivation's cost is out of bounds."));
+        return storeError(StoreError::Kind::IoFailure,
+                          QCoreApplication::translate("Store", "The key derivation's cost is out of bounds."));
     QByteArray start(kNonceAt, '\0');
     std::memcpy(start.data(), kMagic, sizeof kMagic);
     qToLittleEndian<quint16>(PROTECTED_FORMAT_VERSION, start.data() + kVersionAt);
@@ -397,12 +409,14 @@ StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size,
     if (!key || !key->isUnlocked())
         return storeError(
             StoreError::Kind::BookLocked,
-            QStringLiteral("The book \"%1\" is protected by a master password and is locked: unlock it first.")
+            QCoreApplication::translate(
+                "Store", "The book \"%1\" is protected by a master password and is locked: unlock it first.")
                 .arg(path));
     if (!keyFitsBook(*key, book))
         return storeError(StoreError::Kind::BookLocked,
-                          QStringLiteral("The book \"%1\" was protected anew (another master password, or another "
-                                         "book put in its place) since it was unlocked: unlock it again.")
+                          QCoreApplication::translate(
+                              "Store", "The book \"%1\" was protected anew (another master password, or another "
+                                       "book put in its place) since it was unlocked: unlock it again.")
                               .arg(path));
     const qsizetype textSize = size - PROTECTED_HEADER_BYTES - PROTECTED_TAG_BYTES;
     unsigned char* text = bytesOf(bytes, PROTECTED_HEADER_BYTES);
@@ -411,8 +425,9 @@ StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size,
     if (::crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
             text, nullptr, text, static_cast<unsigned long long>(textSize), bytesOf(book, size - PROTECTED_TAG_BYTES),
             bytesOf(book), PROTECTED_HEADER_BYTES, bytesOf(book, kNonceAt), use.bytes()) != 0)
-        return damaged(QStringLiteral("The protected book \"%1\" is damaged: its contents are not what was written "
-                                      "with its master password (a byte changed, missing or added).")
+        return damaged(QCoreApplication::translate(
+                           "Store", "The protected book \"%1\" is damaged: its contents are not what was written "
+                                    "with its master password (a byte changed, missing or added).")
                            .arg(path));
     const QByteArrayView whole(bytes.constData() + PROTECTED_HEADER_BYTES, textSize);
     const qsizetype records = header.value().version >= 2 ? sectionStart(whole) : whole.size();

@@ -1,12 +1,23 @@
 #include "store/record.h"
 
+#include <QCoreApplication>
+
 namespace {
 const std::array<const char*, FIELDS_PER_RECORD> kLabels = {
-    "Website",           "Web Location (URL)", "User Name",        "Password", "Security Ques.1", "Answer 1",
-    "Security Ques,  2", "Answer 2",           "Security Ques. 3", "Answer 3", "Item 1",
+    QT_TRANSLATE_NOOP("Store", "Website"),
+    QT_TRANSLATE_NOOP("Store", "Web Location (URL)"),
+    QT_TRANSLATE_NOOP("Store", "User Name"),
+    QT_TRANSLATE_NOOP("Store", "Password"),
+    QT_TRANSLATE_NOOP("Store", "Security Ques.1"),
+    QT_TRANSLATE_NOOP("Store", "Answer 1"),
+    QT_TRANSLATE_NOOP("Store", "Security Ques,  2"),
+    QT_TRANSLATE_NOOP("Store", "Answer 2"),
+    QT_TRANSLATE_NOOP("Store", "Security Ques. 3"),
+    QT_TRANSLATE_NOOP("Store", "Answer 3"),
+    QT_TRANSLATE_NOOP("Store", "Item 1"),
 };
 } // namespace
 
 QString fieldLabel(int position) {
-    return QString::fromLatin1(kLabels.at(static_cast<std::size_t>(position)));
+    return QCoreApplication::translate("Store", kLabels.at(static_cast<std::size_t>(position)));
 }

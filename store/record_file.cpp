@@ -1,5 +1,7 @@
 #include "store/record_file.h"
 
+#include <QCoreApplication>
+
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
 #include "store/file_layout.h"
@@ -151,13 +153,16 @@ private:
 };
 
 StoreError emptyLine(qint64 line, const QString& path) {
-    return storeError(StoreError::Kind::EmptyLine,
-                      QStringLiteral("Line %1 of the data file \"%2\" is empty.").arg(line).arg(path));
+    return storeError(
+        StoreError::Kind::EmptyLine,
+        QCoreApplication::translate("Store", "Line %1 of the data file \"%2\" is empty.").arg(line).arg(path));
 }
 
 StoreError endsInside(qint64 record, const QString& path) {
     return storeError(StoreError::Kind::ReadPastEnd,
-                      QStringLiteral("The data file \"%1\" ends before the end of record %2.").arg(path).arg(record));
+                      QCoreApplication::translate("Store", "The data file \"%1\" ends before the end of record %2.")
+                          .arg(path)
+                          .arg(record));
 }
 
 // Adds the records at the end of the file, then sorts or not. Each is checked and encoded in the character set of
@@ -253,7 +258,7 @@ StoreStatus RecordFile::readRecords(const RecordVisitor& visit, qsizetype longes
             return emptyLine(before * FIELDS_PER_RECORD + pieces.layout.firstEmptyLine, dataFilePath());
         if (pieces.atEnd() && pieces.layout.lineCount % FIELDS_PER_RECORD != 0)
             return storeError(StoreError::Kind::ReadPastEnd,
-                              QStringLiteral("The data file \"%1\" ends inside record %2.")
+                              QCoreApplication::translate("Store", "The data file \"%1\" ends inside record %2.")
                                   .arg(dataFilePath())
                                   .arg(before + readable + 1));
     }
@@ -262,9 +267,10 @@ StoreStatus RecordFile::readRecords(const RecordVisitor& visit, qsizetype longes
 
 StoreResult<Record> RecordFile::readRecord(int n) const {
     if (n < 1)
-        return storeError(
-            StoreError::Kind::BadRecordNumber,
-            QStringLiteral("There is no record %1 in \"%2\": records count from 1.").arg(n).arg(dataFilePath()));
+        return storeError(StoreError::Kind::BadRecordNumber,
+                          QCoreApplication::translate("Store", "There is no record %1 in \"%2\": records count from 1.")
+                              .arg(n)
+                              .arg(dataFilePath()));
     const MemoryLease memory(m_memory);
     RecordPieces pieces(*memory, m_key.get());
     if (StoreStatus opened = pieces.open(dataFilePath()); !opened.ok())

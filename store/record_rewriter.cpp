@@ -1,5 +1,7 @@
 #include "store/record_rewriter.h"
 
+#include <QCoreApplication>
+
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
 #include "store/store_errors.h"
@@ -30,14 +32,18 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key
         }
         const auto count = static_cast<qsizetype>(records.size());
         if (n < 1 || n > count)
-            return storeError(
-                StoreError::Kind::BadRecordNumber,
-                QStringLiteral("There is no record %1 in \"%2\", which holds %3 records.").arg(n).arg(path).arg(count));
+            return storeError(StoreError::Kind::BadRecordNumber,
+                              QCoreApplication::translate("Store",
+                                                          "There is no record %1 in \"%2\", which holds %n record(s).",
+                                                          nullptr, int(count))
+                                  .arg(n)
+                                  .arg(path));
         const auto target = records.begin() + (n - 1);
         if (decodeFields(target->block, text) != asRead)
             return storeError(StoreError::Kind::RecordChanged,
-                              QStringLiteral("Record %1 of \"%2\" is no longer the record that was read (the file was "
-                                             "changed meanwhile).")
+                              QCoreApplication::translate(
+                                  "Store", "Record %1 of \"%2\" is no longer the record that was read (the file was "
+                                           "changed meanwhile).")
                                   .arg(n)
                                   .arg(path));
         outcome.recordCount = static_cast<int>(count);

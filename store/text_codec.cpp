@@ -3,6 +3,7 @@
 #include "store/file_layout.h"
 #include "store/store_errors.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -160,14 +161,16 @@ StoreStatus checkStorable(const Record& record, const QString& filePath, BookTex
         const QString& field = record[k];
         if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
             return storeError(StoreError::Kind::NotStorable,
-                              QStringLiteral("The field \"%1\" holds a line break, which cannot be stored in \"%2\".")
+                              QCoreApplication::translate(
+                                  "Store", "The field \"%1\" holds a line break, which cannot be stored in \"%2\".")
                                   .arg(fieldLabel(k), filePath));
         if (text == BookText::Utf8) {
             // UTF-8 holds every character; only half of a surrogate pair is no character at all.
             if (!QStringView(field).isValidUtf16())
                 return storeError(StoreError::Kind::NotStorable,
-                                  QStringLiteral("The field \"%1\" holds half of a character, which cannot be stored "
-                                                 "in \"%2\".")
+                                  QCoreApplication::translate(
+                                      "Store", "The field \"%1\" holds half of a character, which cannot be stored "
+                                               "in \"%2\".")
                                       .arg(fieldLabel(k), filePath));
             continue;
         }
@@ -175,8 +178,9 @@ StoreStatus checkStorable(const Record& record, const QString& filePath, BookTex
         // read again as the plain book it is.
         if (field.contains(QChar(u'\0')))
             return storeError(StoreError::Kind::NotStorable,
-                              QStringLiteral("The field \"%1\" holds a zero character, which cannot be stored in "
-                                             "\"%2\".")
+                              QCoreApplication::translate(
+                                  "Store", "The field \"%1\" holds a zero character, which cannot be stored in "
+                                           "\"%2\".")
                                   .arg(fieldLabel(k), filePath));
         // The encoder holds back a high surrogate at the end of its input, waiting for its pair, and reports no
         // error: surrogates, paired or not, are outside Windows-1252 anyway.
@@ -188,7 +192,8 @@ StoreStatus checkStorable(const Record& record, const QString& filePath, BookTex
         const QByteArray encoded = encoder(field);
         if (surrogate || encoder.hasError())
             return storeError(StoreError::Kind::NotStorable,
-                              QStringLiteral("The field \"%1\" holds a character that cannot be stored in \"%2\".")
+                              QCoreApplication::translate(
+                                  "Store", "The field \"%1\" holds a character that cannot be stored in \"%2\".")
                                   .arg(fieldLabel(k), filePath));
     }
     return {};
@@ -232,6 +237,8 @@ Record decodeFields(QByteArrayView lines, BookText text, int count) {
 }
 
 StoreError charsetMissing(const QString& filePath) {
-    return storeError(StoreError::Kind::IoFailure,
-                      QStringLiteral("The character set of \"%1\" (Windows-1252) is not available.").arg(filePath));
+    return storeError(
+        StoreError::Kind::IoFailure,
+        QCoreApplication::translate("Store", "The character set of \"%1\" (Windows-1252) is not available.")
+            .arg(filePath));
 }

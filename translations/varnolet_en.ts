@@ -1,0 +1,1301 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>AboutWindow</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;System Info...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AddWindow</name>
+    <message>
+        <source>Add New Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning: Do Not  include BANK or EMAIL passwords in case your system is hacked.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information put into the File</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppInfo</name>
+    <message>
+        <source>Version %1.%2.%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChildWindow</name>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EarlierBooksWindow</name>
+    <message>
+        <source>Earlier Books</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Before every change the book as it was is kept: the last 10. Restoring one makes it the book again, protection included; the book as it is now is kept first, so a restore can be undone too. A protected earlier book saved under another master password shows its count once that password has opened it. Each row says what the change after it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Earlier books, the newest first:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Earlier books</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kept at</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change after it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Restore...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown (protected)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown (unreadable)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No earlier book is kept yet.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditListWindow</name>
+    <message>
+        <source>Select A Record to Edit/Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check the Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>EditWindow</name>
+    <message>
+        <source>Information has been put in the File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record has been change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record has been Deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record has been deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit / Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExportWindow</name>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The export file holds every password of the book in the clear, with every other field: anyone who can read the file can read every login, even when the book is protected by a master password. Keep the file where only you can read it, and delete it once it has served.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Layout:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Safe for spreadsheets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Safe for spreadsheets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A spreadsheet works out a field that begins with =, +, -, @, a tab or a carriage return as a formula. Safe for spreadsheets puts an apostrophe in front of each such field, so that it is shown as text. Such a file will not import back exactly: the apostrophes stay in the fields.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Goes on to choose the file to write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>2. Other software is available at:  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4. Direct all questions to:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help 1 -- General Information.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImportPreviewWindow</name>
+    <message numerus="yes">
+        <source>%n row(s)</source>
+        <translation>
+            <numerusform>%n row</numerusform>
+            <numerusform>%n rows</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the row(s) of line(s) %2.</source>
+        <translation>
+            <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the row of line %2.</numerusform>
+            <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the rows of lines %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> and %n more</source>
+        <translation>
+            <numerusform> and %n more</numerusform>
+            <numerusform> and %n more</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; (%2) holds %3. %4 will be added to the book; %5 will not.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This book is plain and stores the characters of Windows-1252 only. Protecting it first with a master password (Security, Set Master Password...) lets it store every alphabet, and then these rows are added too.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No row can be added.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Rows that will not be added:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rows that will not be added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Adds %1 to the book</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LicenseWindow</name>
+    <message>
+        <source>Your acceptance of the License could not be saved.<byte value="xd"/>
+<byte value="xd"/>
+%1<byte value="xd"/>
+<byte value="xd"/>
+The program opens this time; the License will be shown again at the next start.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>License</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Software License Agreement</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You must read the License Agreement in order to continue.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I accept terms of the  License.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>I do not accept terms of the  License.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next &gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LinePrinter</name>
+    <message>
+        <source>The print system dropped the job.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The printer &quot;%1&quot; did not take the job; nothing was printed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+<byte value="xd"/>
+Check that the printer is set up and ready, then print again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No printer is set up.<byte value="xd"/>
+<byte value="xd"/>
+Set up a printer as the system&apos;s default printer, then print again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LinkLabel</name>
+    <message>
+        <source>Press Enter to open it in the web browser.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ListWindow</name>
+    <message>
+        <source>Note:  If no Names appear use ADD NAME Option immediately.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lists only the records whose website, web location or user name holds the text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rec.No.  Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rec.No.   Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Listing</name>
+    <message>
+        <source>Security Ques. %1  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>    Ans.%1  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Date:  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Website                     :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Location (URL)  :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name                 :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password                   :  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Item 1  </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Address Book Listing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Varnolet Listing</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LoginCommands</name>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Web Location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Login note</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The clipboard was cleared.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a record in the list first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 not copied: the clipboard is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 copied; the clipboard clears in %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The desktop did not open the web location.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Maker</name>
+    <message>
+        <source>3. This program was designed by the Varnolet Project.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Varnolet may be copied and given away freely; it comes with no warranty of any kind.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MasterPasswordWindow</name>
+    <message>
+        <source>Unlock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Master Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Master Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Master Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is protected. Type its master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the new master password of the book &quot;%1&quot; twice.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+The earlier books kept in the clear (Book, Earlier Books...) are deleted, so that no plain copy of the book is kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the master password of the book &quot;%1&quot;, then the new one twice.
+
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type the master password of the book &quot;%1&quot;. The book is then written plain: anyone who can read the file can read every login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;urrent password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Master &amp;password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;New password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Repeat it:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caps Lock is on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Strength: %1 (%2 bits).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> A master password of at least %1 bits is advised.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password may not be empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The two new passwords differ: type the same password in both boxes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MessageBoxes</name>
+    <message>
+        <source>Do you want to continue ? </source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PrintProgress</name>
+    <message numerus="yes">
+        <source>%1 of %n pages printed</source>
+        <translation>
+            <numerusform>%1 of %n pages printed</numerusform>
+            <numerusform>%1 of %n pages printed</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PrintWindow</name>
+    <message>
+        <source>Print Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Single Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Single Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print All Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file is empty.<byte value="xd"/>
+<byte value="xd"/>
+Use ADD NAME option now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn on the printer</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Show password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 shows or hides the password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 fills in a generated password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordListPanel</name>
+    <message>
+        <source>Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SecuritySeams</name>
+    <message>
+        <source>very weak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>weak</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fair</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>strong</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>very strong</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SelectWindow</name>
+    <message>
+        <source>Select A Record To  Be Viewed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Invalid Record Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Store</name>
+    <message numerus="yes">
+        <source>%n added</source>
+        <translation>
+            <numerusform>%n added</numerusform>
+            <numerusform>%n added</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s)</source>
+        <translation>
+            <numerusform>%n record</numerusform>
+            <numerusform>%n records</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) hold a character that a book without a master password cannot store (it is kept in Windows-1252):
+</source>
+        <translation>
+            <numerusform>%n record holds a character that a book without a master password cannot store (it is kept in Windows-1252):
+</numerusform>
+            <numerusform>%n records hold a character that a book without a master password cannot store (it is kept in Windows-1252):
+</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>
+and %n more record(s).</source>
+        <translation>
+            <numerusform>
+and %n more records.</numerusform>
+            <numerusform>
+and %n more records.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot;: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create a new file beside &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not remove the old copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create &quot;%1&quot; to replace &quot;%2&quot;: something else of that name (a directory or a link) is in its way.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not set the permissions of</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not flush</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not replace &quot;%1&quot; by &quot;%2&quot;: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not keep the book as it was in the folder &quot;%1&quot;: %2 The book was not changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 earlier books already bear the time of this change.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is not protected by a master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 has more than %2 fields: expected the rows of an export, which have a few dozen fields at most.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: a field opened by a double quote (&quot;) is never closed: expected a closing double quote before the end of the file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: a field in double quotes is followed by &quot;%2&quot;: expected a comma or the end of the line after its closing double quote.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line 1: the file is in UTF-16; expected UTF-8 or Windows-1252 text. Save it as UTF-8 and import it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 holds the byte 0x%2, which no text file holds: expected comma-separated text, not binary data.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 is not valid UTF-8 (byte 0x%2): expected UTF-8 text. The file may be in Windows-1252.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The character set Windows-1252 is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Another running copy of the program is changing &quot;%1&quot; (lock &quot;%2&quot;).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create the lock &quot;%1&quot;: the directory cannot be written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not create the lock &quot;%1&quot; for &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not follow the link &quot;%1&quot; to the login book.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The link &quot;%1&quot; to the login book keeps changing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 of the data file &quot;%2&quot; is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; holds %2 lines, which is not a whole number of records of %3 lines.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record %1 (website &quot;%2&quot;)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds a character that a book without a master password cannot store (it is kept in Windows-1252): %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; would hold a zero character, or the mark of a protected book, in its first %2 bytes, and would then be taken for a damaged protected book: it is not written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is protected by a master password already.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; is read-only: its owner may not write it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; was protected, and is now empty. Write a new plain book?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no master password&apos;s key to protect &quot;%1&quot; with.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no earlier book &quot;%1&quot; (any more).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; cannot be read as a book of eleven lines per record.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; is not protected by a master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; is protected by the master password it was saved with: open it with that password first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; cannot be read as a book of eleven lines per record, so it is not restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book &quot;%1&quot; could not be written under the new master password, so it was removed: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a symbolic link, which is never followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>something that is no folder is in its place.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it belongs to another user.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>others than its owner may write in it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in it is a symbolic link, which is never followed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder of earlier books &quot;%1&quot; is not used: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not exist.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a regular file (it is a pipe, a device or a directory), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is %2 bytes (%3) long, more than any file of its kind can be (at most %4), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This program&apos;s own layout (all eleven fields)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is the login book itself; the export needs a file of its own.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>this program&apos;s own export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>expected the header line of a known export, one of:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line 1: the file is empty; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: the header &quot;%2&quot; is not one this program knows; </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an empty row.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 fields, where the header has %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a row of type &quot;%1&quot;, not a login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a note, not a login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no website, web location, user name, password or notes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same website, user name and password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 as a record already in the book.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 as line %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the %1 holds &quot;%2&quot;, a character a plain book cannot store; protecting the book first would keep this row.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no protected memory for the master password&apos;s key.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is not enough memory to derive the key of the master password (%1 are needed).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; begins as a protected book does, but is none (it is damaged, or another kind of file).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is cut short: it holds %2 bytes, fewer than the %3 of its header and seal.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is in format version %2, which this program does not know (versions %3 to %4): it was written by a newer program, or it is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; names a key derivation or a cipher this program does not know (it is damaged).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; asks for a key derivation of %2 passes over %3 bytes of memory, beyond what any book of this program asks for (at most %4 passes, %5, and %6 passes over %7 at once): it is damaged, and is not opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The header of the protected book &quot;%1&quot; is damaged: its checksum does not match.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is wrong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The key derivation&apos;s cost is out of bounds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is protected by a master password and is locked: unlock it first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; was protected anew (another master password, or another book put in its place) since it was unlocked: unlock it again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is damaged: its contents are not what was written with its master password (a byte changed, missing or added).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; ends before the end of record %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The data file &quot;%1&quot; ends inside record %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no record %1 in &quot;%2&quot;: records count from 1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>There is no record %1 in &quot;%2&quot;, which holds %n record(s).</source>
+        <translation>
+            <numerusform>There is no record %1 in &quot;%2&quot;, which holds %n records.</numerusform>
+            <numerusform>There is no record %1 in &quot;%2&quot;, which holds %n records.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Record %1 of &quot;%2&quot; is no longer the record that was read (the file was changed meanwhile).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds a line break, which cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds half of a character, which cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds a zero character, which cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The field &quot;%1&quot; holds a character that cannot be stored in &quot;%2&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The character set of &quot;%1&quot; (Windows-1252) is not available.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Location (URL)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security Ques.1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Answer 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security Ques,  2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Answer 2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Security Ques. 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Answer 3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Item 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StoreMessages</name>
+    <message>
+        <source>Nothing was added; the File is as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was saved; the File is as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was deleted; the File is as it was.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This record was changed or removed in the File since this window was opened.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File &quot;pbook.dat&quot; is missing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File &quot;pbook.dat&quot; is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book is locked: unlock it with its master password first.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is wrong.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File is in use by another running copy of Varnolet. Close that copy and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book is read-only: its File &quot;pbook.dat&quot; may be read but not written. Make the file writable to change the book.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The File &quot;pbook.dat&quot; could not be read or written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change that box and press &quot;File Information&quot; again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change that box and try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>deleted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This window holds no record: the record could not be read when the window was opened, so it cannot be %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Choose &quot;Exit&quot; and select the record again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Directory is empty.<byte value="xd"/>
+<byte value="xd"/>
+Use ADD NAME Option now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemInfo</name>
+    <message>
+        <source>System Information Is Unavailable At This Time</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ViewWindow</name>
+    <message>
+        <source>Selected Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebLocation</name>
+    <message>
+        <source>The web location was not opened: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is longer than %1 characters.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds a control character (U+%1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the Web Location (URL) box is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>only http and https addresses are opened, not &quot;%1:&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is not a web address.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeWindow</name>
+    <message>
+        <source>Welcome</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
