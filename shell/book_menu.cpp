@@ -14,19 +14,18 @@
 #include "store/login_import.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace {
 
-const QString kCsvFilter = QStringLiteral("CSV files (*.csv);;All files (*)");
-
-QString records(qint64 n) {
-    return n == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(n);
+// Asked for each time: the texts are translated once the program runs, not when it is loaded.
+QString csvFilter() {
+    return QCoreApplication::translate("BookMenu", "CSV files (*.csv);;All files (*)");
 }
 
-// "1 record was", "2 records were".
-QString recordsWere(qint64 n) {
-    return records(n) + (n == 1 ? QStringLiteral(" was") : QStringLiteral(" were"));
+QString records(qint64 n) {
+    return QCoreApplication::translate("BookMenu", "%n record(s)", nullptr, int(n));
 }
 
 } // namespace
@@ -39,20 +38,23 @@ BookMenu::BookMenu(Book& book, SecurityMenu& security, RecordWindows& windows, c
     , m_windows(windows)
     , m_services(services)
     , m_window(window) {
-    m_menu = new QMenu(QStringLiteral("Book"), &window);
+    m_menu = new QMenu(QCoreApplication::translate("BookMenu", "Book"), &window);
     m_menu->setObjectName(QStringLiteral("bookMenu"));
     m_menu->menuAction()->setObjectName(QStringLiteral("xbook"));
-    addMenuCommand(m_menu, "ximport", QStringLiteral("Import..."), this, &BookMenu::importBook);
-    addMenuCommand(m_menu, "xexport", QStringLiteral("Export..."), this, &BookMenu::exportBook);
-    addMenuCommand(m_menu, "xearlier", QStringLiteral("Earlier Books..."), this, &BookMenu::showEarlierBooks);
+    addMenuCommand(m_menu, "ximport", QCoreApplication::translate("BookMenu", "Import..."), this,
+                   &BookMenu::importBook);
+    addMenuCommand(m_menu, "xexport", QCoreApplication::translate("BookMenu", "Export..."), this,
+                   &BookMenu::exportBook);
+    addMenuCommand(m_menu, "xearlier", QCoreApplication::translate("BookMenu", "Earlier Books..."), this,
+                   &BookMenu::showEarlierBooks);
 }
 
 BookMenu::~BookMenu() = default;
 
 bool BookMenu::closeRecordWindowsForChange() {
     if (m_windows.holdsUnfiledChanges()) {
-        m_services.messages.info(
-            QStringLiteral("A window holds changes that were not filed. Going on closes it, and they are lost."));
+        m_services.messages.info(QCoreApplication::translate(
+            "BookMenu", "A window holds changes that were not filed. Going on closes it, and they are lost."));
         if (!m_services.messages.confirmContinue())
             return false;
     }
@@ -66,7 +68,8 @@ void BookMenu::importBook() {
     if (!m_security.ensureUnlocked())
         return;
     MessageBoxes& messages = m_services.messages;
-    const QString path = m_services.files.chooseFileToOpen(&m_window, QStringLiteral("Import"), kCsvFilter);
+    const QString path =
+        m_services.files.chooseFileToOpen(&m_window, QCoreApplication::translate("BookMenu", "Import"), csvFilter());
     if (path.isEmpty())
         return;
     const bool plainBook = m_book.protection().kind().partial() != BookKind::Protected;
@@ -74,14 +77,15 @@ void BookMenu::importBook() {
     ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, !plainBook);
     if (planned.error.kind == CsvError::Kind::NotUtf8) {
         messages.info(planned.error.message +
-                      QStringLiteral("\n\nIt can be read as Windows-1252 instead, the character set of Western "
-                                     "European Windows programs; the preview then shows what was read."));
+                      QCoreApplication::translate(
+                          "BookMenu", "\n\nIt can be read as Windows-1252 instead, the character set of Western "
+                                      "European Windows programs; the preview then shows what was read."));
         if (!messages.confirmContinue())
             return;
         planned = planImportFile(path, CsvEncoding::Windows1252, book, !plainBook);
     }
     if (!planned.ok()) {
-        messages.info(QStringLiteral("Nothing was imported. ") + planned.error.message);
+        messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + planned.error.message);
         return;
     }
     ImportPreviewWindow preview(planned.plan, path, plainBook, &m_window);
@@ -95,10 +99,11 @@ void BookMenu::importBook() {
     if (!added)
         return;
     if (!added->ok()) {
-        messages.info(QStringLiteral("Nothing was imported. ") + added->error().message);
+        messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + added->error().message);
         return;
     }
-    messages.info(QStringLiteral("%1 added to the book.").arg(recordsWere(planned.plan.records.size())));
+    messages.info(QCoreApplication::translate("BookMenu", "%n record(s) added to the book.", nullptr,
+                                              int(planned.plan.records.size())));
 }
 
 // --- Export
@@ -129,15 +134,18 @@ void BookMenu::exportBook() {
         if (!known)
             return;
     }
-    const QString path = m_services.files.chooseFileToSave(&m_window, QStringLiteral("Export"), kCsvFilter);
+    const QString path =
+        m_services.files.chooseFileToSave(&m_window, QCoreApplication::translate("BookMenu", "Export"), csvFilter());
     if (path.isEmpty())
         return;
     const StoreResult<qsizetype> written = ::exportBook(m_book.recordFile(), path, window.options());
     if (!written.ok()) {
-        messages.info(QStringLiteral("Nothing was exported. ") + written.error().message);
+        messages.info(QCoreApplication::translate("BookMenu", "Nothing was exported. ") + written.error().message);
         return;
     }
-    messages.info(QStringLiteral("%1 written to \"%2\".").arg(recordsWere(written.value()), path));
+    messages.info(
+        QCoreApplication::translate("BookMenu", "%n record(s) written to \"%1\".", nullptr, int(written.value()))
+            .arg(path));
 }
 
 // --- Earlier books
@@ -197,30 +205,34 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
     // A restore that protects the book keeps no plain copy of it: the plain book it replaces goes with the others.
     const bool protects = row.isProtected && !bookProtected;
     QString text =
-        QStringLiteral("The book becomes the earlier book kept at %1, with %2.%3")
+        QCoreApplication::translate("BookMenu", "The book becomes the earlier book kept at %1, with %2.%3")
             .arg(row.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                 row.recordCount ? records(*row.recordCount) : QStringLiteral("an unknown number of records"),
+                 row.recordCount ? records(*row.recordCount)
+                                 : QCoreApplication::translate("BookMenu", "an unknown number of records"),
                  protects ? QString()
-                          : QStringLiteral(" The book as it is now is kept among the earlier books first, so that "
-                                           "this can be undone too."));
+                          : QCoreApplication::translate(
+                                "BookMenu", " The book as it is now is kept among the earlier books first, so that "
+                                            "this can be undone too."));
     if (protects)
-        text += QStringLiteral("\n\nThat earlier book is protected: the book becomes protected with the master "
-                               "password that earlier book was saved with. No plain copy of the book is kept once it "
-                               "is protected: the book as it is now and its plain earlier books are removed, so this "
-                               "cannot be undone.");
+        text += QCoreApplication::translate(
+            "BookMenu", "\n\nThat earlier book is protected: the book becomes protected with the master "
+                        "password that earlier book was saved with. No plain copy of the book is kept once it "
+                        "is protected: the book as it is now and its plain earlier books are removed, so this "
+                        "cannot be undone.");
     else if (!row.isProtected && bookProtected)
-        text += QStringLiteral("\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
-                               "can read the file can read every login.");
+        text += QCoreApplication::translate(
+            "BookMenu", "\n\nThat earlier book is plain: the book is then no longer protected, and anyone who "
+                        "can read the file can read every login.");
     messages.info(text);
     if (!messages.confirmContinue() || !closeRecordWindowsForChange())
         return;
 
     const StoreStatus restored = books.restore(row.fileName);
     if (!restored.ok()) {
-        messages.info(QStringLiteral("Nothing was restored. ") + restored.error().message);
+        messages.info(QCoreApplication::translate("BookMenu", "Nothing was restored. ") + restored.error().message);
         return;
     }
     m_security.bookReplaced();
-    messages.info(QStringLiteral("The earlier book was restored."));
+    messages.info(QCoreApplication::translate("BookMenu", "The earlier book was restored."));
     window.setRows(earlierBookRows(books));
 }

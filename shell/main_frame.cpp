@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -68,7 +69,7 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     , m_context{m_selection, m_book.recordFile(), m_book.rewriter(), *this, services} {
     setObjectName(QStringLiteral("MDIForm1"));
     // Kept on purpose: the frame's caption is "MDIForm1" (docs/kept-behaviour.md).
-    setWindowTitle(QStringLiteral("MDIForm1"));
+    setWindowTitle(QCoreApplication::translate("MainFrame", "MDIForm1"));
     resize(twipsSize(4680, 3090)); // the restored size; the program shows the frame maximized
 
     m_mdiArea = new QMdiArea(this);
@@ -76,18 +77,19 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     setCentralWidget(m_mdiArea);
 
     menuBar()->setNativeMenuBar(false);
-    addCommand("xfrmhelp1", QStringLiteral("Help"), ChildKind::Help);
-    addCommand("xselect", QStringLiteral("Select"), ChildKind::Select);
-    addCommand("xadd", QStringLiteral("Add Name"), ChildKind::Add);
-    addCommand("xedit", QStringLiteral("Edit/Delete Name"), ChildKind::EditList);
-    addCommand("xsort", QStringLiteral("Print"), ChildKind::Print);
+    addCommand("xfrmhelp1", QCoreApplication::translate("MainFrame", "Help"), ChildKind::Help);
+    addCommand("xselect", QCoreApplication::translate("MainFrame", "Select"), ChildKind::Select);
+    addCommand("xadd", QCoreApplication::translate("MainFrame", "Add Name"), ChildKind::Add);
+    addCommand("xedit", QCoreApplication::translate("MainFrame", "Edit/Delete Name"), ChildKind::EditList);
+    addCommand("xsort", QCoreApplication::translate("MainFrame", "Print"), ChildKind::Print);
     m_security = new SecurityMenu(m_book, *this, services, *this);
     m_bookMenu = new BookMenu(m_book, *m_security, *this, services, *this);
     menuBar()->addMenu(m_bookMenu->menu());
     connect(m_bookMenu->menu(), &QMenu::aboutToShow, m_security, &SecurityMenu::updateBookState);
     menuBar()->addMenu(m_security->menu());
-    addCommand("xabout", QStringLiteral("About"), ChildKind::About);
-    m_commands.append(addMenuCommand(menuBar(), "xexit", QStringLiteral("Exit"), this, &QWidget::close));
+    addCommand("xabout", QCoreApplication::translate("MainFrame", "About"), ChildKind::About);
+    m_commands.append(
+        addMenuCommand(menuBar(), "xexit", QCoreApplication::translate("MainFrame", "Exit"), this, &QWidget::close));
 
     // A permanent widget, so that no passing message covers it. A reader hears its name change as that of a label
     // in the status bar.

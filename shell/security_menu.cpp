@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
@@ -31,20 +32,24 @@ SecurityMenu::SecurityMenu(Book& book, RecordWindows& windows, const PlatformSer
     , m_services(services)
     , m_window(window)
     , m_idleLock(new IdleLock(this)) {
-    m_menu = new QMenu(QStringLiteral("Security"), &window);
+    m_menu = new QMenu(QCoreApplication::translate("SecurityMenu", "Security"), &window);
     m_menu->setObjectName(QStringLiteral("securityMenu"));
     m_menu->menuAction()->setObjectName(QStringLiteral("xsecurity"));
-    m_setPassword = addMenuCommand(m_menu, "xsetpassword", QStringLiteral("Set Master Password..."), this,
-                                   &SecurityMenu::setMasterPassword);
-    m_changePassword = addMenuCommand(m_menu, "xchangepassword", QStringLiteral("Change Master Password..."), this,
+    m_setPassword =
+        addMenuCommand(m_menu, "xsetpassword", QCoreApplication::translate("SecurityMenu", "Set Master Password..."),
+                       this, &SecurityMenu::setMasterPassword);
+    m_changePassword = addMenuCommand(m_menu, "xchangepassword",
+                                      QCoreApplication::translate("SecurityMenu", "Change Master Password..."), this,
                                       &SecurityMenu::changeMasterPassword);
-    m_removePassword = addMenuCommand(m_menu, "xremovepassword", QStringLiteral("Remove Master Password..."), this,
+    m_removePassword = addMenuCommand(m_menu, "xremovepassword",
+                                      QCoreApplication::translate("SecurityMenu", "Remove Master Password..."), this,
                                       &SecurityMenu::removeMasterPassword);
     // The menu item only names the key: the frame's own shortcut takes it, also while a record window's menu
     // hides the frame's (a hidden item's shortcut does not fire, and two would make the key ambiguous).
-    m_lock =
-        addMenuCommand(m_menu, "xlock", QStringLiteral("Lock\t") + LOCK_SHORTCUT.toString(QKeySequence::NativeText),
-                       this, &SecurityMenu::lockCommand);
+    m_lock = addMenuCommand(m_menu, "xlock",
+                            QCoreApplication::translate("SecurityMenu", "Lock\t") +
+                                LOCK_SHORTCUT.toString(QKeySequence::NativeText),
+                            this, &SecurityMenu::lockCommand);
     m_lockShortcut = new QShortcut(LOCK_SHORTCUT, &window, this, &SecurityMenu::lockCommand, Qt::ApplicationShortcut);
     m_lockShortcut->setObjectName(QStringLiteral("lockShortcut"));
     connect(m_menu, &QMenu::aboutToShow, this, &SecurityMenu::updateBookState);
@@ -75,9 +80,9 @@ void SecurityMenu::updateBookState() {
     m_removePassword->setEnabled(isProtected);
     m_lock->setEnabled(unlocked || (isProtected && m_windows.recordWindowsOpen()));
     // A missing book is a plain one to the user: the first record writes it plain.
-    emit bookStateChanged(!isProtected ? QStringLiteral("Plain book")
-                          : unlocked   ? QStringLiteral("Protected, unlocked")
-                                       : QStringLiteral("Protected, locked"));
+    emit bookStateChanged(!isProtected ? QCoreApplication::translate("SecurityMenu", "Plain book")
+                          : unlocked   ? QCoreApplication::translate("SecurityMenu", "Protected, unlocked")
+                                       : QCoreApplication::translate("SecurityMenu", "Protected, locked"));
 }
 
 void SecurityMenu::centreOnFrame(QWidget& window) const {
@@ -157,7 +162,7 @@ void SecurityMenu::setMasterPassword() {
         return outcomeOf(m_book.protection().setMasterPassword(std::move(typed.replacement), m_services.kdfCost));
     });
     if (set)
-        m_services.messages.info(QStringLiteral("The master password is set."));
+        m_services.messages.info(QCoreApplication::translate("SecurityMenu", "The master password is set."));
 }
 
 void SecurityMenu::changeMasterPassword() {
@@ -169,7 +174,7 @@ void SecurityMenu::changeMasterPassword() {
                                                                   std::move(typed.replacement), m_services.kdfCost));
     });
     if (changed)
-        m_services.messages.info(QStringLiteral("The master password is changed."));
+        m_services.messages.info(QCoreApplication::translate("SecurityMenu", "The master password is changed."));
 }
 
 void SecurityMenu::removeMasterPassword() {
@@ -185,8 +190,8 @@ void SecurityMenu::lockCommand() {
     if (!m_book.protection().isUnlocked() && !m_windows.recordWindowsOpen())
         return;
     if (m_windows.holdsUnfiledChanges()) {
-        m_services.messages.info(
-            QStringLiteral("A window holds changes that were not filed. Locking closes it, and they are lost."));
+        m_services.messages.info(QCoreApplication::translate(
+            "SecurityMenu", "A window holds changes that were not filed. Locking closes it, and they are lost."));
         if (!m_services.messages.confirmContinue())
             return;
     }

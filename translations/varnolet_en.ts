@@ -47,6 +47,108 @@
     </message>
 </context>
 <context>
+    <name>BookMenu</name>
+    <message>
+        <source>CSV files (*.csv);;All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s)</source>
+        <translation>
+            <numerusform>%n record</numerusform>
+            <numerusform>%n records</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Book</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Earlier Books...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A window holds changes that were not filed. Going on closes it, and they are lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+It can be read as Windows-1252 instead, the character set of Western European Windows programs; the preview then shows what was read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was imported. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) added to the book.</source>
+        <translation>
+            <numerusform>%n record was added to the book.</numerusform>
+            <numerusform>%n records were added to the book.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was exported. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) written to &quot;%1&quot;.</source>
+        <translation>
+            <numerusform>%n record was written to &quot;%1&quot;.</numerusform>
+            <numerusform>%n records were written to &quot;%1&quot;.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The book becomes the earlier book kept at %1, with %2.%3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>an unknown number of records</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> The book as it is now is kept among the earlier books first, so that this can be undone too.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+That earlier book is protected: the book becomes protected with the master password that earlier book was saved with. No plain copy of the book is kept once it is protected: the book as it is now and its plain earlier books are removed, so this cannot be undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>
+
+That earlier book is plain: the book is then no longer protected, and anyone who can read the file can read every login.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was restored. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The earlier book was restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ChildWindow</name>
     <message>
         <source>Exit</source>
@@ -475,6 +577,41 @@ Set up a printer as the system&apos;s default printer, then print again.</source
     </message>
 </context>
 <context>
+    <name>MainFrame</name>
+    <message>
+        <source>MDIForm1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit/Delete Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Maker</name>
     <message>
         <source>3. This program was designed by the Varnolet Project.</source>
@@ -659,6 +796,53 @@ Use ADD NAME option now.</source>
     <name>RecordListPanel</name>
     <message>
         <source>Records</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SecurityMenu</name>
+    <message>
+        <source>Security</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Master Password...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Master Password...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Master Password...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lock	</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plain book</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protected, unlocked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Protected, locked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is set.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The master password is changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A window holds changes that were not filed. Locking closes it, and they are lost.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
