@@ -1,7 +1,7 @@
 #include "records/record_field_panel.h"
 
 #include "platform/line_edit_accessible.h"
-#include "platform/password_generator.h"
+#include "store/password_generator.h"
 #include "platform/secret_line_edit.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"

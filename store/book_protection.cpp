@@ -1,9 +1,9 @@
 #include "store/book_protection.h"
 
-#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/change_note.h"
 #include "store/data_file_rewrite.h"
+#include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/file_reader.h"
 #include "store/store_errors.h"

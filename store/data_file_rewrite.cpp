@@ -1,9 +1,9 @@
 #include "store/data_file_rewrite.h"
 
 #include "store/atomic_write.h"
-#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_lock.h"
+#include "store/earlier_book_keeping.h"
 #include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
@@ -66,7 +66,7 @@ bool isExactly(const std::vector<QByteArrayView>& pieces, QByteArrayView whole) 
 }
 
 // Stable, by each record's stored first line compared as text (ordinal by character code).
-void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text) {
+void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookEncoding text) {
     // Most comparisons are decided by the first sixteen bytes: their ranks in two integers, compared at once.
     // Ties fall back to comparing the whole lines, so the order is exactly that of compareStoredLines.
     using SortKey = StoreMemory::SortKey;
@@ -180,7 +180,8 @@ QString quotedWebsite(const QString& website) {
 
 // Every record of the book in the other kind's character set, in transcoded; the spans then point there. Going
 // plain, the records Windows-1252 cannot hold stop it, named by their numbers and websites (the first 20 of them).
-StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, StoreMemory& memory, const QString& path) {
+StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, BookEncoding to, StoreMemory& memory,
+                             const QString& path) {
     constexpr int mostNamed = 20;
     QByteArray& out = memory.transcoded;
     out.resize(0);
@@ -333,7 +334,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
     cleanEarlierBooks(target.value().file, startOf(bytes));
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
-    const QByteArray stamp = exists ? generationStampNow() : QByteArray();
+    const QByteArray stamp = exists ? earlierBookStampNow() : QByteArray();
     const auto note = [&] {
         ChangeNote stamped = rewrite.note;
         stamped.replaced = stamp;
@@ -395,8 +396,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             return opened.error();
         text = opened.value();
     }
-    const BookText readText = wasProtected ? BookText::Utf8 : BookText::Windows1252;
-    const BookText writeText = writesProtected ? BookText::Utf8 : BookText::Windows1252;
+    const BookEncoding readText = wasProtected ? BookEncoding::Utf8 : BookEncoding::Windows1252;
+    const BookEncoding writeText = writesProtected ? BookEncoding::Utf8 : BookEncoding::Windows1252;
 
     FileLayout& layout = memory.layout;
     parseLayout(text, layout, ParsePurpose::ForWriting);

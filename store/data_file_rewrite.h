@@ -69,7 +69,7 @@ struct Rewrite {
     const BookKey* writeKey = nullptr; // for Protect and Reprotect
     // Gets the records of the file in file order, stored in text (the character set of the book being written),
     // and makes the change; a refusal leaves the file as it was.
-    std::function<StoreStatus(RecordSpans& records, BookText text)> change;
+    std::function<StoreStatus(RecordSpans& records, BookEncoding text)> change;
     // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
     // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
     std::function<StoreResult<QByteArrayView>()> replacement;

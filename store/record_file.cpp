@@ -23,7 +23,7 @@ public:
         , m_key(key)
         , m_reader(memory.buffer) {}
     ~RecordPieces() {
-        if (text == BookText::Utf8)
+        if (text == BookEncoding::Utf8)
             wipeBytes(m_buffer.data(), m_readSize);
     }
     RecordPieces(const RecordPieces&) = delete;
@@ -39,7 +39,7 @@ public:
             m_reader.cutLinesLongerThan(longestLine);
             return {};
         }
-        text = BookText::Utf8;
+        text = BookEncoding::Utf8;
         const StoreResult<QByteArrayView> read = m_reader.readAll();
         if (!read.ok())
             return read.error();
@@ -53,7 +53,7 @@ public:
 
     // Parses the next piece; false at the end of the file or on a read error.
     bool next() {
-        const bool decrypted = text == BookText::Utf8;
+        const bool decrypted = text == BookEncoding::Utf8;
         if (m_started) {
             m_recordsBefore += static_cast<qint64>(layout.records.size());
             if (decrypted)
@@ -70,7 +70,7 @@ public:
 
     // The number of records in the pieces before this one.
     qint64 recordsBefore() const { return m_recordsBefore; }
-    bool atEnd() const { return text == BookText::Utf8 ? m_textAtEnd : m_reader.atEnd(); }
+    bool atEnd() const { return text == BookEncoding::Utf8 ? m_textAtEnd : m_reader.atEnd(); }
     StoreStatus status() const { return StoreStatus(m_reader.error()); }
     QByteArrayView record(qsizetype index) const {
         const StoredRecord& r = layout.records[static_cast<std::size_t>(index)];
@@ -85,7 +85,7 @@ public:
 
     QByteArrayView piece;
     FileLayout& layout;
-    BookText text = BookText::Windows1252;
+    BookEncoding text = BookEncoding::Windows1252;
 
 private:
     // The decrypted text from `from` on of the current piece comes again at the start of the next; a piece that
@@ -172,7 +172,7 @@ StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& 
     rewrite.createMissing = true;
     rewrite.sort = sort;
     rewrite.key = key;
-    rewrite.change = [&](RecordSpans& spans, BookText text) {
+    rewrite.change = [&](RecordSpans& spans, BookEncoding text) {
         const QString path = appFilePath(directory, DATA_FILE_NAME);
         QByteArray& out = memory.added;
         out.resize(0);

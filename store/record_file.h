@@ -28,13 +28,13 @@ public:
     bool appendField(int k, QString& text, qsizetype maxCharacters) const;
 
     // The record's stored bytes: its eleven lines with their line ends, in the book's character set.
-    explicit RecordLines(QByteArrayView block, BookText text = BookText::Windows1252)
+    explicit RecordLines(QByteArrayView block, BookEncoding text = BookEncoding::Windows1252)
         : m_block(block)
         , m_text(text) {}
 
 private:
     QByteArrayView m_block;
-    BookText m_text;
+    BookEncoding m_text;
 };
 
 // "pbook.dat", the login book: eleven lines per record, each "x" + field, ended by CR LF, in Windows-1252, sorted by

@@ -23,7 +23,7 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key
     change.plainOverEmptiedBook = options.plainOverEmptiedBook;
     change.copyName = REWRITE_COPY_NAME;
     change.key = key;
-    change.change = [&](RecordSpans& records, BookText text) -> StoreStatus {
+    change.change = [&](RecordSpans& records, BookEncoding text) -> StoreStatus {
         if (replacement) {
             if (StoreStatus storable = checkStorable(*replacement, path, text); !storable.ok())
                 return storable;

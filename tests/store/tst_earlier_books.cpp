@@ -4,9 +4,9 @@
 // (a read-only mount, a tmpfs that has no hard links into the book's file system) and need root; without it they
 // are skipped.
 
-#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
+#include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/earlier_books_cleaning.h"
 #include "store/record_file.h"
@@ -123,12 +123,12 @@ void TestEarlierBooks::changeKeepsBookAsItWas() {
     QCOMPARE(fileMode(backupsOf(fx.dir())), 0700);
     const QStringList kept = keptFiles(fx.dir());
     QCOMPARE(kept.size(), 1);
-    const QString generation = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
-    QCOMPARE(readFile(generation), first);
-    QCOMPARE(fileMode(generation), 0600);
+    const QString earlierBook = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
+    QCOMPARE(readFile(earlierBook), first);
+    QCOMPARE(fileMode(earlierBook), 0600);
     // The book keeps its own mode; the earlier one was that file, and it is no longer the book.
     QCOMPARE(fileMode(fx.dataFile()), 0640);
-    QVERIFY(inodeOf(generation) != inodeOf(fx.dataFile()));
+    QVERIFY(inodeOf(earlierBook) != inodeOf(fx.dataFile()));
 
     const StoreResult<QList<EarlierBook>> listed = EarlierBooks(fx.dir()).list();
     QVERIFY2(listed.ok(), qPrintable(listed.error().message));
@@ -309,9 +309,9 @@ void TestEarlierBooks::copyWhereNoHardLink() {
     QVERIFY(RecordFile(fx.dir()).addRecord(makeRecord(QStringLiteral("D"))).ok());
     const QStringList kept = keptFiles(fx.dir());
     QCOMPARE(kept.size(), 1);
-    const QString generation = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
-    QCOMPARE(readFile(generation), before);
-    QCOMPARE(fileMode(generation), 0600);
+    const QString earlierBook = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
+    QCOMPARE(readFile(earlierBook), before);
+    QCOMPARE(fileMode(earlierBook), 0600);
     QCOMPARE(EarlierBooks(fx.dir()).list().value().first().recordCount, std::optional<qint64>(3));
     // The copy is another file: the note of the book it was is written anew for it, and tells the change after it.
     QVERIFY(RecordRewriter(fx.dir()).removeRecord(4, makeRecord(QStringLiteral("D"))).ok());
@@ -447,7 +447,7 @@ void TestEarlierBooks::namesInTheFolderNeverClash() {
     QFETCH(bool, earlierBook);
     QFETCH(bool, copy);
     const QByteArray bookFile = "/home/someone/pbook.dat";
-    QCOMPARE(isGenerationName(bookFile, name), earlierBook);
+    QCOMPARE(isEarlierBookName(bookFile, name), earlierBook);
     QCOMPARE(isEarlierBookCopy(bookFile, name), copy);
 }
 
