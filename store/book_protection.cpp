@@ -52,9 +52,10 @@ StoreStatus rewriteOnce(const QString& directory, const Rewrite& rewrite) {
 
 } // namespace
 
-BookProtection::BookProtection(QString directory, std::shared_ptr<BookKey> key)
+BookProtection::BookProtection(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
-    , m_key(key ? std::move(key) : std::make_shared<BookKey>()) {}
+    , m_key(key ? std::move(key) : std::make_shared<BookKey>())
+    , m_clock(&clock) {}
 
 BookProtection::~BookProtection() = default;
 BookProtection::BookProtection(BookProtection&&) noexcept = default;
@@ -138,6 +139,7 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
         return made;
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.createMissing = true;
     rewrite.bookChange = BookChange::Protect;
     rewrite.writeKey = &key;
@@ -176,6 +178,7 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
         superseded.push_back(older.get());
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
@@ -196,6 +199,7 @@ StoreStatus BookProtection::removeMasterPassword(QString current) {
         return verified;
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Unprotect;
     rewrite.note.command = REMOVE_MASTER_PASSWORD_COMMAND;

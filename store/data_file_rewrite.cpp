@@ -334,7 +334,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_HEADER_BYTES)); };
     cleanEarlierBooks(target.value().file, startOf(bytes));
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
-    const QByteArray stamp = exists ? earlierBookStampNow() : QByteArray();
+    const QByteArray stamp = exists ? earlierBookStamp(rewrite.clock->nowUtc()) : QByteArray();
     const auto note = [&] {
         ChangeNote stamped = rewrite.note;
         stamped.replaced = stamp;

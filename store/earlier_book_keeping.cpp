@@ -145,8 +145,8 @@ QDateTime EarlierBookFile::time() const {
     return t;
 }
 
-QByteArray earlierBookStampNow() {
-    return QDateTime::currentDateTimeUtc().toString(QLatin1String(kStampFormat)).toLatin1();
+QByteArray earlierBookStamp(const QDateTime& time) {
+    return time.toUTC().toString(QLatin1String(kStampFormat)).toLatin1();
 }
 
 bool isEarlierBookName(const QByteArray& bookFile, const QByteArray& name) {
@@ -191,8 +191,7 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     if (StoreStatus made = makeFolder(folder); !made.ok())
         return made;
-    const StoreResult<QByteArray> kept =
-        keepAsEarlierBook(bookFile, bookFd, folder, stamp.isEmpty() ? earlierBookStampNow() : stamp);
+    const StoreResult<QByteArray> kept = keepAsEarlierBook(bookFile, bookFd, folder, stamp);
     if (!kept.ok())
         return kept.error();
     const StoreStatus replaced = replace();

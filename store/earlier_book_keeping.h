@@ -27,8 +27,8 @@ struct EarlierBookFile {
 // The earlier books of bookFile in its folder, oldest first; files named otherwise are no earlier books.
 std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile);
 
-// The stamp of an earlier book kept now ("20261216T021530.123Z"), for keepEarlierBook.
-QByteArray earlierBookStampNow();
+// The stamp of an earlier book kept at time ("20261216T021530.123Z", UTC to the millisecond), for keepEarlierBook.
+QByteArray earlierBookStamp(const QDateTime& time);
 // name is an earlier book's name of bookFile (whether or not that earlier book exists).
 bool isEarlierBookName(const QByteArray& bookFile, const QByteArray& name);
 // Whether name is that of a copy written in the folder before it takes the place of one of bookFile's earlier books
@@ -41,7 +41,7 @@ bool isEarlierBookCopy(const QByteArray& bookFile, const QByteArray& name);
 // that cannot be kept refuses the change with a message, and replace is not run; a failed replace takes the
 // earlier book back. After the rename the earlier book gets mode 0600 (before it, the link would have changed the
 // book's own mode), the book's side note (store/change_note.h) goes with it, and the oldest beyond
-// EARLIER_BOOKS_KEPT go, with theirs. stamp: the time the earlier book is named by (earlierBookStampNow() when
-// empty). replace's result is returned.
+// EARLIER_BOOKS_KEPT go, with theirs. stamp: the time the earlier book is named by (earlierBookStamp), the
+// rewrite's clock's. replace's result is returned.
 StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace,
-                            const QByteArray& stamp = QByteArray());
+                            const QByteArray& stamp);

@@ -129,9 +129,10 @@ std::optional<ChangeNote> noteFor(const BookSeen& after, const QByteArray& stamp
 }
 } // namespace
 
-EarlierBooks::EarlierBooks(QString directory, std::shared_ptr<BookKey> key)
+EarlierBooks::EarlierBooks(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
     , m_key(key ? std::move(key) : std::make_shared<BookKey>())
+    , m_clock(&clock)
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 EarlierBooks::~EarlierBooks() = default;
@@ -206,6 +207,7 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
     bool restoresProtected = false;
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.createMissing = true;
     rewrite.note = options.note.value_or(ChangeNote{RESTORE_COMMAND, {}, false, {}});
     // The count restored, once the earlier book is read.

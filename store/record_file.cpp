@@ -163,9 +163,11 @@ StoreError endsInside(qint64 record, const QString& path) {
 // Adds the records at the end of the file, then sorts or not. Each is checked and encoded in the character set of
 // the book being written, all into memory.added with the room for all set aside first (no copy of the text is left
 // behind unwiped); a record that cannot be stored refuses the whole change.
-StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& memory, std::span<const Record> records,
-                     bool sort, const ChangeOptions& options = {}, ChangeNote note = {}) {
+StoreStatus addAtEnd(const QString& directory, const BookKey* key, const Clock& clock, StoreMemory& memory,
+                     std::span<const Record> records, bool sort, const ChangeOptions& options = {},
+                     ChangeNote note = {}) {
     Rewrite rewrite;
+    rewrite.clock = &clock;
     rewrite.note = options.note.value_or(std::move(note));
     rewrite.plainOverEmptiedBook = options.plainOverEmptiedBook;
     rewrite.copyName = SORT_COPY_NAME;
@@ -212,9 +214,10 @@ bool RecordLines::appendField(int k, QString& text, qsizetype maxCharacters) con
     return appendDecodedFieldPrefix(storedLine(m_block, k), m_text, text, maxCharacters);
 }
 
-RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key)
+RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
     , m_key(std::move(key))
+    , m_clock(&clock)
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 RecordFile::~RecordFile() = default;
@@ -298,23 +301,24 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
 }
 
 StoreStatus RecordFile::addRecord(const Record& record, const ChangeOptions& options) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, true, options,
+    return addAtEnd(m_directory, m_key.get(), *m_clock, *MemoryLease(m_memory), {&record, 1}, true, options,
                     ChangeNote{ADD_NAME_COMMAND, record[RecordField::Website], true, {}});
 }
 
 StoreStatus RecordFile::addRecords(const QList<Record>& records, const ChangeOptions& options) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory),
+    return addAtEnd(m_directory, m_key.get(), *m_clock, *MemoryLease(m_memory),
                     {records.constData(), static_cast<std::size_t>(records.size())}, true, options,
                     ChangeNote{IMPORT_COMMAND, addedCountText(records.size()), false, {}});
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, false);
+    return addAtEnd(m_directory, m_key.get(), *m_clock, *MemoryLease(m_memory), {&record, 1}, false);
 }
 
 StoreStatus RecordFile::sortRecords() {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = m_key.get();
+    rewrite.clock = m_clock;
     return rewriteDataFile(m_directory, rewrite, *MemoryLease(m_memory));
 }

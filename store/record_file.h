@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/change_note.h"
+#include "store/clock.h"
 #include "store/record.h"
 #include "store/store_files.h"
 #include "store/store_result.h"
@@ -47,7 +48,8 @@ class RecordFile {
 public:
     // directory: where "pbook.dat" lives (the program's own directory; tests pass a temporary one).
     // key: the book's key owner, shared with the book's other faces; none: a protected book stays locked.
-    explicit RecordFile(QString directory, std::shared_ptr<BookKey> key = nullptr);
+    // clock: what the earlier books its changes make are named by (store/clock.h).
+    explicit RecordFile(QString directory, std::shared_ptr<BookKey> key = nullptr, const Clock& clock = systemClock());
     ~RecordFile();
     RecordFile(RecordFile&&) noexcept;
     RecordFile& operator=(RecordFile&&) noexcept;
@@ -94,6 +96,7 @@ public:
 private:
     QString m_directory;
     std::shared_ptr<BookKey> m_key;
+    const Clock* m_clock;
     // Kept between operations; holds nothing they rely on. Lent to one operation at a time (MemoryLease).
     mutable std::unique_ptr<StoreMemory> m_memory;
 };

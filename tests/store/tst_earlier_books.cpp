@@ -11,6 +11,7 @@
 #include "store/earlier_books_cleaning.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
+#include "store_clock.h"
 #include "store_fixture.h"
 
 #include <QtTest>
@@ -92,6 +93,7 @@ private slots:
     void keepsTheLastTen();
     void linkedBookKeepsThemBesideItsTarget();
     void namesAndOrder();
+    void namedByTheFacesClock();
     void unreadableEarlierBook();
     void folderThatCannotKeepRefusesChange_data();
     void folderThatCannotKeepRefusesChange();
@@ -244,6 +246,42 @@ void TestEarlierBooks::namesAndOrder() {
     QCOMPARE(EarlierBooks(fx.dir()).restore(QStringLiteral("../pbook.dat")).error().kind,
              StoreError::Kind::MissingFile);
     QCOMPARE(fx.readBytes(), before);
+}
+
+// The earlier books take their names from the clock the book's faces are given: changes in one millisecond are told
+// apart by "-2", "-3", and the listing, newest first, follows the order of the changes.
+void TestEarlierBooks::namedByTheFacesClock() {
+    StoreFixture fx;
+    FixedClock clock;
+    clock.now = QDateTime(QDate(2031, 7, 4), QTime(9, 30, 15, 123), Qt::UTC);
+    auto key = std::make_shared<BookKey>();
+    RecordFile file(fx.dir(), key, clock);
+    RecordRewriter rewriter(fx.dir(), key, clock);
+    EarlierBooks books(fx.dir(), key, clock);
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok()); // a new book: nothing before it
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    QVERIFY(rewriter.removeRecord(1, makeRecord(QStringLiteral("A"))).ok());
+    clock.now = clock.now.addMSecs(1);
+    QVERIFY(books.restore(QStringLiteral("pbook-20310704T093015.123Z.dat")).ok());
+    QCOMPARE(keptFiles(fx.dir()), (QStringList{"pbook-20310704T093015.123Z-2.dat", "pbook-20310704T093015.123Z.dat",
+                                               "pbook-20310704T093015.124Z.dat"}));
+    const QList<EarlierBook> listed = books.list().value();
+    QStringList names;
+    QList<QDateTime> times;
+    for (const EarlierBook& b : listed) {
+        names.append(b.fileName);
+        times.append(b.time);
+    }
+    QCOMPARE(names, (QStringList{"pbook-20310704T093015.124Z.dat", "pbook-20310704T093015.123Z-2.dat",
+                                 "pbook-20310704T093015.123Z.dat"}));
+    QCOMPARE(times, (QList<QDateTime>{clock.now, clock.now.addMSecs(-1), clock.now.addMSecs(-1)}));
+    QCOMPARE(countsOf(listed), (QList<std::optional<qint64>>{1, 2, 1}));
+    QCOMPARE(fx.websites(), QStringList{"A"});
+    // A change of the master password is stamped by the same clock (its plain earlier book goes, its note stays).
+    QVERIFY(BookProtection(fx.dir(), key, clock).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const std::optional<ChangeNote> note = readSideNote(QFile::encodeName(fx.dataFile()));
+    QVERIFY(note);
+    QCOMPARE(note->replaced, QByteArray("20310704T093015.124Z"));
 }
 
 // One the plain reader cannot read (a protected book, or a damaged one) shows no count and is not restored.
