@@ -30,7 +30,7 @@ enum class BookKind {
 class BookProtection {
 public:
     // directory: where "pbook.dat" lives. key: the key owner the book's other faces share (a new one when null).
-    // clock: what the earlier books its changes make are named by (store/clock.h).
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
     BookProtection(QString directory, std::shared_ptr<BookKey> key, const Clock& clock = systemClock());
     ~BookProtection();
     BookProtection(BookProtection&&) noexcept;

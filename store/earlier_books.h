@@ -37,7 +37,7 @@ class EarlierBooks {
 public:
     // key: the key owner the book's other faces share; a restore leaves it holding the key of the book restored
     // (locked for a plain one). A new one when null.
-    // clock: what the earlier books its changes make are named by (store/clock.h).
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
     explicit EarlierBooks(QString directory, std::shared_ptr<BookKey> key = nullptr,
                           const Clock& clock = systemClock());
     ~EarlierBooks();

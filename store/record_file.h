@@ -48,7 +48,7 @@ class RecordFile {
 public:
     // directory: where "pbook.dat" lives (the program's own directory; tests pass a temporary one).
     // key: the book's key owner, shared with the book's other faces; none: a protected book stays locked.
-    // clock: what the earlier books its changes make are named by (store/clock.h).
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
     explicit RecordFile(QString directory, std::shared_ptr<BookKey> key = nullptr, const Clock& clock = systemClock());
     ~RecordFile();
     RecordFile(RecordFile&&) noexcept;

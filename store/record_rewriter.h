@@ -28,7 +28,7 @@ struct RewriteOutcome {
 class RecordRewriter {
 public:
     // key: the book's key owner, shared with the book's other faces; none: a protected book stays locked.
-    // clock: what the earlier books its changes make are named by (store/clock.h).
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
     explicit RecordRewriter(QString directory, std::shared_ptr<BookKey> key = nullptr,
                             const Clock& clock = systemClock());
     ~RecordRewriter();
