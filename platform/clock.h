@@ -1,16 +1,10 @@
 #pragma once
 
+#include "store/clock.h"
+
 #include <QDate>
 
-// Today's date, as the printed listings show it. Tests fix it.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual QDate today() const = 0;
-};
-
-// The system's clock, in local time.
-class SystemClock : public Clock {
-public:
-    QDate today() const override { return QDate::currentDate(); }
-};
+// Today's date in local time, as the printed listings show it.
+inline QDate today(const Clock& clock) {
+    return clock.nowUtc().toLocalTime().date();
+}

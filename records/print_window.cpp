@@ -156,7 +156,7 @@ void PrintWindow::printRecords(const QString& heading, const RecordSource& recor
         messages.info(printer.problem());
         return;
     }
-    const QString date = listingDate(context().platform.clock.today());
+    const QString date = listingDate(today(context().platform.clock));
     const std::optional<int> pages =
         listingPageCount({printer.columns(), printer.linesPerPage()}, heading, date, records);
     if (!pages) {

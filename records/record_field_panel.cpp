@@ -1,22 +1,19 @@
 #include "records/record_field_panel.h"
 
 #include "platform/line_edit_accessible.h"
-#include "platform/password_generator.h"
+#include "platform/password_box.h"
 #include "platform/secret_line_edit.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "store/password_generator.h"
 #include "store/protected_book.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QFont>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
 #include <QPushButton>
 
 #include <algorithm>
@@ -63,55 +60,17 @@ QPoint offsetFor(FieldPanelLayout layout, int position) {
     return {0, 0};
 }
 
-// An eye, open or struck through, drawn here so the program needs no icon theme.
-QIcon eyeIcon(bool struck) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 2.5));
-    QPainterPath outline;
-    outline.moveTo(3, 16);
-    outline.quadTo(16, 2, 29, 16);
-    outline.quadTo(16, 30, 3, 16);
-    p.drawPath(outline);
-    p.setBrush(Qt::black);
-    p.drawEllipse(QPointF(16, 16), 4.5, 4.5);
-    if (struck)
-        p.drawLine(QPointF(6, 27), QPointF(26, 5));
-    return QIcon(pixmap);
-}
-
 // The password never feeds the primary selection and leaves its box only through the clipboard for secrets; the
 // user name, copied as any text, only keeps off the primary selection.
 QLineEdit* newFieldBox(int position, QWidget* window) {
     if (position == static_cast<int>(RecordField::Password))
-        return new SecretLineEdit(SecretLineEdit::Copies::Secret, window);
+        return new PasswordBox(window);
     if (position == static_cast<int>(RecordField::UserName))
         return new SecretLineEdit(SecretLineEdit::Copies::Ordinary, window);
     return new QLineEdit(window);
 }
 
 } // namespace
-
-void addRevealToggle(QLineEdit* box) {
-    box->setEchoMode(QLineEdit::Password);
-    auto* reveal = new QAction(eyeIcon(false), QObject::tr("Show password"), box);
-    reveal->setObjectName(QStringLiteral("revealPassword"));
-    reveal->setCheckable(true);
-    // The eye is no tab stop; the keyboard has its shortcut, which the box's description names for assistive
-    // technology.
-    reveal->setShortcut(REVEAL_SHORTCUT);
-    reveal->setShortcutContext(Qt::WidgetShortcut);
-    box->setAccessibleDescription(
-        QObject::tr("%1 shows or hides the password.").arg(REVEAL_SHORTCUT.toString(QKeySequence::NativeText)));
-    QObject::connect(reveal, &QAction::toggled, box, [box, reveal](bool shown) {
-        setTextHidden(box, !shown);
-        reveal->setIcon(eyeIcon(shown));
-        reveal->setText(shown ? QObject::tr("Hide password") : QObject::tr("Show password"));
-    });
-    box->addAction(reveal, QLineEdit::TrailingPosition);
-}
 
 RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
     : QObject(window) {
@@ -145,8 +104,6 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
         label->setBuddy(box);
         box->installEventFilter(this);
         box->setAccessibleName(fieldLabel(k));
-        if (k == static_cast<int>(RecordField::Password))
-            addRevealToggle(box);
 
         fieldBoxes[static_cast<std::size_t>(k)] = box;
         fieldLabels[static_cast<std::size_t>(k)] = label;

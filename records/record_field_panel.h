@@ -14,14 +14,8 @@ class QLineEdit;
 class QWidget;
 class SecretClipboard;
 
-// Shows or hides the password while its box has the focus.
-inline const QKeySequence REVEAL_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_P);
 // Fills the password box with a generated password while the box has the focus (add and edit windows).
 inline const QKeySequence GENERATE_SHORTCUT(Qt::CTRL | Qt::Key_G);
-
-// Hides the password in the box and gives it the eye that shows it while the user wants to read it (also by
-// REVEAL_SHORTCUT while the box has the focus). Every password box of the program has it.
-void addRevealToggle(QLineEdit* box);
 
 // Where the panel stands in its window: the add window's base positions, the view window's (120 twips right, 720
 // lower) or the edit window's (600 higher; the "Item 1" row 480 higher).
@@ -30,8 +24,8 @@ enum class FieldPanelLayout { Add, View, Edit };
 // The eleven labelled boxes of a record, shared by the add, view and edit windows. Box fieldBoxes[k] shows field k
 // and fieldLabels[k] is its label. The controls are children of the window itself, placed in twips from its client
 // corner.
-// The password box hides its text behind a reveal toggle, worked by the eye in the box or by REVEAL_SHORTCUT while the
-// box has the focus.
+// The password box is a PasswordBox (platform/password_box.h): its text hidden behind the eye in the box, worked also
+// by REVEAL_SHORTCUT while the box has the focus.
 // Neither the password box nor the user name box feeds the primary selection (a SecretLineEdit each).
 class RecordFieldPanel : public QObject {
     Q_OBJECT

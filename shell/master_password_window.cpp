@@ -2,8 +2,7 @@
 
 #include "platform/line_edit_wipe.h"
 #include "platform/message_boxes.h"
-#include "platform/secret_line_edit.h"
-#include "records/record_field_panel.h"
+#include "platform/password_box.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -131,10 +130,9 @@ MasterPasswordWindow::~MasterPasswordWindow() {
 
 QLineEdit* MasterPasswordWindow::addPasswordBox(const char* name, const QString& label) {
     // Never copied (it has no clipboard for secrets), nor offered as the primary selection while the eye shows it.
-    auto* box = new SecretLineEdit(SecretLineEdit::Copies::Secret, this);
+    auto* box = new PasswordBox(this);
     box->setObjectName(QString::fromLatin1(name));
     box->setMaxLength(INT_MAX);
-    addRevealToggle(box);
     box->setAccessibleName(QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
     box->installEventFilter(this);
     return box;

@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
-#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/change_note.h"
 #include "store/data_file_rewrite.h"
+#include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/file_reader.h"
 #include "store/store_errors.h"
@@ -55,9 +55,10 @@ StoreStatus rewriteOnce(const QString& directory, const Rewrite& rewrite) {
 
 } // namespace
 
-BookProtection::BookProtection(QString directory, std::shared_ptr<BookKey> key)
+BookProtection::BookProtection(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
-    , m_key(key ? std::move(key) : std::make_shared<BookKey>()) {}
+    , m_key(key ? std::move(key) : std::make_shared<BookKey>())
+    , m_clock(&clock) {}
 
 BookProtection::~BookProtection() = default;
 BookProtection::BookProtection(BookProtection&&) noexcept = default;
@@ -141,6 +142,7 @@ StoreStatus BookProtection::setMasterPassword(QString password, std::optional<Kd
         return made;
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.createMissing = true;
     rewrite.bookChange = BookChange::Protect;
     rewrite.writeKey = &key;
@@ -180,6 +182,7 @@ StoreStatus BookProtection::changeMasterPassword(QString current, QString replac
         superseded.push_back(older.get());
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Reprotect;
     rewrite.writeKey = &key;
@@ -200,6 +203,7 @@ StoreStatus BookProtection::removeMasterPassword(QString current) {
         return verified;
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.key = &currentKey;
     rewrite.bookChange = BookChange::Unprotect;
     rewrite.note.command = REMOVE_MASTER_PASSWORD_COMMAND;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/clock.h"
 #include "store/protected_book.h"
 #include "store/store_result.h"
 
@@ -29,7 +30,8 @@ enum class BookKind {
 class BookProtection {
 public:
     // directory: where "pbook.dat" lives. key: the key owner the book's other faces share (a new one when null).
-    BookProtection(QString directory, std::shared_ptr<BookKey> key);
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
+    BookProtection(QString directory, std::shared_ptr<BookKey> key, const Clock& clock = systemClock());
     ~BookProtection();
     BookProtection(BookProtection&&) noexcept;
     BookProtection& operator=(BookProtection&&) noexcept;
@@ -72,4 +74,5 @@ private:
 
     QString m_directory;
     std::shared_ptr<BookKey> m_key;
+    const Clock* m_clock;
 };

@@ -1,7 +1,7 @@
 #include "store/change_note.h"
 
 #include "store/atomic_write.h"
-#include "store/book_generations.h"
+#include "store/earlier_book_keeping.h"
 #include "store/file_reader.h"
 #include "store/outside_text.h"
 #include "store/store_files.h"
@@ -159,7 +159,7 @@ void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to) {
 
 bool removeStraySideNotes(const QByteArray& bookFile) {
     const QByteArray folder = earlierBooksFolderOf(bookFile);
-    const std::vector<GenerationFile> files = generationFiles(bookFile);
+    const std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return false;
@@ -171,9 +171,9 @@ bool removeStraySideNotes(const QByteArray& bookFile) {
             continue;
         const QByteArray book = name.chopped(CHANGE_NOTE_SUFFIX.size() + (copy ? LINKED_COPY_SUFFIX.size() : 0));
         // Only the notes of names that are earlier books' names: any other file is none of the store's.
-        if (!isGenerationName(bookFile, book))
+        if (!isEarlierBookName(bookFile, book))
             continue;
-        if (copy || std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == book; }))
+        if (copy || std::none_of(files.begin(), files.end(), [&](const EarlierBookFile& f) { return f.name == book; }))
             stray.push_back(folder + '/' + name);
     }
     ::closedir(dir);
@@ -186,7 +186,7 @@ bool removeStraySideNotes(const QByteArray& bookFile) {
 bool isEmptiedProtectedBook(const QByteArray& bookFile, QByteArrayView bytes) {
     if (!bytes.isEmpty())
         return false;
-    const std::vector<GenerationFile> files = generationFiles(bookFile);
+    const std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
     if (files.empty())
         return false;
     QByteArray start;

@@ -1,9 +1,9 @@
 #include "store/data_file_rewrite.h"
 
 #include "store/atomic_write.h"
-#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_lock.h"
+#include "store/earlier_book_keeping.h"
 #include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
@@ -73,7 +73,7 @@ bool isExactly(const std::vector<QByteArrayView>& pieces, QByteArrayView whole) 
 // Stable, by each record's stored first line compared as text (ordinal by character code). ordered: bytes of the
 // book whose records the parse found in order (orderedRecords); records that stood next to each other in them are
 // known to be in order and are not compared again.
-void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookText text, QByteArrayView ordered) {
+void sortRecordSpans(RecordSpans& spans, StoreMemory& memory, BookEncoding text, QByteArrayView ordered) {
     // Every write sorts, so a book is mostly in order already, but for the records a change put at its end (an add,
     // a replacement; a removal leaves it in order). The last few then find their places by binary search and one
     // merge, stable like the full sort: a record goes after the ones it equals that stood before it. Finding them
@@ -256,7 +256,8 @@ QString quotedWebsite(const QString& website) {
 
 // Every record of the book in the other kind's character set, in transcoded; the spans then point there. Going
 // plain, the records Windows-1252 cannot hold stop it, named by their numbers and websites (the first 20 of them).
-StoreStatus transcodeRecords(RecordSpans& spans, BookText from, BookText to, StoreMemory& memory, const QString& path) {
+StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, BookEncoding to, StoreMemory& memory,
+                             const QString& path) {
     constexpr int mostNamed = 20;
     QByteArray& out = memory.transcoded;
     out.resize(0);
@@ -426,7 +427,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // The book's start as it was: a protected book is sealed anew where it was read.
     const QByteArray previousStart = startOf(bytes).toByteArray();
     // The earlier book this change makes of the book is named by this stamp, which its note names too.
-    const QByteArray stamp = exists ? generationStampNow() : QByteArray();
+    const QByteArray stamp = exists ? earlierBookStamp(rewrite.clock->nowUtc()) : QByteArray();
     const auto note = [&] {
         ChangeNote stamped = rewrite.note;
         stamped.replaced = stamp;
@@ -488,8 +489,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             return opened.error();
         text = opened.value();
     }
-    const BookText readText = wasProtected ? BookText::Utf8 : BookText::Windows1252;
-    const BookText writeText = writesProtected ? BookText::Utf8 : BookText::Windows1252;
+    const BookEncoding readText = wasProtected ? BookEncoding::Utf8 : BookEncoding::Windows1252;
+    const BookEncoding writeText = writesProtected ? BookEncoding::Utf8 : BookEncoding::Windows1252;
 
     FileLayout& layout = memory.layout;
     parseLayout(text, layout, ParsePurpose::ForWriting, lineFinder(), &sortRanks(readText));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/change_note.h"
+#include "store/clock.h"
 #include "store/file_layout.h"
 #include "store/store_result.h"
 #include "store/text_codec.h"
@@ -69,7 +70,7 @@ struct Rewrite {
     const BookKey* writeKey = nullptr; // for Protect and Reprotect
     // Gets the records of the file in file order, stored in text (the character set of the book being written),
     // and makes the change; a refusal leaves the file as it was.
-    std::function<StoreStatus(RecordSpans& records, BookText text)> change;
+    std::function<StoreStatus(RecordSpans& records, BookEncoding text)> change;
     // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
     // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
     std::function<StoreResult<QByteArrayView>()> replacement;
@@ -88,6 +89,9 @@ struct Rewrite {
     // Run under the lock once the book is replaced, before the earlier books are cleaned (cleanEarlierBooks): the
     // rewriting of the earlier books a change of the master password asks for.
     std::function<void()> afterReplace;
+    // What the earlier book this change makes of the book, and its stamp in the change note, are named by: the
+    // clock of the face that makes the change.
+    const Clock* clock = &systemClock();
 };
 
 // The one way the data file changes: lock, read, decrypt a protected book, parse, check, apply the change, sort,

@@ -1,9 +1,9 @@
 #include "store/earlier_books.h"
 
 #include "store/atomic_write.h"
-#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
+#include "store/earlier_book_keeping.h"
 #include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
@@ -20,7 +20,7 @@
 
 namespace {
 // The bytes of a kept file, read as the book is (a regular file, bounded), into buffer.
-StoreResult<QByteArrayView> readGeneration(const QByteArray& path, QByteArray& buffer) {
+StoreResult<QByteArrayView> readEarlierBook(const QByteArray& path, QByteArray& buffer) {
     FileReader reader(buffer);
     if (StoreStatus opened = reader.open(path); !opened.ok())
         return opened.error();
@@ -28,15 +28,15 @@ StoreResult<QByteArrayView> readGeneration(const QByteArray& path, QByteArray& b
 }
 
 // The path of the earlier book named name, or MissingFile when there is none of that name.
-StoreResult<QByteArray> generationPath(const QString& directory, const QByteArray& name) {
+StoreResult<QByteArray> earlierBookPath(const QString& directory, const QByteArray& name) {
     const StoreResult<QByteArray> book = realDataFile(directory);
     if (!book.ok())
         return book.error();
     if (const StoreResult<bool> usable = checkEarlierBooksFolder(earlierBooksFolderOf(book.value())); !usable.ok())
         return earlierBooksFolderRefused(earlierBooksFolderOf(book.value()), usable.error());
-    const std::vector<GenerationFile> files = generationFiles(book.value());
+    const std::vector<EarlierBookFile> files = earlierBookFiles(book.value());
     const QByteArray path = earlierBooksFolderOf(book.value()) + '/' + name;
-    if (std::none_of(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == name; }))
+    if (std::none_of(files.begin(), files.end(), [&](const EarlierBookFile& f) { return f.name == name; }))
         return storeError(StoreError::Kind::MissingFile,
                           QCoreApplication::translate("Store", "There is no earlier book \"%1\" (any more).")
                               .arg(QFile::decodeName(path)));
@@ -44,9 +44,9 @@ StoreResult<QByteArray> generationPath(const QString& directory, const QByteArra
 }
 
 // A protected earlier book's bytes decrypted with key, in a buffer wiped when it goes.
-class OpenedGeneration {
+class OpenedEarlierBook {
 public:
-    ~OpenedGeneration() { wipeBytes(m_buffer.data(), m_buffer.size()); }
+    ~OpenedEarlierBook() { wipeBytes(m_buffer.data(), m_buffer.size()); }
     // bytes: the protected book. The records' count, or the error of opening it.
     StoreResult<QByteArrayView> open(QByteArrayView bytes, const BookKey* key, const QString& shown,
                                      QByteArrayView* section = nullptr) {
@@ -59,14 +59,14 @@ private:
     QByteArray m_buffer;
 };
 
-// Opens the protected bytes into generation with the first of keys that is theirs (nulls skipped), naming it in
+// Opens the protected bytes into earlierBook with the first of keys that is theirs (nulls skipped), naming it in
 // used; BookLocked when none is.
-StoreResult<QByteArrayView> openWithFittingKey(OpenedGeneration& generation, QByteArrayView bytes,
+StoreResult<QByteArrayView> openWithFittingKey(OpenedEarlierBook& earlierBook, QByteArrayView bytes,
                                                const std::vector<const BookKey*>& keys, const QString& shown,
                                                const BookKey*& used, QByteArrayView* section = nullptr) {
     StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
     for (const BookKey* key : keys) {
-        text = generation.open(bytes, key, shown, section);
+        text = earlierBook.open(bytes, key, shown, section);
         if (text.ok() || text.error().kind != StoreError::Kind::BookLocked) {
             used = key;
             break;
@@ -97,7 +97,7 @@ struct BookSeen {
 
 BookSeen seeBook(const QByteArray& path, const BookKey* key, QByteArray& buffer, FileLayout& layout) {
     BookSeen seen;
-    const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
+    const StoreResult<QByteArrayView> bytes = readEarlierBook(path, buffer);
     if (!bytes.ok())
         return seen;
     seen.side = readSideNote(path);
@@ -111,9 +111,9 @@ BookSeen seeBook(const QByteArray& path, const BookKey* key, QByteArray& buffer,
     if (!key || !key->isUnlocked())
         return seen;
     const QString shown = QFile::decodeName(path);
-    OpenedGeneration generation;
+    OpenedEarlierBook earlierBook;
     QByteArrayView section;
-    const StoreResult<QByteArrayView> text = generation.open(bytes.value(), key, shown, &section);
+    const StoreResult<QByteArrayView> text = earlierBook.open(bytes.value(), key, shown, &section);
     if (!text.ok())
         return seen;
     if (const StoreResult<qint64> count = countRecords(text.value(), shown); count.ok())
@@ -132,9 +132,10 @@ std::optional<ChangeNote> noteFor(const BookSeen& after, const QByteArray& stamp
 }
 } // namespace
 
-EarlierBooks::EarlierBooks(QString directory, std::shared_ptr<BookKey> key)
+EarlierBooks::EarlierBooks(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
     , m_key(key ? std::move(key) : std::make_shared<BookKey>())
+    , m_clock(&clock)
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 EarlierBooks::~EarlierBooks() = default;
@@ -155,7 +156,7 @@ StoreResult<QList<EarlierBook>> EarlierBooks::list() const {
     const QByteArray folder = earlierBooksFolderOf(book.value());
     if (const StoreResult<bool> usable = checkEarlierBooksFolder(folder); !usable.ok())
         return earlierBooksFolderRefused(folder, usable.error());
-    const std::vector<GenerationFile> files = generationFiles(book.value());
+    const std::vector<EarlierBookFile> files = earlierBookFiles(book.value());
     QList<EarlierBook> books;
     // Each row's change is noted in the book after it: the book itself for the newest.
     BookSeen after = seeBook(book.value(), m_key.get(), m_memory->buffer, m_memory->layout);
@@ -169,14 +170,14 @@ StoreResult<QList<EarlierBook>> EarlierBooks::list() const {
 }
 
 StoreResult<qint64> EarlierBooks::open(const QString& fileName, QString password) {
-    const StoreResult<QByteArray> path = generationPath(m_directory, QFile::encodeName(fileName));
+    const StoreResult<QByteArray> path = earlierBookPath(m_directory, QFile::encodeName(fileName));
     if (!path.ok()) {
         wipeText(password);
         return path.error();
     }
     const QString shown = QFile::decodeName(path.value());
     QByteArray buffer;
-    const StoreResult<QByteArrayView> bytes = readGeneration(path.value(), buffer);
+    const StoreResult<QByteArrayView> bytes = readEarlierBook(path.value(), buffer);
     if (bytes.ok() && !isProtectedBook(bytes.value())) {
         wipeText(password);
         return storeError(
@@ -191,7 +192,7 @@ StoreResult<qint64> EarlierBooks::open(const QString& fileName, QString password
     auto key = std::make_unique<BookKey>();
     if (StoreStatus derived = deriveBookKey(std::move(password), bytes.value(), shown, *key); !derived.ok())
         return derived.error();
-    OpenedGeneration opened;
+    OpenedEarlierBook opened;
     const StoreResult<QByteArrayView> text = opened.open(bytes.value(), key.get(), shown);
     if (!text.ok())
         return text.error();
@@ -211,6 +212,7 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
     bool restoresProtected = false;
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = m_clock;
     rewrite.createMissing = true;
     rewrite.note = options.note.value_or(ChangeNote{RESTORE_COMMAND, {}, false, {}});
     // The count restored, once the earlier book is read.
@@ -221,20 +223,20 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
     // Under the book's lock, so the earlier book cannot go while it is read. The book becomes the file as it was,
     // byte for byte: a protected one stays protected under the password it was saved with.
     rewrite.replacement = [&]() -> StoreResult<QByteArrayView> {
-        const StoreResult<QByteArray> path = generationPath(m_directory, name);
+        const StoreResult<QByteArray> path = earlierBookPath(m_directory, name);
         if (!path.ok())
             return path.error();
         const QString shown = QFile::decodeName(path.value());
-        const StoreResult<QByteArrayView> bytes = readGeneration(path.value(), buffer);
+        const StoreResult<QByteArrayView> bytes = readEarlierBook(path.value(), buffer);
         if (!bytes.ok())
             return bytes.error();
         if (isProtectedBook(bytes.value())) {
             // Its key: the book's own when it was saved under the same one, else the one open() derived for it.
             restoresProtected = true;
             const BookKey* opened = m_openedName == fileName ? m_openedKey.get() : nullptr;
-            OpenedGeneration generation;
+            OpenedEarlierBook earlierBook;
             const StoreResult<QByteArrayView> text =
-                openWithFittingKey(generation, bytes.value(), {m_key.get(), opened}, shown, restoredKey);
+                openWithFittingKey(earlierBook, bytes.value(), {m_key.get(), opened}, shown, restoredKey);
             if (!text.ok() && text.error().kind == StoreError::Kind::BookLocked)
                 return storeError(StoreError::Kind::BookLocked,
                                   QCoreApplication::translate(
@@ -281,7 +283,7 @@ std::vector<std::unique_ptr<BookKey>> earlierBookKeysOf(const QString& directory
     const QByteArray folder = earlierBooksFolderOf(book.value());
     if (!checkEarlierBooksFolder(folder).ok())
         return derived;
-    for (const GenerationFile& file : generationFiles(book.value())) {
+    for (const EarlierBookFile& file : earlierBookFiles(book.value())) {
         const QByteArray path = folder + '/' + file.name;
         const QString shown = QFile::decodeName(path);
         QByteArray buffer;
@@ -314,17 +316,17 @@ StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const
     QByteArray sealed;
     StoreStatus result;
     bool removed = false;
-    for (const GenerationFile& file : generationFiles(book.value())) {
+    for (const EarlierBookFile& file : earlierBookFiles(book.value())) {
         const QByteArray path = folder + '/' + file.name;
         const QString shown = QFile::decodeName(path);
-        const StoreResult<QByteArrayView> bytes = readGeneration(path, buffer);
+        const StoreResult<QByteArrayView> bytes = readEarlierBook(path, buffer);
         if (!bytes.ok() || !isProtectedBook(bytes.value()) || !readProtectedHeader(bytes.value(), shown).ok())
             continue;
-        OpenedGeneration generation;
+        OpenedEarlierBook earlierBook;
         const BookKey* used = nullptr;
         QByteArrayView section;
         const StoreResult<QByteArrayView> text =
-            openWithFittingKey(generation, bytes.value(), from, shown, used, &section);
+            openWithFittingKey(earlierBook, bytes.value(), from, shown, used, &section);
         if (!text.ok())
             continue; // another password's, or damaged: left as it is
         // Its change note stays inside it, and its side note is made to name its new bytes.

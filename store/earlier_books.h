@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/change_note.h"
+#include "store/clock.h"
 #include "store/store_result.h"
 
 #include <QDateTime>
@@ -36,7 +37,8 @@ class EarlierBooks {
 public:
     // key: the key owner the book's other faces share (the program gets them all from its Book, store/book.h); a
     // restore leaves it holding the key of the book restored (locked for a plain one). A new one when null.
-    EarlierBooks(QString directory, std::shared_ptr<BookKey> key);
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
+    EarlierBooks(QString directory, std::shared_ptr<BookKey> key, const Clock& clock = systemClock());
     ~EarlierBooks();
     EarlierBooks(EarlierBooks&&) noexcept;
     EarlierBooks& operator=(EarlierBooks&&) noexcept;
@@ -64,6 +66,7 @@ public:
 private:
     QString m_directory;
     std::shared_ptr<BookKey> m_key;
+    const Clock* m_clock;
     std::unique_ptr<BookKey> m_openedKey; // the key open() derived, for the earlier book m_openedName
     QString m_openedName;
     std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on

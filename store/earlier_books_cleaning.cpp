@@ -1,10 +1,10 @@
 #include "store/earlier_books_cleaning.h"
 
 #include "store/atomic_write.h"
-#include "store/book_generations.h"
 #include "store/change_note.h"
 #include "store/data_file_lock.h"
 #include "store/data_file_rewrite.h"
+#include "store/earlier_book_keeping.h"
 #include "store/file_reader.h"
 #include "store/protected_book.h"
 #include "store/store_errors.h"
@@ -189,7 +189,7 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, con
             if (isEarlierBookCopy(bookFile, name))
                 removed = ::unlinkat(fd, name.constData(), 0) == 0 || removed;
         }
-        for (const GenerationFile& file : isProtected ? generationFiles(bookFile) : std::vector<GenerationFile>()) {
+        for (const EarlierBookFile& file : isProtected ? earlierBookFiles(bookFile) : std::vector<EarlierBookFile>()) {
             const QByteArray start = startOf(folder + '/' + file.name);
             if (!isProtectedBook(start) || (changed && sealedUnderOneOf(start, change->oldKeys)))
                 removed = ::unlinkat(fd, file.name.constData(), 0) == 0 || removed;

@@ -25,7 +25,7 @@ public:
         , m_key(key)
         , m_reader(memory.buffer) {}
     ~RecordPieces() {
-        if (text == BookText::Utf8)
+        if (text == BookEncoding::Utf8)
             wipeBytes(m_buffer.data(), m_readSize);
     }
     RecordPieces(const RecordPieces&) = delete;
@@ -41,7 +41,7 @@ public:
             m_reader.cutLinesLongerThan(longestLine);
             return {};
         }
-        text = BookText::Utf8;
+        text = BookEncoding::Utf8;
         const StoreResult<QByteArrayView> read = m_reader.readAll();
         if (!read.ok())
             return read.error();
@@ -55,7 +55,7 @@ public:
 
     // Parses the next piece; false at the end of the file or on a read error.
     bool next() {
-        const bool decrypted = text == BookText::Utf8;
+        const bool decrypted = text == BookEncoding::Utf8;
         if (m_started) {
             m_recordsBefore += static_cast<qint64>(layout.records.size());
             if (decrypted)
@@ -72,7 +72,7 @@ public:
 
     // The number of records in the pieces before this one.
     qint64 recordsBefore() const { return m_recordsBefore; }
-    bool atEnd() const { return text == BookText::Utf8 ? m_textAtEnd : m_reader.atEnd(); }
+    bool atEnd() const { return text == BookEncoding::Utf8 ? m_textAtEnd : m_reader.atEnd(); }
     StoreStatus status() const { return StoreStatus(m_reader.error()); }
     QByteArrayView record(qsizetype index) const {
         const StoredRecord& r = layout.records[static_cast<std::size_t>(index)];
@@ -87,7 +87,7 @@ public:
 
     QByteArrayView piece;
     FileLayout& layout;
-    BookText text = BookText::Windows1252;
+    BookEncoding text = BookEncoding::Windows1252;
 
 private:
     // The decrypted text from `from` on of the current piece comes again at the start of the next; a piece that
@@ -168,16 +168,18 @@ StoreError endsInside(qint64 record, const QString& path) {
 // Adds the records at the end of the file, then sorts or not. Each is checked and encoded in the character set of
 // the book being written, all into memory.added with the room for all set aside first (no copy of the text is left
 // behind unwiped); a record that cannot be stored refuses the whole change.
-StoreStatus addAtEnd(const QString& directory, const BookKey* key, StoreMemory& memory, std::span<const Record> records,
-                     bool sort, const ChangeOptions& options = {}, ChangeNote note = {}) {
+StoreStatus addAtEnd(const QString& directory, const BookKey* key, const Clock& clock, StoreMemory& memory,
+                     std::span<const Record> records, bool sort, const ChangeOptions& options = {},
+                     ChangeNote note = {}) {
     Rewrite rewrite;
+    rewrite.clock = &clock;
     rewrite.note = options.note.value_or(std::move(note));
     rewrite.plainOverEmptiedBook = options.plainOverEmptiedBook;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.createMissing = true;
     rewrite.sort = sort;
     rewrite.key = key;
-    rewrite.change = [&](RecordSpans& spans, BookText text) {
+    rewrite.change = [&](RecordSpans& spans, BookEncoding text) {
         const QString path = appFilePath(directory, DATA_FILE_NAME);
         QByteArray& out = memory.added;
         out.resize(0);
@@ -217,9 +219,10 @@ bool RecordLines::appendField(int k, QString& text, qsizetype maxCharacters) con
     return appendDecodedFieldPrefix(storedLine(m_block, k), m_text, text, maxCharacters);
 }
 
-RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key)
+RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
     , m_key(std::move(key))
+    , m_clock(&clock)
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 RecordFile::~RecordFile() = default;
@@ -304,23 +307,24 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
 }
 
 StoreStatus RecordFile::addRecord(const Record& record, const ChangeOptions& options) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, true, options,
+    return addAtEnd(m_directory, m_key.get(), *m_clock, *MemoryLease(m_memory), {&record, 1}, true, options,
                     ChangeNote{ADD_NAME_COMMAND, record[RecordField::Website], true, {}});
 }
 
 StoreStatus RecordFile::addRecords(const QList<Record>& records, const ChangeOptions& options) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory),
+    return addAtEnd(m_directory, m_key.get(), *m_clock, *MemoryLease(m_memory),
                     {records.constData(), static_cast<std::size_t>(records.size())}, true, options,
                     ChangeNote{IMPORT_COMMAND, addedCountText(records.size()), false, {}});
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {
-    return addAtEnd(m_directory, m_key.get(), *MemoryLease(m_memory), {&record, 1}, false);
+    return addAtEnd(m_directory, m_key.get(), *m_clock, *MemoryLease(m_memory), {&record, 1}, false);
 }
 
 StoreStatus RecordFile::sortRecords() {
     Rewrite rewrite;
     rewrite.copyName = SORT_COPY_NAME;
     rewrite.key = m_key.get();
+    rewrite.clock = m_clock;
     return rewriteDataFile(m_directory, rewrite, *MemoryLease(m_memory));
 }

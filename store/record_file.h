@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/change_note.h"
+#include "store/clock.h"
 #include "store/record.h"
 #include "store/store_files.h"
 #include "store/store_result.h"
@@ -28,13 +29,13 @@ public:
     bool appendField(int k, QString& text, qsizetype maxCharacters) const;
 
     // The record's stored bytes: its eleven lines with their line ends, in the book's character set.
-    explicit RecordLines(QByteArrayView block, BookText text = BookText::Windows1252)
+    explicit RecordLines(QByteArrayView block, BookEncoding text = BookEncoding::Windows1252)
         : m_block(block)
         , m_text(text) {}
 
 private:
     QByteArrayView m_block;
-    BookText m_text;
+    BookEncoding m_text;
 };
 
 // "pbook.dat", the login book: eleven lines per record, each "x" + field, ended by CR LF, in Windows-1252, sorted by
@@ -48,7 +49,8 @@ public:
     // directory: where "pbook.dat" lives (the program's own directory; tests pass a temporary one).
     // key: the book's key owner, shared with the book's other faces (the program gets them all from its Book,
     // store/book.h); null: a protected book stays locked.
-    RecordFile(QString directory, std::shared_ptr<BookKey> key);
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
+    RecordFile(QString directory, std::shared_ptr<BookKey> key, const Clock& clock = systemClock());
     ~RecordFile();
     RecordFile(RecordFile&&) noexcept;
     RecordFile& operator=(RecordFile&&) noexcept;
@@ -95,6 +97,7 @@ public:
 private:
     QString m_directory;
     std::shared_ptr<BookKey> m_key;
+    const Clock* m_clock;
     // Kept between operations; holds nothing they rely on. Lent to one operation at a time (MemoryLease).
     mutable std::unique_ptr<StoreMemory> m_memory;
 };

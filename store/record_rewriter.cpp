@@ -13,9 +13,9 @@
 namespace {
 // Takes record n out of the file and adds the replacement, when there is one, at the end of the others; the
 // rewrite then sorts them by name.
-StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key, StoreMemory& memory, int n,
-                                    const Record& asRead, const std::optional<Record>& replacement,
-                                    const ChangeOptions& options) {
+StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key, const Clock& clock,
+                                    StoreMemory& memory, int n, const Record& asRead,
+                                    const std::optional<Record>& replacement, const ChangeOptions& options) {
     const QString path = appFilePath(directory, DATA_FILE_NAME);
     RewriteOutcome outcome;
     Rewrite change;
@@ -25,7 +25,8 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key
     change.plainOverEmptiedBook = options.plainOverEmptiedBook;
     change.copyName = REWRITE_COPY_NAME;
     change.key = key;
-    change.change = [&](RecordSpans& records, BookText text) -> StoreStatus {
+    change.clock = &clock;
+    change.change = [&](RecordSpans& records, BookEncoding text) -> StoreStatus {
         if (replacement) {
             if (StoreStatus storable = checkStorable(*replacement, path, text); !storable.ok())
                 return storable;
@@ -63,9 +64,10 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key
 }
 } // namespace
 
-RecordRewriter::RecordRewriter(QString directory, std::shared_ptr<BookKey> key)
+RecordRewriter::RecordRewriter(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
     , m_key(std::move(key))
+    , m_clock(&clock)
     , m_memory(std::make_unique<StoreMemory>()) {}
 
 RecordRewriter::~RecordRewriter() = default;
@@ -74,9 +76,9 @@ RecordRewriter& RecordRewriter::operator=(RecordRewriter&&) noexcept = default;
 
 StoreResult<RewriteOutcome> RecordRewriter::replaceRecord(int n, const Record& asRead, const Record& replacement,
                                                           const ChangeOptions& options) {
-    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, replacement, options);
+    return rewrite(m_directory, m_key.get(), *m_clock, *m_memory, n, asRead, replacement, options);
 }
 
 StoreResult<RewriteOutcome> RecordRewriter::removeRecord(int n, const Record& asRead, const ChangeOptions& options) {
-    return rewrite(m_directory, m_key.get(), *m_memory, n, asRead, std::nullopt, options);
+    return rewrite(m_directory, m_key.get(), *m_clock, *m_memory, n, asRead, std::nullopt, options);
 }

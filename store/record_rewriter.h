@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/change_note.h"
+#include "store/clock.h"
 #include "store/record.h"
 #include "store/store_result.h"
 
@@ -28,7 +29,8 @@ class RecordRewriter {
 public:
     // key: the book's key owner, shared with the book's other faces (the program gets them all from its Book,
     // store/book.h); null: a protected book stays locked.
-    RecordRewriter(QString directory, std::shared_ptr<BookKey> key);
+    // clock: what the earlier books its changes make are named by (store/clock.h); it must outlive the face.
+    RecordRewriter(QString directory, std::shared_ptr<BookKey> key, const Clock& clock = systemClock());
     ~RecordRewriter();
     RecordRewriter(RecordRewriter&&) noexcept;
     RecordRewriter& operator=(RecordRewriter&&) noexcept;
@@ -42,5 +44,6 @@ public:
 private:
     QString m_directory;
     std::shared_ptr<BookKey> m_key;
+    const Clock* m_clock;
     std::unique_ptr<StoreMemory> m_memory; // kept between operations; holds nothing they rely on
 };

@@ -30,8 +30,9 @@ inline QByteArray nativeDirectoryOf(const QByteArray& path) {
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// The folder beside the book's real file (a link's final target) that keeps the book as it was before each of its
-// last EARLIER_BOOKS_KEPT changes, each file named after the book and the time of the change.
+// The folder of earlier books beside the book's real file (a link's final target): the book as it was before each of
+// its last EARLIER_BOOKS_KEPT changes, each earlier book named after the book and the time of the change. Its name
+// on disk stays "backups", so the earlier books kept before stay found.
 inline const QByteArray EARLIER_BOOKS_FOLDER = QByteArrayLiteral("backups");
 inline constexpr int EARLIER_BOOKS_KEPT = 10;
 

@@ -75,18 +75,18 @@ void appendDecodedLine(QByteArrayView bytes, QString& text) {
     decodeInto(bytes, reinterpret_cast<char16_t*>(text.data()) + start);
 }
 
-QString decodeStored(QByteArrayView bytes, BookText text) {
-    return text == BookText::Utf8 ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
+QString decodeStored(QByteArrayView bytes, BookEncoding text) {
+    return text == BookEncoding::Utf8 ? QString::fromUtf8(bytes) : decodeWindows1252(bytes);
 }
 
-QString decodeField(QByteArrayView line, BookText text) {
+QString decodeField(QByteArrayView line, BookEncoding text) {
     QString field;
     appendDecodedField(line, text, field);
     return field;
 }
 
-void appendDecodedField(QByteArrayView line, BookText text, QString& out) {
-    if (text == BookText::Windows1252) {
+void appendDecodedField(QByteArrayView line, BookEncoding text, QString& out) {
+    if (text == BookEncoding::Windows1252) {
         appendDecodedLine(storedField(line), out);
         return;
     }
@@ -104,7 +104,7 @@ void appendDecodedField(QByteArrayView line, BookText text, QString& out) {
     out += QStringView(whole).sliced(whole.at(0).isHighSurrogate() && whole.size() > 1 ? 2 : 1);
 }
 
-bool appendDecodedFieldPrefix(QByteArrayView line, BookText text, QString& out, qsizetype maxCharacters) {
+bool appendDecodedFieldPrefix(QByteArrayView line, BookEncoding text, QString& out, qsizetype maxCharacters) {
     // A character cut short at the end of these bytes lies past the characters kept.
     const qsizetype enough = bytesHolding(maxCharacters);
     const qsizetype start = out.size();
@@ -122,18 +122,18 @@ bool cutAfter(QString& text, qsizetype start, qsizetype maxCharacters) {
     return true;
 }
 
-const std::array<quint8, 256>& sortRanks(BookText text) {
+const std::array<quint8, 256>& sortRanks(BookEncoding text) {
     static const std::array<quint8, 256> identity = [] {
         std::array<quint8, 256> ranks{};
         std::iota(ranks.begin(), ranks.end(), 0);
         return ranks;
     }();
-    return text == BookText::Utf8 ? identity : windows1252().rank;
+    return text == BookEncoding::Utf8 ? identity : windows1252().rank;
 }
 
-int compareStoredLines(QByteArrayView a, QByteArrayView b, BookText text) {
+int compareStoredLines(QByteArrayView a, QByteArrayView b, BookEncoding text) {
     const qsizetype common = std::min(a.size(), b.size());
-    if (text == BookText::Utf8) {
+    if (text == BookEncoding::Utf8) {
         // UTF-8 orders its bytes as the code points they encode.
         const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), static_cast<std::size_t>(common));
         if (order != 0)
@@ -156,7 +156,7 @@ int compareStoredLines(QByteArrayView a, QByteArrayView b, BookText text) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-StoreStatus checkStorable(const Record& record, const QString& filePath, BookText text) {
+StoreStatus checkStorable(const Record& record, const QString& filePath, BookEncoding text) {
     for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
         const QString& field = record[k];
         if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
@@ -164,7 +164,7 @@ StoreStatus checkStorable(const Record& record, const QString& filePath, BookTex
                               QCoreApplication::translate(
                                   "Store", "The field \"%1\" holds a line break, which cannot be stored in \"%2\".")
                                   .arg(fieldLabel(k), filePath));
-        if (text == BookText::Utf8) {
+        if (text == BookEncoding::Utf8) {
             // UTF-8 holds every character; only half of a surrogate pair is no character at all.
             if (!QStringView(field).isValidUtf16())
                 return storeError(StoreError::Kind::NotStorable,
@@ -199,13 +199,13 @@ StoreStatus checkStorable(const Record& record, const QString& filePath, BookTex
     return {};
 }
 
-QByteArray encodeRecord(const Record& record, BookText text) {
+QByteArray encodeRecord(const Record& record, BookEncoding text) {
     QByteArray bytes;
     appendEncodedRecord(record, text, bytes);
     return bytes;
 }
 
-void appendEncodedRecord(const Record& record, BookText text, QByteArray& out) {
+void appendEncodedRecord(const Record& record, BookEncoding text, QByteArray& out) {
     // Straight into out, with the room set aside first: no copy of the text is left behind in memory that is
     // given back unwiped.
     qsizetype most = out.size();
@@ -216,7 +216,7 @@ void appendEncodedRecord(const Record& record, BookText text, QByteArray& out) {
     for (const QString& field : record.fields) {
         out += FIELD_MARKER;
         QStringEncoder encoder =
-            text == BookText::Utf8 ? QStringEncoder(QStringConverter::Utf8) : QStringEncoder(kCharset);
+            text == BookEncoding::Utf8 ? QStringEncoder(QStringConverter::Utf8) : QStringEncoder(kCharset);
         const qsizetype start = out.size();
         out.resize(start + 3 * field.size());
         const char* end = encoder.appendToBuffer(out.data() + start, field);
@@ -225,7 +225,7 @@ void appendEncodedRecord(const Record& record, BookText text, QByteArray& out) {
     }
 }
 
-Record decodeFields(QByteArrayView lines, BookText text, int count) {
+Record decodeFields(QByteArrayView lines, BookEncoding text, int count) {
     Record record;
     int k = 0;
     forEachStoredLine(lines, [&](QByteArrayView line) {

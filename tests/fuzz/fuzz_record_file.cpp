@@ -245,7 +245,7 @@ bool sortedByBytes(const QByteArray& text) {
         const StoredRecord& a = layout.records[i - 1];
         const StoredRecord& b = layout.records[i];
         if (compareStoredLines(QByteArrayView(text).sliced(a.begin, a.keyLength),
-                               QByteArrayView(text).sliced(b.begin, b.keyLength), BookText::Utf8) > 0)
+                               QByteArrayView(text).sliced(b.begin, b.keyLength), BookEncoding::Utf8) > 0)
             return false;
     }
     return true;
@@ -310,7 +310,7 @@ void checkProtected(const QString& directory, const QByteArray& input, const Sto
     Record added;
     added[RecordField::Website] = QString::fromUtf8(input.left(8));
     added[RecordField::Password] = QStringLiteral("κλειδί 🔑");
-    if (!checkStorable(added, file.dataFilePath(), BookText::Utf8).ok())
+    if (!checkStorable(added, file.dataFilePath(), BookEncoding::Utf8).ok())
         return;
     const StoreStatus add = file.addRecord(added);
     check(add.ok(), "an add to a protected book failed", add.error().message);

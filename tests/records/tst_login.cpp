@@ -1,6 +1,6 @@
 #include "gui_frame.h"
 #include "gui_windows_helpers.h"
-#include "platform/password_generator.h"
+#include "store/password_generator.h"
 #include "platform/secret_clipboard.h"
 #include "records/add_window.h"
 #include "records/list_window.h"

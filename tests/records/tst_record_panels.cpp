@@ -1,6 +1,7 @@
 // The panels the record windows share: number parsing and range test, the numbered list and its fill, the field
 // panel.
 #include "gui_frame.h"
+#include "platform/password_box.h"
 #include "records/list_window.h"
 #include "records/parse_number.h"
 #include "records/record_field_panel.h"

@@ -4,14 +4,15 @@
 // (a read-only mount, a tmpfs that has no hard links into the book's file system) and need root; without it they
 // are skipped.
 
-#include "store/book_generations.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
+#include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/earlier_books_cleaning.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
+#include "store_clock.h"
 #include "store_fixture.h"
 
 #include <QtTest>
@@ -93,6 +94,7 @@ private slots:
     void keepsTheLastTen();
     void linkedBookKeepsThemBesideItsTarget();
     void namesAndOrder();
+    void namedByTheFacesClock();
     void unreadableEarlierBook();
     void folderThatCannotKeepRefusesChange_data();
     void folderThatCannotKeepRefusesChange();
@@ -131,12 +133,12 @@ void TestEarlierBooks::changeKeepsBookAsItWas() {
     QCOMPARE(fileMode(backupsOf(fx.dir())), 0700);
     const QStringList kept = keptFiles(fx.dir());
     QCOMPARE(kept.size(), 1);
-    const QString generation = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
-    QCOMPARE(readFile(generation), first);
-    QCOMPARE(fileMode(generation), 0600);
+    const QString earlierBook = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
+    QCOMPARE(readFile(earlierBook), first);
+    QCOMPARE(fileMode(earlierBook), 0600);
     // The book keeps its own mode; the earlier one was that file, and it is no longer the book.
     QCOMPARE(fileMode(fx.dataFile()), 0640);
-    QVERIFY(inodeOf(generation) != inodeOf(fx.dataFile()));
+    QVERIFY(inodeOf(earlierBook) != inodeOf(fx.dataFile()));
 
     const StoreResult<QList<EarlierBook>> listed = EarlierBooks(fx.dir(), nullptr).list();
     QVERIFY2(listed.ok(), qPrintable(listed.error().message));
@@ -255,6 +257,42 @@ void TestEarlierBooks::namesAndOrder() {
     QCOMPARE(fx.readBytes(), before);
 }
 
+// The earlier books take their names from the clock the book's faces are given: changes in one millisecond are told
+// apart by "-2", "-3", and the listing, newest first, follows the order of the changes.
+void TestEarlierBooks::namedByTheFacesClock() {
+    StoreFixture fx;
+    FixedClock clock;
+    clock.now = QDateTime(QDate(2031, 7, 4), QTime(9, 30, 15, 123), Qt::UTC);
+    auto key = std::make_shared<BookKey>();
+    RecordFile file(fx.dir(), key, clock);
+    RecordRewriter rewriter(fx.dir(), key, clock);
+    EarlierBooks books(fx.dir(), key, clock);
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("A"))).ok()); // a new book: nothing before it
+    QVERIFY(file.addRecord(makeRecord(QStringLiteral("B"))).ok());
+    QVERIFY(rewriter.removeRecord(1, makeRecord(QStringLiteral("A"))).ok());
+    clock.now = clock.now.addMSecs(1);
+    QVERIFY(books.restore(QStringLiteral("pbook-20310704T093015.123Z.dat")).ok());
+    QCOMPARE(keptFiles(fx.dir()), (QStringList{"pbook-20310704T093015.123Z-2.dat", "pbook-20310704T093015.123Z.dat",
+                                               "pbook-20310704T093015.124Z.dat"}));
+    const QList<EarlierBook> listed = books.list().value();
+    QStringList names;
+    QList<QDateTime> times;
+    for (const EarlierBook& b : listed) {
+        names.append(b.fileName);
+        times.append(b.time);
+    }
+    QCOMPARE(names, (QStringList{"pbook-20310704T093015.124Z.dat", "pbook-20310704T093015.123Z-2.dat",
+                                 "pbook-20310704T093015.123Z.dat"}));
+    QCOMPARE(times, (QList<QDateTime>{clock.now, clock.now.addMSecs(-1), clock.now.addMSecs(-1)}));
+    QCOMPARE(countsOf(listed), (QList<std::optional<qint64>>{1, 2, 1}));
+    QCOMPARE(fx.websites(), QStringList{"A"});
+    // A change of the master password is stamped by the same clock (its plain earlier book goes, its note stays).
+    QVERIFY(BookProtection(fx.dir(), key, clock).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const std::optional<ChangeNote> note = readSideNote(QFile::encodeName(fx.dataFile()));
+    QVERIFY(note);
+    QCOMPARE(note->replaced, QByteArray("20310704T093015.124Z"));
+}
+
 // One the plain reader cannot read (a protected book, or a damaged one) shows no count and is not restored.
 void TestEarlierBooks::unreadableEarlierBook() {
     StoreFixture fx;
@@ -319,9 +357,9 @@ void TestEarlierBooks::copyWhereNoHardLink() {
     QVERIFY(RecordFile(fx.dir(), nullptr).addRecord(makeRecord(QStringLiteral("D"))).ok());
     const QStringList kept = keptFiles(fx.dir());
     QCOMPARE(kept.size(), 1);
-    const QString generation = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
-    QCOMPARE(readFile(generation), before);
-    QCOMPARE(fileMode(generation), 0600);
+    const QString earlierBook = backupsOf(fx.dir()) + QLatin1Char('/') + kept.first();
+    QCOMPARE(readFile(earlierBook), before);
+    QCOMPARE(fileMode(earlierBook), 0600);
     QCOMPARE(EarlierBooks(fx.dir(), nullptr).list().value().first().recordCount, std::optional<qint64>(3));
     // The copy is another file: the note of the book it was is written anew for it, and tells the change after it.
     QVERIFY(RecordRewriter(fx.dir(), nullptr).removeRecord(4, makeRecord(QStringLiteral("D"))).ok());
@@ -472,7 +510,7 @@ void TestEarlierBooks::namesInTheFolderNeverClash() {
     QFETCH(bool, earlierBook);
     QFETCH(bool, copy);
     const QByteArray bookFile = "/home/someone/pbook.dat";
-    QCOMPARE(isGenerationName(bookFile, name), earlierBook);
+    QCOMPARE(isEarlierBookName(bookFile, name), earlierBook);
     QCOMPARE(isEarlierBookCopy(bookFile, name), copy);
 }
 

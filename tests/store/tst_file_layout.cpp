@@ -82,7 +82,7 @@ QString difference(const QByteArray& bytes, LineFinder finder, ParsePurpose purp
     layout.records.push_back(StoredRecord{1, 2, 3, true});
     layout.firstEmptyLine = 99;
     const bool writing = purpose == ParsePurpose::ForWriting;
-    parseLayout(bytes, layout, purpose, finder, &sortRanks(BookText::Windows1252));
+    parseLayout(bytes, layout, purpose, finder, &sortRanks(BookEncoding::Windows1252));
     const QString got = describe(layout.records, writing);
     const QString want = describe(expected.records, writing);
     if (got != want)
@@ -98,7 +98,7 @@ QString difference(const QByteArray& bytes, LineFinder finder, ParsePurpose purp
     auto ordered = static_cast<qsizetype>(writing ? all.size() : 0);
     for (std::size_t i = 1; writing && i < all.size(); ++i) {
         const auto key = [&](std::size_t k) { return QByteArrayView(bytes).sliced(all[k].begin, all[k].keyLength); };
-        if (compareStoredLines(key(i), key(i - 1), BookText::Windows1252) < 0) {
+        if (compareStoredLines(key(i), key(i - 1), BookEncoding::Windows1252) < 0) {
             ordered = static_cast<qsizetype>(i);
             break;
         }

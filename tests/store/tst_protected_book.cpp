@@ -248,7 +248,8 @@ void TestProtectedBook::setProtectsThePlainBook() {
     const qsizetype section = 1 + QByteArray("change: Set Master Password...\n").size() +
                               QByteArray("change-replaced: 20261216T021530.123Z\n").size();
     QCOMPARE(bytes.size(),
-             128 + (encodeRecord(records[0], BookText::Utf8) + encodeRecord(records[1], BookText::Utf8)).size() +
+             128 +
+                 (encodeRecord(records[0], BookEncoding::Utf8) + encodeRecord(records[1], BookEncoding::Utf8)).size() +
                  section + 16);
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(2));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 12), TEST_KDF_COST.passes);
@@ -644,7 +645,7 @@ void TestProtectedBook::noShiftDropOrInsertAtTheStartIsTakenAsPlain() {
                 for (int c = random.bounded(12); c > 0; --c)
                     field.append(QChar(
                         char16_t(random.bounded(2) ? 0x20 + random.bounded(0x5f) : 0xa0 + random.bounded(0x700))));
-            text += encodeRecord(record, BookText::Utf8);
+            text += encodeRecord(record, BookEncoding::Utf8);
         }
         QByteArray sealed;
         const QByteArray book = sealProtectedBook({QByteArrayView(text)}, *key, sealed).toByteArray();

@@ -271,7 +271,7 @@ void TestRecordFile::fieldPrefix() {
     QFETCH(QString, prefix);
     QFETCH(bool, cut);
     QString text = QStringLiteral("before ");
-    QCOMPARE(appendDecodedFieldPrefix(line, utf8 ? BookText::Utf8 : BookText::Windows1252, text, 5), cut);
+    QCOMPARE(appendDecodedFieldPrefix(line, utf8 ? BookEncoding::Utf8 : BookEncoding::Windows1252, text, 5), cut);
     QCOMPARE(text, "before " + prefix);
 }
 

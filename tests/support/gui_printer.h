@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/clock.h"
 #include "platform/line_printer.h"
 #include "platform/print_progress.h"
 #include "records/listing.h"
 #include "store/record.h"
+#include "store_clock.h"
 
 #include <QList>
 #include <QString>
@@ -98,10 +98,3 @@ PrintedPage expectedBlock(const QString& name);
 QList<Record> numberedRecords(int count);
 // What printing all of numberedRecords(count) prints: page by page, the header and at most five blocks.
 PrintedDocument expectedAllRecordsListing(int count);
-
-// A clock stopped at one date.
-class FixedClock : public Clock {
-public:
-    QDate today() const override { return date; }
-    QDate date{2031, 7, 4};
-};

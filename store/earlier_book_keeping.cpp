@@ -1,4 +1,4 @@
-#include "store/book_generations.h"
+#include "store/earlier_book_keeping.h"
 
 #include "store/atomic_write.h"
 #include "store/change_note.h"
@@ -33,24 +33,24 @@ QByteArray stemOf(const QByteArray& bookFile) {
     return dot > 0 ? base.left(dot) : base;
 }
 
-QByteArray generationName(const QByteArray& stem, const QByteArray& stamp, int clash) {
+QByteArray earlierBookName(const QByteArray& stem, const QByteArray& stamp, int clash) {
     QByteArray name = stem + '-' + stamp;
     if (clash > 1)
         name += '-' + QByteArray::number(clash);
     return name + kSuffix;
 }
 
-std::optional<GenerationFile> parseName(const QByteArray& stem, const QByteArray& name) {
+std::optional<EarlierBookFile> parseName(const QByteArray& stem, const QByteArray& name) {
     const QByteArray prefix = stem + '-';
     if (!name.startsWith(prefix) || !name.endsWith(kSuffix))
         return std::nullopt;
     const QByteArray middle = name.sliced(prefix.size(), name.size() - prefix.size() - qsizetype(sizeof kSuffix - 1));
-    GenerationFile file{name, middle.left(kStampLength), 1};
+    EarlierBookFile file{name, middle.left(kStampLength), 1};
     if (middle.size() > kStampLength) {
         const QByteArray rest = middle.sliced(kStampLength);
         bool ok = false;
         file.clash = rest.startsWith('-') ? rest.sliced(1).toInt(&ok) : 0;
-        if (!ok || file.clash < 2 || generationName(stem, file.stamp, file.clash) != name)
+        if (!ok || file.clash < 2 || earlierBookName(stem, file.stamp, file.clash) != name)
             return std::nullopt;
     }
     if (file.stamp.size() != kStampLength || !file.time().isValid())
@@ -107,11 +107,11 @@ StoreStatus copyBook(int bookFd, const QByteArray& path, const QByteArray& folde
 }
 
 // Keeps bookFile in folder under a name of its own; the name, or an error.
-StoreResult<QByteArray> keepGeneration(const QByteArray& bookFile, int bookFd, const QByteArray& folder,
-                                       const QByteArray& stamp) {
+StoreResult<QByteArray> keepAsEarlierBook(const QByteArray& bookFile, int bookFd, const QByteArray& folder,
+                                          const QByteArray& stamp) {
     const QByteArray stem = stemOf(bookFile);
     for (int clash = 1; clash <= kMostClashes; ++clash) {
-        const QByteArray path = folder + '/' + generationName(stem, stamp, clash);
+        const QByteArray path = folder + '/' + earlierBookName(stem, stamp, clash);
         if (::link(bookFile.constData(), path.constData()) == 0)
             return path;
         if (errno == EEXIST)
@@ -131,9 +131,10 @@ StoreResult<QByteArray> keepGeneration(const QByteArray& bookFile, int bookFd, c
 
 // Removes the oldest earlier books beyond the number kept, never the one just kept.
 void prune(const QByteArray& bookFile, const QByteArray& keptName) {
-    std::vector<GenerationFile> files = generationFiles(bookFile);
-    files.erase(std::remove_if(files.begin(), files.end(), [&](const GenerationFile& f) { return f.name == keptName; }),
-                files.end());
+    std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
+    files.erase(
+        std::remove_if(files.begin(), files.end(), [&](const EarlierBookFile& f) { return f.name == keptName; }),
+        files.end());
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     const auto surplus = static_cast<std::ptrdiff_t>(files.size()) - (EARLIER_BOOKS_KEPT - 1);
     for (std::ptrdiff_t i = 0; i < surplus; ++i)
@@ -142,17 +143,17 @@ void prune(const QByteArray& bookFile, const QByteArray& keptName) {
 
 } // namespace
 
-QDateTime GenerationFile::time() const {
+QDateTime EarlierBookFile::time() const {
     QDateTime t = QDateTime::fromString(QString::fromLatin1(stamp), QLatin1String(kStampFormat));
     t.setTimeSpec(Qt::UTC);
     return t;
 }
 
-QByteArray generationStampNow() {
-    return QDateTime::currentDateTimeUtc().toString(QLatin1String(kStampFormat)).toLatin1();
+QByteArray earlierBookStamp(const QDateTime& time) {
+    return time.toUTC().toString(QLatin1String(kStampFormat)).toLatin1();
 }
 
-bool isGenerationName(const QByteArray& bookFile, const QByteArray& name) {
+bool isEarlierBookName(const QByteArray& bookFile, const QByteArray& name) {
     return parseName(stemOf(bookFile), name).has_value();
 }
 
@@ -160,18 +161,18 @@ QByteArray earlierBooksFolderOf(const QByteArray& bookFile) {
     return nativeDirectoryOf(bookFile) + '/' + EARLIER_BOOKS_FOLDER;
 }
 
-std::vector<GenerationFile> generationFiles(const QByteArray& bookFile) {
-    std::vector<GenerationFile> files;
+std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile) {
+    std::vector<EarlierBookFile> files;
     const QByteArray stem = stemOf(bookFile);
     DIR* dir = ::opendir(earlierBooksFolderOf(bookFile).constData());
     if (!dir)
         return files;
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::optional<GenerationFile> file = parseName(stem, QByteArray(entry->d_name)))
+        if (std::optional<EarlierBookFile> file = parseName(stem, QByteArray(entry->d_name)))
             files.push_back(std::move(*file));
     }
     ::closedir(dir);
-    std::sort(files.begin(), files.end(), [](const GenerationFile& a, const GenerationFile& b) {
+    std::sort(files.begin(), files.end(), [](const EarlierBookFile& a, const EarlierBookFile& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.clash < b.clash;
     });
     return files;
@@ -194,8 +195,7 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     if (StoreStatus made = makeFolder(folder); !made.ok())
         return made;
-    const StoreResult<QByteArray> kept =
-        keepGeneration(bookFile, bookFd, folder, stamp.isEmpty() ? generationStampNow() : stamp);
+    const StoreResult<QByteArray> kept = keepAsEarlierBook(bookFile, bookFd, folder, stamp);
     if (!kept.ok())
         return kept.error();
     const StoreStatus replaced = replace();
@@ -203,7 +203,7 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
         ::unlink(kept.value().constData());
         return replaced;
     }
-    // The old file is the generation's alone now: private, like the folder.
+    // The old file is the earlier book's alone now: private, like the folder.
     ::chmod(kept.value().constData(), 0600);
     moveSideNote(bookFile, bookFd, kept.value());
     prune(bookFile, baseNameOf(kept.value()));

@@ -17,7 +17,7 @@
 QByteArray earlierBooksFolderOf(const QByteArray& bookFile);
 
 // One kept file, as its name tells.
-struct GenerationFile {
+struct EarlierBookFile {
     QByteArray name;  // the file's name in the folder
     QByteArray stamp; // "20261216T021530.123Z"
     int clash = 1;    // 1, or the number after the stamp
@@ -25,23 +25,23 @@ struct GenerationFile {
 };
 
 // The earlier books of bookFile in its folder, oldest first; files named otherwise are no earlier books.
-std::vector<GenerationFile> generationFiles(const QByteArray& bookFile);
+std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile);
 
-// The stamp of an earlier book kept now ("20261216T021530.123Z"), for keepEarlierBook.
-QByteArray generationStampNow();
+// The stamp of an earlier book kept at time ("20261216T021530.123Z", UTC to the millisecond), for keepEarlierBook.
+QByteArray earlierBookStamp(const QDateTime& time);
 // name is an earlier book's name of bookFile (whether or not that earlier book exists).
-bool isGenerationName(const QByteArray& bookFile, const QByteArray& name);
+bool isEarlierBookName(const QByteArray& bookFile, const QByteArray& name);
 // Whether name is that of a copy written in the folder before it takes the place of one of bookFile's earlier books
 // (EARLIER_BOOK_COPY_SUFFIX): none is left there once a write is done, so one found is a killed run's.
 bool isEarlierBookCopy(const QByteArray& bookFile, const QByteArray& name);
 
 // The step of the one transaction that keeps the book as it was: with bookFd the open book (-1 when there is no
 // book yet, so nothing to keep), links bookFile into the folder (creating it with mode 0700), or copies it where
-// the file system has no hard links, then runs replace, which renames the new book over bookFile. A generation
+// the file system has no hard links, then runs replace, which renames the new book over bookFile. An earlier book
 // that cannot be kept refuses the change with a message, and replace is not run; a failed replace takes the
-// generation back. After the rename the generation gets mode 0600 (before it, the link would have changed the
+// earlier book back. After the rename the earlier book gets mode 0600 (before it, the link would have changed the
 // book's own mode), the book's side note (store/change_note.h) goes with it, and the oldest beyond
-// EARLIER_BOOKS_KEPT go, with theirs. stamp: the time the earlier book is named by (generationStampNow() when
-// empty). replace's result is returned.
+// EARLIER_BOOKS_KEPT go, with theirs. stamp: the time the earlier book is named by (earlierBookStamp), the
+// rewrite's clock's. replace's result is returned.
 StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace,
-                            const QByteArray& stamp = QByteArray());
+                            const QByteArray& stamp);

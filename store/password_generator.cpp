@@ -1,4 +1,4 @@
-#include "platform/password_generator.h"
+#include "store/password_generator.h"
 
 #include <QRandomGenerator>
 

@@ -1,0 +1,6 @@
+#include "store/clock.h"
+
+const Clock& systemClock() {
+    static const SystemClock clock;
+    return clock;
+}
