@@ -101,7 +101,6 @@ int main(int argc, char** argv) {
     const double keysMb = (static_cast<double>(fill.findKeys.size()) +
                            static_cast<double>(fill.keyEnds.size() + fill.lineStarts.size()) * sizeof(qsizetype)) /
                           (1024.0 * 1024.0);
-    std::printf("find_bench list_text_mb=%.1f widest_found_mb=%.1f finder_keys_mb=%.1f\n", wholeMb, widestMb,
-                keysMb);
+    std::printf("find_bench list_text_mb=%.1f widest_found_mb=%.1f finder_keys_mb=%.1f\n", wholeMb, widestMb, keysMb);
     return 0;
 }

@@ -2,7 +2,8 @@
 // the menu command to the first paint of its list, and the program's resident memory grown by it. The real frame
 // runs offscreen as the GUI tests run it (GuiFrame, with their recording stand-ins for the outside world). One line
 // per run:
-//   list_bench records=<N> long_mb=<L> protected=<0|1> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z> growth_per_book=<y/z>
+//   list_bench records=<N> long_mb=<L> protected=<0|1> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z>
+//   growth_per_book=<y/z>
 // and per book the median open time with its ratio to the first book's.
 //
 // Usage: list_bench [RECORDS[:LONG_MB[:p]]...]   (default: 1000 100000 100000:0:p). RECORDS:LONG_MB gives the first
@@ -15,8 +16,8 @@
 #include "gui_frame.h"
 #include "store/book_protection.h"
 #include "store/record_file.h"
-#include "store_fixture.h"
 #include "store/text_codec.h"
+#include "store_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,8 +135,8 @@ int main(int argc, char** argv) {
     // The first window the program opens also loads fonts and styles: that is paid before anything is timed.
     benchSize({10, 0, false}, 1, true);
     double first = 0;
-    const int runs = qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS")
-                                                                        : 3;
+    const int runs =
+        qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS") : 3;
     for (const BookSize& book : books) {
         const double median = benchSize(book, runs);
         if (first == 0)

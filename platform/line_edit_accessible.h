@@ -18,10 +18,10 @@ QString bullets(const QLineEdit* box, qsizetype count);
 void setTextHidden(QLineEdit* box, bool hidden);
 
 // The accessible face of every one-line text box, in place of the toolkit's own: every text query answers, also at
-// the end of the text, through textPiece(), as the numbered list's do; the attribute run at any offset is the whole text, so that a reader
-// that builds what it says from the runs reads the text whole; a box that hides a password has the state
-// passwordEdit (the bridge then gives it the role "password text") and reads as bullets. Everything goes through
-// the box's public interface.
+// the end of the text, through textPiece(), as the numbered list's do; the attribute run at any offset is the whole
+// text, so that a reader that builds what it says from the runs reads the text whole; a box that hides a password has
+// the state passwordEdit (the bridge then gives it the role "password text") and reads as bullets. Everything goes
+// through the box's public interface.
 class LineEditAccessible : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface {

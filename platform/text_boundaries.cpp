@@ -145,7 +145,6 @@ TextPiece textPiece(const TextLines& text, int offset, QAccessible::TextBoundary
     return at == noPiece || at.end >= length ? noPiece : pieceHolding(text, at.end, boundary);
 }
 
-TextPiece textPiece(const QString& text, int offset, QAccessible::TextBoundaryType boundary, TextSide side,
-                    int caret) {
+TextPiece textPiece(const QString& text, int offset, QAccessible::TextBoundaryType boundary, TextSide side, int caret) {
     return textPiece(StringLines(text), offset, boundary, side, caret);
 }

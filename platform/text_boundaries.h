@@ -23,7 +23,7 @@ public:
     virtual int length() const = 0;
     virtual int lineAt(int offset) const = 0; // the line holding the character at offset, 0 <= offset < length()
     virtual int lineStart(int line) const = 0;
-    virtual int lineEnd(int line) const = 0;       // after its line end
+    virtual int lineEnd(int line) const = 0;      // after its line end
     virtual QString lineText(int line) const = 0; // [lineStart, lineEnd)
 
 protected:
@@ -57,5 +57,6 @@ private:
 // - Where there is no such piece (before the first, after the last, at the end as above, in an empty text, before or
 //   after the whole text) the answer is {-1, -1}.
 // Every call reads at most one line around the offset and the one before or after it.
-TextPiece textPiece(const TextLines& text, int offset, QAccessible::TextBoundaryType boundary, TextSide side, int caret);
+TextPiece textPiece(const TextLines& text, int offset, QAccessible::TextBoundaryType boundary, TextSide side,
+                    int caret);
 TextPiece textPiece(const QString& text, int offset, QAccessible::TextBoundaryType boundary, TextSide side, int caret);

@@ -65,7 +65,7 @@ public:
     QPushButton* continueButton = nullptr; // null when the places name no button
     QLabel* noteLabel = nullptr;
     QLabel* findLabel = nullptr;
-    QLineEdit* findBox = nullptr; // narrows the list as the user types; last in the tab order
+    QLineEdit* findBox = nullptr;   // narrows the list as the user types; last in the tab order
     LoginCommands* login = nullptr; // the "Login" menu, in the windows that add it
 
 protected:

@@ -127,9 +127,9 @@ RecordFieldPanel::RecordFieldPanel(QWidget* window, FieldPanelLayout layout)
         generate->setShortcutContext(Qt::WidgetShortcut);
         box->addAction(generate);
         connect(generate, &QAction::triggered, this, &RecordFieldPanel::generatePassword);
-        box->setAccessibleDescription(box->accessibleDescription() + QLatin1Char(' ') +
-                                      QObject::tr("%1 fills in a generated password.")
-                                          .arg(GENERATE_SHORTCUT.toString(QKeySequence::NativeText)));
+        box->setAccessibleDescription(
+            box->accessibleDescription() + QLatin1Char(' ') +
+            QObject::tr("%1 fills in a generated password.").arg(GENERATE_SHORTCUT.toString(QKeySequence::NativeText)));
         connect(box, &QLineEdit::textEdited, this, [this] { m_beforeGenerate.reset(); });
     }
 }

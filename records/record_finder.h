@@ -22,9 +22,9 @@ public:
     RecordFinder& operator=(RecordFinder&&);
 
     struct Found {
-        QString text;        // the list's text: the header, then the matching lines in book order
-        int matches = 0;     // how many records it lists
-        int onlyRecord = 0;  // the record's number when exactly one matches, else 0
+        QString text;       // the list's text: the header, then the matching lines in book order
+        int matches = 0;    // how many records it lists
+        int onlyRecord = 0; // the record's number when exactly one matches, else 0
     };
     // An empty find text gives back the whole list unchanged.
     Found find(const QString& findText) const;

@@ -106,8 +106,8 @@ int RecordListAccessible::characterCount() const {
     return panel()->plainLength();
 }
 
-QString RecordListAccessible::piece(int offset, QAccessible::TextBoundaryType boundary, TextSide side,
-                                    int* startOffset, int* endOffset) const {
+QString RecordListAccessible::piece(int offset, QAccessible::TextBoundaryType boundary, TextSide side, int* startOffset,
+                                    int* endOffset) const {
     const TextPiece found = textPiece(PanelLines(panel()), offset, boundary, side, cursorPosition());
     *startOffset = found.start;
     *endOffset = found.end;

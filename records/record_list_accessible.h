@@ -11,7 +11,8 @@ void installRecordListAccessibility();
 // The numbered list as assistive technology sees it: a read-only multi-line text named "Records", the same text the
 // panel shows (LF line ends), whose caret is at the start of the chosen line. Every text query is answered from the
 // panel's line index through textPiece(), line by line, as the text boxes' are: each always moves on or says there
-// is nothing more (offsets -1), so a reader walking the text cannot stall. The whole text is one run of the panel's font.
+// is nothing more (offsets -1), so a reader walking the text cannot stall. The whole text is one run of the panel's
+// font.
 class RecordListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit RecordListAccessible(RecordListPanel* panel);

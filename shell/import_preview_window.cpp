@@ -60,8 +60,7 @@ QString notes(const ImportPlan& plan, bool plainBook) {
 
 } // namespace
 
-ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& path, bool plainBook,
-                                         QWidget* parent)
+ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& path, bool plainBook, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("importPreviewWindow"));
     setWindowTitle(QCoreApplication::translate("ImportPreviewWindow", "Import"));

@@ -33,8 +33,8 @@ public:
     using Apply = std::function<MasterPasswordOutcome(MasterPasswords)>;
 
     // bookPath: the book, named in the window. apply: does the task; it speaks to the user itself.
-    MasterPasswordWindow(MasterPasswordTask task, const QString& bookPath, MessageBoxes& messages,
-                         SecuritySeams seams, Apply apply, QWidget* parent = nullptr);
+    MasterPasswordWindow(MasterPasswordTask task, const QString& bookPath, MessageBoxes& messages, SecuritySeams seams,
+                         Apply apply, QWidget* parent = nullptr);
     ~MasterPasswordWindow() override;
 
     QLabel* introLabel = nullptr;

@@ -161,7 +161,8 @@ StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKe
                                  {QByteArrayView(text)}, nullptr);
 }
 
-void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, const std::vector<QByteArray>& bookCopies) {
+void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
+                       const std::vector<QByteArray>& bookCopies) {
     const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     // Protected as its header tells: a plain book damaged so that it is taken for a damaged protected one (a power

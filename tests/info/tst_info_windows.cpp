@@ -23,10 +23,10 @@
 namespace {
 
 // The frame's menu bar: its seven commands and the "Book" and "Security" menus.
-const QStringList kFrameMenus = QStringList{
-    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),      QStringLiteral("xedit"),
-    QStringLiteral("xsort"),     QStringLiteral("xbook"),   QStringLiteral("xsecurity"), QStringLiteral("xabout"),
-    QStringLiteral("xexit")};
+const QStringList kFrameMenus =
+    QStringList{QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),
+                QStringLiteral("xedit"),     QStringLiteral("xsort"),   QStringLiteral("xbook"),
+                QStringLiteral("xsecurity"), QStringLiteral("xabout"),  QStringLiteral("xexit")};
 
 const QString kSysInfoKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO");
 const QString kSysInfoLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");

@@ -280,8 +280,7 @@ void TestAccessibility::boxAndListAnswerAlike_data() {
         << 31 << B::WordBoundary << TextSide::At << 0 << S("bank\n") << 27;
     QTest::newRow("blanks before a line's first word") << 15 << B::WordBoundary << TextSide::At << 0 << S(" ") << 15;
     QTest::newRow("the word after a line's last") << 27 << B::WordBoundary << TextSide::After << 0 << S(" ") << 32;
-    QTest::newRow("the word before a line's first")
-        << 15 << B::WordBoundary << TextSide::Before << 0 << S("\n") << 14;
+    QTest::newRow("the word before a line's first") << 15 << B::WordBoundary << TextSide::Before << 0 << S("\n") << 14;
     QTest::newRow("word before the start") << 0 << B::WordBoundary << TextSide::Before << 0 << QString() << -1;
     QTest::newRow("char before the start") << 0 << B::CharBoundary << TextSide::Before << 0 << QString() << -1;
     QTest::newRow("line before the start") << 0 << B::LineBoundary << TextSide::Before << 0 << QString() << -1;
@@ -290,8 +289,8 @@ void TestAccessibility::boxAndListAnswerAlike_data() {
     QTest::newRow("word after the end") << 46 << B::WordBoundary << TextSide::After << 0 << QString() << -1;
     QTest::newRow("char before the end") << 46 << B::CharBoundary << TextSide::Before << 0 << S("\n") << 45;
     QTest::newRow("line at the end") << 46 << B::LineBoundary << TextSide::At << 0 << QString() << -1;
-    QTest::newRow("line before the end")
-        << 46 << B::LineBoundary << TextSide::Before << 0 << S(" 2       Mail\n") << 32;
+    QTest::newRow("line before the end") << 46 << B::LineBoundary << TextSide::Before << 0 << S(" 2       Mail\n")
+                                         << 32;
     QTest::newRow("-1: the word before the end") << -1 << B::WordBoundary << TextSide::Before << 0 << S("Mail\n") << 41;
     QTest::newRow("-1: the line at the end") << -1 << B::LineBoundary << TextSide::At << 0 << QString() << -1;
     QTest::newRow("-2: the caret's line, none chosen")

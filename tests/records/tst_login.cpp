@@ -1,6 +1,5 @@
 #include "gui_frame.h"
 #include "gui_windows_helpers.h"
-#include "store/password_generator.h"
 #include "platform/secret_clipboard.h"
 #include "records/add_window.h"
 #include "records/list_window.h"
@@ -11,16 +10,17 @@
 #include "records/select_window.h"
 #include "records/view_window.h"
 #include "records/web_location.h"
+#include "store/password_generator.h"
 #include "store/text_codec.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -135,22 +135,52 @@ void TestLogin::webLocations_data() {
     QTest::addColumn<QString>("opened"); // empty: refused
     QTest::addColumn<QString>("named");  // what the refusal names
 
-    QTest::newRow("https") << "https://bank.example/login" << "https://bank.example/login" << "";
-    QTest::newRow("http, upper-case scheme") << "HTTP://bank.example" << "http://bank.example" << "";
-    QTest::newRow("bare host") << "bank.example" << "https://bank.example" << "";
-    QTest::newRow("bare host with port and path") << " bank.example:8443/a " << "https://bank.example:8443/a" << "";
-    QTest::newRow("empty") << "" << "" << "empty";
-    QTest::newRow("blanks only") << "   " << "" << "empty";
-    QTest::newRow("file") << "file:///etc/passwd" << "" << "\"file:\"";
-    QTest::newRow("javascript") << "javascript:alert(1)" << "" << "\"javascript:\"";
-    QTest::newRow("data") << "data:text/html,hi" << "" << "\"data:\"";
-    QTest::newRow("other scheme") << "ftp://bank.example" << "" << "\"ftp:\"";
-    QTest::newRow("line feed") << "https://bank.example/\nx" << "" << "U+000A";
-    QTest::newRow("line feed at the end") << "https://bank.example/\n" << "" << "U+000A";
-    QTest::newRow("tab before a bare host") << "\tbank.example" << "" << "U+0009";
-    QTest::newRow("escape") << QStringLiteral("bank.example\x1b") << "" << "U+001B";
-    QTest::newRow("over-long") << "https://bank.example/" + QString(70000, QLatin1Char('a')) << "" << "longer";
-    QTest::newRow("no host") << "https://" << "" << "not a web address";
+    QTest::newRow("https") << "https://bank.example/login"
+                           << "https://bank.example/login"
+                           << "";
+    QTest::newRow("http, upper-case scheme") << "HTTP://bank.example"
+                                             << "http://bank.example"
+                                             << "";
+    QTest::newRow("bare host") << "bank.example"
+                               << "https://bank.example"
+                               << "";
+    QTest::newRow("bare host with port and path") << " bank.example:8443/a "
+                                                  << "https://bank.example:8443/a"
+                                                  << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "empty";
+    QTest::newRow("blanks only") << "   "
+                                 << ""
+                                 << "empty";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << ""
+                          << "\"file:\"";
+    QTest::newRow("javascript") << "javascript:alert(1)"
+                                << ""
+                                << "\"javascript:\"";
+    QTest::newRow("data") << "data:text/html,hi"
+                          << ""
+                          << "\"data:\"";
+    QTest::newRow("other scheme") << "ftp://bank.example"
+                                  << ""
+                                  << "\"ftp:\"";
+    QTest::newRow("line feed") << "https://bank.example/\nx"
+                               << ""
+                               << "U+000A";
+    QTest::newRow("line feed at the end") << "https://bank.example/\n"
+                                          << ""
+                                          << "U+000A";
+    QTest::newRow("tab before a bare host") << "\tbank.example"
+                                            << ""
+                                            << "U+0009";
+    QTest::newRow("escape") << QStringLiteral("bank.example\x1b") << ""
+                            << "U+001B";
+    QTest::newRow("over-long") << "https://bank.example/" + QString(70000, QLatin1Char('a')) << ""
+                               << "longer";
+    QTest::newRow("no host") << "https://"
+                             << ""
+                             << "not a web address";
 }
 
 void TestLogin::webLocations() {
@@ -418,16 +448,26 @@ void TestLogin::findBox_data() {
     QTest::addColumn<QString>("numberAfterEnter"); // empty: Enter takes nothing
 
     const QList<int> all = {1, 2, 3};
-    QTest::newRow("empty shows all") << "xselect" << "" << all << "";
-    QTest::newRow("website, any case") << "xselect" << "BANK" << QList<int>{1} << " 1";
-    QTest::newRow("user name, any case") << "xedit" << "bob" << QList<int>{2} << " 2";
-    QTest::newRow("web location") << "xsort" << "shop." << QList<int>{3} << " 3";
-    QTest::newRow("several") << "xselect" << "example" << all << "";
-    QTest::newRow("middle of a word") << "xselect" << "et" << QList<int>{2} << " 2";
-    QTest::newRow("never the password") << "xselect" << "betabank" << QList<int>{} << "";
-    QTest::newRow("never the answers") << "xedit" << "zebra" << QList<int>{} << "";
-    QTest::newRow("no match") << "xsort" << "nothing like it" << QList<int>{} << "";
-    QTest::newRow("not storable in a plain book") << "xselect" << QStringLiteral("\u4e2d\U0001F600") << QList<int>{} << "";
+    QTest::newRow("empty shows all") << "xselect"
+                                     << "" << all << "";
+    QTest::newRow("website, any case") << "xselect"
+                                       << "BANK" << QList<int>{1} << " 1";
+    QTest::newRow("user name, any case") << "xedit"
+                                         << "bob" << QList<int>{2} << " 2";
+    QTest::newRow("web location") << "xsort"
+                                  << "shop." << QList<int>{3} << " 3";
+    QTest::newRow("several") << "xselect"
+                             << "example" << all << "";
+    QTest::newRow("middle of a word") << "xselect"
+                                      << "et" << QList<int>{2} << " 2";
+    QTest::newRow("never the password") << "xselect"
+                                        << "betabank" << QList<int>{} << "";
+    QTest::newRow("never the answers") << "xedit"
+                                       << "zebra" << QList<int>{} << "";
+    QTest::newRow("no match") << "xsort"
+                              << "nothing like it" << QList<int>{} << "";
+    QTest::newRow("not storable in a plain book")
+        << "xselect" << QStringLiteral("\u4e2d\U0001F600") << QList<int>{} << "";
     QTest::newRow("long text") << "xselect" << QString(5000, QLatin1Char('a')) << QList<int>{} << "";
 }
 

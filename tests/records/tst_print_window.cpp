@@ -575,9 +575,9 @@ void TestPrintWindow::theBookIsReadAgainAsItPrints() {
             gui.store.writeRecords(numberedRecords(6));
     };
     QTest::mouseClick(form->printAllButton, Qt::LeftButton);
-    QCOMPARE(gui.boxes.shown, (QStringList{QStringLiteral("Do you want to continue ? "),
-                                           QStringLiteral("Turn on the printer"),
-                                           QStringLiteral("The file is empty.\r\n\r\nUse ADD NAME option now.")}));
+    QCOMPARE(gui.boxes.shown,
+             (QStringList{QStringLiteral("Do you want to continue ? "), QStringLiteral("Turn on the printer"),
+                          QStringLiteral("The file is empty.\r\n\r\nUse ADD NAME option now.")}));
     QCOMPARE(gui.printer.documents.size(), 1);
     QVERIFY(!gui.printer.jobUnderWay());
     QCOMPARE(gui.printer.aborted, 1);

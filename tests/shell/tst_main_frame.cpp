@@ -19,9 +19,9 @@
 namespace {
 
 const QStringList kCommandNames = {
-    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),      QStringLiteral("xedit"),
-    QStringLiteral("xsort"),     QStringLiteral("xbook"),   QStringLiteral("xsecurity"), QStringLiteral("xabout"),
-    QStringLiteral("xexit"),
+    QStringLiteral("xfrmhelp1"), QStringLiteral("xselect"), QStringLiteral("xadd"),
+    QStringLiteral("xedit"),     QStringLiteral("xsort"),   QStringLiteral("xbook"),
+    QStringLiteral("xsecurity"), QStringLiteral("xabout"),  QStringLiteral("xexit"),
 };
 const QStringList kCommandTexts = {
     QStringLiteral("Help"),  QStringLiteral("Select"), QStringLiteral("Add Name"), QStringLiteral("Edit/Delete Name"),

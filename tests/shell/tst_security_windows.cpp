@@ -383,8 +383,8 @@ void TestSecurityWindows::idleLockWaitsForARecordWindowsQuestion() {
     QFETCH(QString, typed);
     QFETCH(QStringList, after);
     constexpr int kIdleMs = 100;
-    auto driver = std::make_unique<PasswordWindowDriver>(QList<std::function<void(MasterPasswordWindow*)>>{
-        answer(kPassword)});
+    auto driver =
+        std::make_unique<PasswordWindowDriver>(QList<std::function<void(MasterPasswordWindow*)>>{answer(kPassword)});
     GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
         protectBook(g.dir(), {recordNamed("alpha"), recordNamed("beta")});
     });

@@ -36,8 +36,8 @@ struct Read {
 // Reads a selection as another program would, with the event loop running so this program can answer.
 Read readSelection(const QString& selection, const QString& type = QStringLiteral("UTF8_STRING")) {
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), selection,
-                                          QStringLiteral("-t"), type});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), selection, QStringLiteral("-t"), type});
     QSignalSpy finished(&xclip, &QProcess::finished);
     if (!finished.wait(10000)) {
         xclip.kill();
@@ -303,7 +303,8 @@ int copyAndQuit(int argc, char** argv) {
     // The application object still exists and has not handed anything on. Were the secret still ours, xclip would
     // wait for an answer this stopped program never gives; cleared, the clipboard has no owner and xclip fails.
     QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     const bool answered = xclip.waitForFinished(3000);
     const bool cleared = answered && xclip.exitCode() != 0 && xclip.readAllStandardOutput().isEmpty();
     if (!answered)
