@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/book_protection.h"
+#include "store/clock.h"
 #include "store/earlier_books.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
@@ -16,7 +17,8 @@ class BookKey;
 // store's one transaction. The frame holds one for the whole run; windows and menus get the faces from it.
 class Book {
 public:
-    explicit Book(QString directory);
+    // clock: what the earlier books the faces' changes make are named by; it must outlive the book.
+    explicit Book(QString directory, const Clock& clock = systemClock());
     ~Book();
     Book(const Book&) = delete;
     Book& operator=(const Book&) = delete;
@@ -34,6 +36,7 @@ public:
 
 private:
     QString m_directory;
+    const Clock& m_clock;
     std::shared_ptr<BookKey> m_key;
     RecordFile m_recordFile;
     RecordRewriter m_rewriter;
