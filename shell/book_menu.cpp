@@ -122,14 +122,7 @@ void BookMenu::exportBook() {
     if (unlockedBefore && protection.kind().partial() == BookKind::Protected) {
         const bool known = m_security.askMasterPassword(QString(), [&](MasterPasswords typed) {
             const WaitCursor busy;
-            const StoreStatus checked = protection.checkMasterPassword(std::move(typed.current));
-            if (checked.ok())
-                return MasterPasswordOutcome::Done;
-            messages.info(checked.error().message);
-            const StoreError::Kind kind = checked.error().kind;
-            return kind == StoreError::Kind::WrongPassword || kind == StoreError::Kind::EmptyPassword
-                       ? MasterPasswordOutcome::TryAgain
-                       : MasterPasswordOutcome::GiveUp;
+            return outcomeOfPasswordCheck(protection.checkMasterPassword(std::move(typed.current)).error(), messages);
         });
         if (!known)
             return;
@@ -186,13 +179,8 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
         const bool opened = m_security.askMasterPassword(row.path, [&](MasterPasswords typed) {
             const WaitCursor busy;
             const StoreResult<qint64> count = books.open(row.fileName, std::move(typed.current));
-            if (!count.ok()) {
-                messages.info(count.error().message);
-                const StoreError::Kind kind = count.error().kind;
-                return kind == StoreError::Kind::WrongPassword || kind == StoreError::Kind::EmptyPassword
-                           ? MasterPasswordOutcome::TryAgain
-                           : MasterPasswordOutcome::GiveUp;
-            }
+            if (!count.ok())
+                return outcomeOfPasswordCheck(count.error(), messages);
             row.recordCount = count.value();
             return MasterPasswordOutcome::Done;
         });

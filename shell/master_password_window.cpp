@@ -196,3 +196,11 @@ void MasterPasswordWindow::accept() {
     else
         reject();
 }
+
+MasterPasswordOutcome outcomeOfPasswordCheck(const StoreError& error, MessageBoxes& messages) {
+    if (error.kind == StoreError::Kind::None)
+        return MasterPasswordOutcome::Done;
+    messages.info(error.message);
+    const bool again = error.kind == StoreError::Kind::WrongPassword || error.kind == StoreError::Kind::EmptyPassword;
+    return again ? MasterPasswordOutcome::TryAgain : MasterPasswordOutcome::GiveUp;
+}

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/security_seams.h"
+#include "store/store_result.h"
 
 #include <QDialog>
 
 #include <functional>
+
+class MessageBoxes;
 
 class MessageBoxes;
 class QLabel;
@@ -23,6 +26,10 @@ struct MasterPasswords {
 // What became of the task when OK was pressed: done (the window closes), try again (the current password is asked
 // again), or given up (the window closes, nothing done).
 enum class MasterPasswordOutcome { Done, TryAgain, GiveUp };
+
+// What a store call that checked a typed master password gives the window: done when it succeeded; otherwise its
+// message is shown, and a wrong or empty password may be typed again while anything else gives up.
+MasterPasswordOutcome outcomeOfPasswordCheck(const StoreError& error, MessageBoxes& messages);
 
 // The one window that asks for a master password: to unlock the book, or to set, change or remove its master
 // password. Every box hides its text behind the eye; the new password is asked twice, with its strength shown as

@@ -110,13 +110,8 @@ bool SecurityMenu::runPasswordWindow(MasterPasswordTask task, MasterPasswordWind
 }
 
 MasterPasswordOutcome SecurityMenu::outcomeOf(const StoreStatus& status) {
-    if (!status.ok()) {
-        const StoreError& error = status.error();
-        m_services.messages.info(error.message);
-        const bool again =
-            error.kind == StoreError::Kind::WrongPassword || error.kind == StoreError::Kind::EmptyPassword;
-        return again ? MasterPasswordOutcome::TryAgain : MasterPasswordOutcome::GiveUp;
-    }
+    if (!status.ok())
+        return outcomeOfPasswordCheck(status.error(), m_services.messages);
     // A key is held now (unlock, set, change) or no longer (remove): the idle clock runs while one is.
     m_lockWhenFree = false;
     if (m_book.protection().isUnlocked())
