@@ -96,7 +96,8 @@ public:
             row.line = m_line;
             for (;;) {
                 QString field;
-                if (m_text[m_pos] == QLatin1Char('"')) {
+                // After a comma at the very end of the text comes one more field, an empty one.
+                if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char('"')) {
                     if (!quotedField(field, table.error)) {
                         table.rows.clear();
                         return table;
