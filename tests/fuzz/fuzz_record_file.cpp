@@ -135,16 +135,25 @@ QStringList sortedRecordTexts(const QList<QStringList>& groups) {
     return texts;
 }
 
-// Beside the data file only the earlier books' folder, holding earlier books and nothing half-written.
+// Beside the data file only its side note and the earlier books' folder, holding earlier books, each maybe with its
+// side note, and nothing half-written.
 void checkNoStrayFiles(const QString& directory) {
     QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.removeOne(QStringLiteral("pbook.dat.note"));
     if (entries.removeOne(QStringLiteral("backups"))) {
-        const QFileInfoList kept = QDir(directory + QStringLiteral("/backups"))
-                                       .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QFileInfo& book : kept)
-            check(book.isFile() && !book.isSymLink() && book.fileName().startsWith(QStringLiteral("pbook-")) &&
-                      book.suffix() == QStringLiteral("dat"),
-                  "stray file among the earlier books", book.fileName());
+        const QString folder = directory + QStringLiteral("/backups");
+        const QFileInfoList kept = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo& file : kept) {
+            QString book = file.fileName();
+            if (book.endsWith(QStringLiteral(".dat.note"))) {
+                book.chop(int(qstrlen(".note")));
+                check(QFileInfo::exists(folder + QLatin1Char('/') + book), "a side note without its earlier book",
+                      file.fileName());
+            }
+            check(file.isFile() && !file.isSymLink() && book.startsWith(QStringLiteral("pbook-")) &&
+                      book.endsWith(QStringLiteral(".dat")),
+                  "stray file among the earlier books", file.fileName());
+        }
     }
     check(entries == QStringList{QStringLiteral("pbook.dat")}, "stray files left", entries.join(QLatin1Char(' ')));
 }
@@ -273,6 +282,10 @@ void checkRefusedAsProtected(const QString& directory, const QByteArray& bytes, 
 // refused and left alone.
 void checkProtected(const QString& directory, const QByteArray& input, const StoreResult<qint64>& plainLines,
                     const Reading& plain) {
+    // Inside a protected book a zero byte at a line's start begins the book's entries after its records: the store
+    // writes every record line with its marker, so such a text is none it writes, and it reads otherwise than plain.
+    if (input.startsWith('\0') || input.contains(QByteArrayView("\n\0", 2)))
+        return;
     QByteArray sealed;
     const QByteArray book = sealProtectedBook({QByteArrayView(input)}, *fuzzKey(), sealed).toByteArray();
     writeBook(directory, book);
@@ -379,6 +392,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(!file.readRecord(count + 1).ok(), "readRecord past the last record succeeded");
 
     checkProtected(directory, input, lines, before);
+    // The protected run kept protected earlier books: over them an emptied book would ask before it is written plain.
+    // The plain checks start from the input alone.
+    QDir(directory + QStringLiteral("/backups")).removeRecursively();
+    QFile::remove(directory + QStringLiteral("/pbook.dat.note"));
     writeBook(directory, input);
     checkAddIsAppendThenSort(directory, input);
     const StoreStatus sorted = file.sortRecords();
