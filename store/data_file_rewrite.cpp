@@ -7,6 +7,7 @@
 #include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
+#include "store/outside_text.h"
 #include "store/protected_book.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
@@ -245,15 +246,6 @@ StoreError formatError(const FileLayout& layout, const QString& path) {
                           .arg(FIELDS_PER_RECORD));
 }
 
-// A website as a message quotes it: at most 200 characters of it (one may be megabytes long).
-QString quotedWebsite(const QString& website) {
-    constexpr qsizetype most = 200;
-    if (website.size() <= most)
-        return website;
-    const qsizetype cut = website.at(most - 1).isHighSurrogate() ? most - 1 : most;
-    return website.first(cut) + QChar(0x2026);
-}
-
 // Every record of the book in the other kind's character set, in transcoded; the spans then point there. Going
 // plain, the records Windows-1252 cannot hold stop it, named by their numbers and websites (the first 20 of them).
 StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, BookEncoding to, StoreMemory& memory,
@@ -280,7 +272,7 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, BookEncoding
         if (!storable.ok()) {
             const QString name = QCoreApplication::translate("Store", "Record %1 (website \"%2\")")
                                      .arg(i + 1)
-                                     .arg(quotedWebsite(record[RecordField::Website]));
+                                     .arg(quoteOutsideText(record[RecordField::Website]));
             if (refused == 0)
                 firstRefusal = storable.error().message;
             if (refused < mostNamed)

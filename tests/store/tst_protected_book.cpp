@@ -767,7 +767,7 @@ void TestProtectedBook::removeRefusedForRecordsWindows1252CannotHold() {
         const QString& website = websites[n - 1];
         return QStringLiteral("Record %1 (website \"%2\")")
             .arg(n + 1)
-            .arg(websiteLength ? website.left(200) + QChar(0x2026) : website);
+            .arg(websiteLength ? website.left(199) + QChar(0x2026) : website); // 200 characters at most
     };
     if (refusing == 1) {
         QVERIFY2(message.startsWith(named(1) + QStringLiteral(" holds a character that a book without a master "
