@@ -353,9 +353,7 @@ StoreStatus resealEarlierBooks(const QString& directory, const std::vector<const
     }
     wipeBytes(sealed.data(), sealed.size());
     // The removals reach the disk: the old password must not find them again after a power cut.
-    if (const int fd = removed ? ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1; fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (removed)
+        flushDirectory(folder);
     return result;
 }

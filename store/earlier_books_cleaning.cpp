@@ -35,14 +35,6 @@ int openFolder(const QByteArray& folder) {
     return ::openat(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-void flushDirectory(const QByteArray& directory) {
-    const int fd = ::openat(AT_FDCWD, directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The names in the open folder (its descriptor stays the caller's); none when it cannot be listed.
 QByteArrayList entriesOf(int folderFd) {
     QByteArrayList names;
@@ -107,6 +99,14 @@ bool sealedUnderOneOf(QByteArrayView start, const std::vector<QByteArray>& keys)
     return std::any_of(keys.begin(), keys.end(), [&](const QByteArray& key) { return sealedUnderKey(start, key); });
 }
 } // namespace
+
+void flushDirectory(const QByteArray& directory) {
+    const int fd = ::openat(AT_FDCWD, directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 StoreResult<bool> checkEarlierBooksFolder(const QByteArray& folder) {
     const int fd = openFolder(folder);

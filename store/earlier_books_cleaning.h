@@ -41,3 +41,6 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, con
 // As the program starts: takes the lock of the book in directory and finishes what a killed change left
 // (cleanEarlierBooks). Nothing happens when the lock cannot be had: the next change finishes it then.
 void finishEarlierBooksCleaning(const QString& directory);
+
+// Flushes a directory's entries to the disk (removals among them), as far as the system lets it: a best effort.
+void flushDirectory(const QByteArray& directory);
