@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 const std::array<const char*, FIELDS_PER_RECORD> kLabels = {
     QT_TRANSLATE_NOOP("Store", "Website"),
@@ -20,4 +22,11 @@ const std::array<const char*, FIELDS_PER_RECORD> kLabels = {
 
 QString fieldLabel(int position) {
     return QCoreApplication::translate("Store", kLabels.at(static_cast<std::size_t>(position)));
+}
+
+qint64 RecordIdentity::lastChanged() const {
+    qint64 newest = created;
+    for (qint64 t : changed)
+        newest = std::max(newest, t);
+    return newest;
 }
