@@ -47,10 +47,10 @@ Record secretRecord(const QString& name) {
     return r;
 }
 
-// A book with its key owner shared by its three faces, as the frame holds it.
 // A mark of a record deleted in a book's section: "deleted: ", the id in hex, a blank, a time of 13 digits, LF.
 constexpr qsizetype kDeletionEntryBytes = 9 + 2 * RECORD_ID_BYTES + 1 + 13 + 1;
 
+// A book with its key owner shared by its three faces, as the frame holds it.
 struct Book {
     StoreFixture fixture;
     std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
