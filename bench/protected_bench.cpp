@@ -4,7 +4,10 @@
 //   is a real part of every derivation on these machines;
 // - at 100,000 records (or the sizes given), each store operation on a protected book, the same operation on the
 //   same book kept plain, and libsodium alone decrypting (reads) or decrypting and encrypting (writes) the same
-//   bytes with warm buffers. Target: protected <= plain + 1.3 x libsodium alone.
+//   bytes with warm buffers. Target: protected <= plain + 1.3 x libsodium alone. The protected book is of the format
+//   written now: every record with its identity and change times, a tenth of them with extras (1 KB of notes, a
+//   one-time code, a further web location, two own fields, two tags), which the plain book cannot hold; so the
+//   budget is that of a book of the fields alone plus 1.3 x libsodium on the bytes the identities and extras add.
 // One line per figure:
 //   protected_bench unlock passes=<p> memory_mib=256 derive_ms=<x> unlock_ms=<y> touch_256mib_ms=<z>
 //   protected_bench op=<name> records=<N> plain_ms=<a> protected_ms=<b> sodium_ms=<c> budget_ms=<a+1.3c> <ok|OVER>
@@ -17,6 +20,7 @@
 #include "store/book_protection.h"
 #include "store/protected_book.h"
 #include "store/record_file.h"
+#include "store/record_identity.h"
 #include "store/record_rewriter.h"
 #include "store/text_codec.h"
 
@@ -180,16 +184,39 @@ void report(const char* op, int records, int reps, bool write, const Sides& side
     std::fflush(stdout);
 }
 
+// What a tenth of the protected book's records hold beyond their fields.
+RecordExtras benchExtras(int i) {
+    RecordExtras extras;
+    extras.oneTimeCode = QStringLiteral("otpauth://totp/Site%1:me?secret=JBSWY3DPEHPK3PXP&issuer=Site%1").arg(i);
+    extras.notes = QString(1024, QChar(u'n'));
+    extras.notes[500] = QChar(u'\n');
+    extras.webLocations = {QStringLiteral("https://login.site%1.example/").arg(i)};
+    extras.ownFields = {OwnField{QStringLiteral("PIN"), QString::number(1000 + i % 9000), true},
+                        OwnField{QStringLiteral("Account"), QStringLiteral("AC-%1").arg(i), false}};
+    extras.tags = {QStringLiteral("work"), QStringLiteral("bank")};
+    return extras;
+}
+
 void benchOperations(int records) {
     Books books;
     RecordMaker maker(static_cast<std::uint32_t>(records));
     QByteArray shuffled;
-    for (int i = 0; i < records; ++i)
-        shuffled += encodeRecord(maker.next());
+    QByteArray shuffledProtected;
+    for (int i = 0; i < records; ++i) {
+        Record r = maker.next();
+        shuffled += encodeRecord(r);
+        r.identity = newIdentity(1798761600000 + i);
+        if (i % 10 == 0)
+            r.extras = benchExtras(i);
+        shuffledProtected += encodeRecord(r, BookEncoding::Utf8);
+    }
     writeAllTo(books.plain.dataFilePath(), shuffled);
     require(books.plain.sortRecords(), "setup sort");
-    writeAllTo(books.sealed.dataFilePath(), readAllOf(books.plain.dataFilePath()));
     require(BookProtection(books.protectedDir.path(), books.key).setMasterPassword(kPassword, kCheapCost), "set");
+    QByteArray sealedShuffled;
+    sealProtectedBook({QByteArrayView(shuffledProtected)}, *books.key, sealedShuffled);
+    writeAllTo(books.sealed.dataFilePath(), sealedShuffled);
+    require(books.sealed.sortRecords(), "setup sort");
     SodiumAlone sodium(books.sealed.dataFilePath());
 
     const int readReps = 21;
@@ -217,8 +244,6 @@ void benchOperations(int records) {
            sodium);
 
     // A book in random order sorted whole: written anew before each run, untimed (sealed under the book's key).
-    QByteArray sealedShuffled;
-    sealProtectedBook({QByteArrayView(shuffled)}, *books.key, sealedShuffled);
     report("sort(random)", records, writeReps, true,
            {[&] {
                 writeAllTo(books.plain.dataFilePath(), shuffled);

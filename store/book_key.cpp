@@ -34,6 +34,7 @@ void BookKey::lock() {
     }
     m_headerStart.clear();
     m_unlocked = false;
+    m_checkedSeal.clear();
 }
 
 bool BookKey::set(const unsigned char* key, const QByteArray& headerStart) {
@@ -55,6 +56,29 @@ void BookKey::takeFrom(BookKey& other) {
     std::swap(m_bytes, other.m_bytes);
     std::swap(m_headerStart, other.m_headerStart);
     std::swap(m_unlocked, other.m_unlocked);
+    std::swap(m_checkedSeal, other.m_checkedSeal);
+}
+
+namespace {
+// A sealed book's nonce (bytes 72 to 95 of its header), its tag (its last 16 bytes) and its size.
+QByteArray sealOf(QByteArrayView book) {
+    constexpr qsizetype nonceAt = 72;
+    constexpr qsizetype nonceBytes = 24;
+    constexpr qsizetype least = 128 + 16;
+    if (book.size() < least)
+        return {};
+    QByteArray seal = book.sliced(nonceAt, nonceBytes).toByteArray() + book.last(16).toByteArray();
+    seal.append(QByteArray::number(book.size()));
+    return seal;
+}
+} // namespace
+
+void BookKey::noteCheckedBook(QByteArrayView book) const {
+    m_checkedSeal = m_unlocked ? sealOf(book) : QByteArray();
+}
+
+bool BookKey::isCheckedBook(QByteArrayView book) const {
+    return m_unlocked && !m_checkedSeal.isEmpty() && sealOf(book) == m_checkedSeal;
 }
 
 BookKey::Use::Use(const BookKey& key)

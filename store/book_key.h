@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <cstddef>
 
@@ -37,6 +38,12 @@ public:
     // Takes over the other's key (which is locked afterwards).
     void takeFrom(BookKey& other);
 
+    // The protected book (whole, sealed) was read under this key with every record's identity line checked, or was
+    // written so by the store: a book with the same seal (its nonce, drawn afresh for every write, and its tag, which
+    // the key checked) holds the same text, so its lines need no check again until another book is seen.
+    void noteCheckedBook(QByteArrayView book) const;
+    bool isCheckedBook(QByteArrayView book) const;
+
     // Makes the key readable while it lives; bytes() is valid as long.
     class Use {
     public:
@@ -55,6 +62,7 @@ private:
     unsigned char* m_bytes = nullptr; // sodium_malloc'd; no access outside a Use
     QByteArray m_headerStart;
     bool m_unlocked = false;
+    mutable QByteArray m_checkedSeal;
 };
 
 // Readies libsodium; false when it cannot be used (then no book can be protected or opened).

@@ -332,10 +332,11 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, bool fromIde
 }
 
 // The deletion marks a protected book written keeps: those of the book read (its section's "deleted" entries), and
-// those the change made, but for the records the book holds (again) and those older than a year that no earlier
-// book still kept is older than. False when a mark read is malformed.
-bool keptDeletionMarks(QByteArrayView section, const DeletionMarks& made, const std::vector<QByteArray>& present,
-                       const QByteArray& bookFile, qint64 now, DeletionMarks& kept) {
+// those the change made, but for those older than a year that no earlier book still kept is older than. (A change
+// through here never brings a deleted record back: an add gives a new identity, an edit keeps one the book holds;
+// a restore keeps its marks itself.) False when a mark read is malformed.
+bool keptDeletionMarks(QByteArrayView section, const DeletionMarks& made, const QByteArray& bookFile, qint64 now,
+                       DeletionMarks& kept) {
     kept.clear();
     for (const BookEntry& entry : decodeBookEntries(section)) {
         if (entry.name != DELETION_ENTRY)
@@ -354,18 +355,8 @@ bool keptDeletionMarks(QByteArrayView section, const DeletionMarks& made, const 
         if (!earlier.empty())
             keptFrom = std::min(keptFrom, earlier.front().time().toMSecsSinceEpoch());
     }
-    std::vector<QByteArray> sortedPresent = present;
-    std::sort(sortedPresent.begin(), sortedPresent.end());
-    std::vector<QByteArray> seen;
-    DeletionMarks out;
-    for (DeletionMark& mark : kept) {
-        if (mark.when < keptFrom || std::binary_search(sortedPresent.begin(), sortedPresent.end(), mark.id) ||
-            std::find(seen.begin(), seen.end(), mark.id) != seen.end())
-            continue;
-        seen.push_back(mark.id);
-        out.push_back(std::move(mark));
-    }
-    kept.swap(out);
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const DeletionMark& m) { return m.when < keptFrom; }),
+               kept.end());
     return true;
 }
 
@@ -559,7 +550,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                 readIdentities ? LINES_WITH_IDENTITY : FIELDS_PER_RECORD);
     if (!layout.wellFormed())
         return formatError(layout, path);
-    if (readIdentities) {
+    if (readIdentities && !rewrite.key->isCheckedBook(bytes)) {
         if (StoreStatus identities = checkIdentityLines(text, layout, path); !identities.ok())
             return identities;
     }
@@ -613,14 +604,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         // The note, detail and all, goes inside the encryption, after the records, and so do the deletion marks.
         BookEntries written = changeNoteEntries(note());
         if (readIdentities || !change.deleted.empty()) {
-            std::vector<QByteArray> present;
-            present.reserve(spans.size());
-            if (!change.deleted.empty() || !readSection.isEmpty())
-                for (const RecordSpan& span : spans)
-                    present.push_back(recordId(span.block));
             DeletionMarks marks;
-            if (!keptDeletionMarks(readSection, change.deleted, present, target.value().file, now.toMSecsSinceEpoch(),
-                                   marks))
+            if (!keptDeletionMarks(readSection, change.deleted, target.value().file, now.toMSecsSinceEpoch(), marks))
                 return storeError(StoreError::Kind::DamagedBook,
                                   QCoreApplication::translate(
                                       "Store", "The protected book \"%1\" is damaged: a mark of a deleted record "
@@ -642,6 +627,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                                           : sealProtectedBook(memory.pieces, *key, memory.sealed);
         memory.pieces.assign(1, sealed);
         writtenProtected = true;
+        // Every record line written is one the check passed or one the store encoded.
+        key->noteCheckedBook(sealed);
     }
     return replaceKeeping();
 }

@@ -57,6 +57,8 @@ public:
         m_whole = opened.value();
         m_path = path;
         lines = linesPerRecord(version);
+        m_sealed = QByteArrayView(m_buffer.constData(), m_readSize);
+        m_checked = m_key->isCheckedBook(m_sealed);
         return {};
     }
 
@@ -74,7 +76,7 @@ public:
         if (!m_damage.ok() || (decrypted ? !nextInMemory() : !m_reader.next(piece)))
             return false;
         parseLayout(piece, layout, ParsePurpose::ForReading, lineFinder(), nullptr, lines);
-        if (lines == LINES_WITH_IDENTITY)
+        if (lines == LINES_WITH_IDENTITY && !m_checked)
             return checkIdentities();
         return true;
     }
@@ -109,19 +111,16 @@ private:
     // Every record's twelfth line is well-formed, and no identity comes twice in the book: a book that breaks it is
     // damaged, and its reading stops.
     bool checkIdentities() {
-        std::vector<QByteArray> ids;
-        m_damage = checkIdentityLines(piece, layout, m_path, &ids);
-        if (m_damage.ok()) {
-            m_ids.insert(m_ids.end(), std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
-            if (m_textAtEnd) {
-                std::sort(m_ids.begin(), m_ids.end());
-                if (std::adjacent_find(m_ids.begin(), m_ids.end()) != m_ids.end())
-                    m_damage = storeError(
-                        StoreError::Kind::DamagedBook,
-                        QCoreApplication::translate("Store", "The protected book \"%1\" is damaged: two of its records "
-                                                             "have the same identity.")
-                            .arg(m_path));
-            }
+        m_damage = checkIdentityLines(piece, layout, m_path, &m_ids);
+        if (m_damage.ok() && m_textAtEnd) {
+            if (idTwice(m_ids))
+                m_damage = storeError(StoreError::Kind::DamagedBook,
+                                      QCoreApplication::translate(
+                                          "Store", "The protected book \"%1\" is damaged: two of its records have "
+                                                   "the same identity.")
+                                          .arg(m_path));
+            else
+                m_key->noteCheckedBook(m_sealed);
         }
         return m_damage.ok();
     }
@@ -163,8 +162,10 @@ private:
     qint64 m_recordsBefore = 0;
     bool m_started = false;
     QString m_path;
+    QByteArrayView m_sealed; // the book as read, before it was decrypted in place: its seal stays
+    bool m_checked = false;  // the key saw this book checked already
     StoreStatus m_damage;
-    std::vector<QByteArray> m_ids;
+    std::vector<RecordIdBytes> m_ids;
 };
 
 // The memory an operation works in: the file's kept memory, or, for a call made from inside another operation on

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -72,6 +73,19 @@ bool unescape(QByteArrayView value, QString& out) {
     return true;
 }
 
+// Whether every escape of a value is one of the six; nothing is decoded.
+bool validEscapes(QByteArrayView value) {
+    for (qsizetype at = value.indexOf('%'); at >= 0; at = value.indexOf('%', at + 3)) {
+        if (at + 2 >= value.size())
+            return false;
+        const int high = hexValue(value[at + 1]);
+        const int low = hexValue(value[at + 2]);
+        if (high < 0 || low < 0 || !escaped(static_cast<char>(high * 16 + low)))
+            return false;
+    }
+    return true;
+}
+
 bool readTime(QByteArrayView digits, qint64& out) {
     if (digits.isEmpty() || digits.size() > 18)
         return false;
@@ -79,20 +93,34 @@ bool readTime(QByteArrayView digits, qint64& out) {
     return error == std::errc() && end == digits.data() + digits.size() && out >= 0;
 }
 
-bool readId(QByteArrayView hex, QByteArray& id) {
+bool readId(QByteArrayView hex, unsigned char* id) {
     if (hex.size() != 2 * RECORD_ID_BYTES)
         return false;
-    id.resize(RECORD_ID_BYTES);
+    // Lower-case hexadecimal digits only: each byte's value, or 16 for any other.
+    static const std::array<unsigned char, 256> digits = [] {
+        std::array<unsigned char, 256> table{};
+        table.fill(16);
+        for (int c = 0; c < 10; ++c)
+            table[std::size_t('0' + c)] = static_cast<unsigned char>(c);
+        for (int c = 0; c < 6; ++c)
+            table[std::size_t('a' + c)] = static_cast<unsigned char>(10 + c);
+        return table;
+    }();
+    unsigned bad = 0;
     for (int i = 0; i < RECORD_ID_BYTES; ++i) {
-        const char a = hex[2 * i];
-        const char b = hex[2 * i + 1];
-        const auto digit = [](char c) {
-            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        };
-        if (digit(a) < 0 || digit(b) < 0)
-            return false;
-        id[i] = static_cast<char>(digit(a) * 16 + digit(b));
+        const unsigned high = digits[static_cast<unsigned char>(hex[2 * i])];
+        const unsigned low = digits[static_cast<unsigned char>(hex[2 * i + 1])];
+        bad |= (high | low) & 16;
+        id[i] = static_cast<unsigned char>(high * 16 + low);
     }
+    return bad == 0;
+}
+
+bool readId(QByteArrayView hex, QByteArray& id) {
+    RecordIdBytes bytes{};
+    if (!readId(hex, bytes.data()))
+        return false;
+    id = QByteArray(reinterpret_cast<const char*>(bytes.data()), RECORD_ID_BYTES);
     return true;
 }
 
@@ -103,114 +131,143 @@ void appendTime(qint64 t, QByteArray& out) {
     out.append(digits, end - digits);
 }
 
-// The items of a line in order: visit(name, value) for each; false when the line is no such line (no marker) or
-// visit says it is malformed.
-template <typename Visit> bool forEachItem(QByteArrayView line, Visit visit) {
-    if (line.isEmpty())
-        return false;
-    qsizetype at = 1;
-    while (at <= line.size()) {
-        qsizetype end = line.indexOf(kSeparator, at);
-        if (end < 0)
-            end = line.size();
-        const QByteArrayView item = line.sliced(at, end - at);
-        const qsizetype equals = item.indexOf('=');
-        if (equals <= 0 || !visit(item.first(equals), item.sliced(equals + 1)))
-            return false;
-        at = end + 1;
+// The order of the extras' items: a kind may not come after a later one, and a code or notes only once.
+enum Rank { CodeRank, NotesRank, UrlRank, FieldRank, TagRank, Unknown };
+
+Rank rankOf(QByteArrayView name) {
+    switch (name.size()) {
+    case 3:
+        return name == QByteArrayView("url") ? UrlRank : name == QByteArrayView("tag") ? TagRank : Unknown;
+    case 4:
+        return name == QByteArrayView("code") ? CodeRank : Unknown;
+    case 5:
+        return name == QByteArrayView("notes") ? NotesRank : name == QByteArrayView("field") ? FieldRank : Unknown;
+    default:
+        return Unknown;
     }
+}
+
+// Takes text at p when it stands there.
+bool consume(const char*& p, const char* end, QByteArrayView text) {
+    if (end - p < text.size() || std::memcmp(p, text.data(), static_cast<std::size_t>(text.size())) != 0)
+        return false;
+    p += text.size();
     return true;
 }
 
-// The order of the items; an extra's rank says which may follow which.
-enum Rank { IdRank, CreatedRank, ChangedRank, CodeRank, NotesRank, UrlRank, FieldRank, TagRank, Unknown };
-
-Rank rankOf(QByteArrayView name) {
-    static const std::pair<QByteArrayView, Rank> names[] = {
-        {"id", IdRank},       {"created", CreatedRank}, {"changed", ChangedRank}, {"code", CodeRank},
-        {"notes", NotesRank}, {"url", UrlRank},         {"field", FieldRank},     {"tag", TagRank},
-    };
-    for (const auto& [text, rank] : names)
-        if (name == text)
-            return rank;
-    return Unknown;
+// Where the item or entry from p ends: at the next separator, or the line's end.
+const char* itemEnd(const char* p, const char* end, char separator) {
+    const void* at = std::memchr(p, separator, static_cast<std::size_t>(end - p));
+    return at ? static_cast<const char*>(at) : end;
 }
 
-// Reads the line into identity and extras (either may be null: then that part is checked, not kept).
-bool readLine(QByteArrayView line, RecordIdentity* identity, RecordExtras* extras) {
-    int last = -1;
-    QByteArray id;
+// Reads the line into identity and extras (either may be null: then that part is checked, not kept; id, when given,
+// gets the identity's bytes). One scan from the start: the book is checked line by line on every read.
+bool readLine(QByteArrayView line, RecordIdentity* identity, RecordExtras* extras, RecordIdBytes* id = nullptr) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    if (p == end)
+        return false;
+    ++p; // the marker
+    RecordIdBytes idBytes{};
+    if (!consume(p, end, "id=") || end - p < 2 * RECORD_ID_BYTES ||
+        !readId(QByteArrayView(p, 2 * RECORD_ID_BYTES), idBytes.data()))
+        return false;
+    p += 2 * RECORD_ID_BYTES;
     qint64 created = 0;
+    if (!consume(p, end, "\tcreated="))
+        return false;
+    const char* next = itemEnd(p, end, kSeparator);
+    if (!readTime(QByteArrayView(p, next), created))
+        return false;
+    p = next;
+    if (!consume(p, end, "\tchanged="))
+        return false;
+    next = itemEnd(p, end, kSeparator);
     std::array<qint64, RECORD_PARTS> changed{};
+    for (int part = 0; part < RECORD_PARTS; ++part) {
+        // Entries are short, mostly empty: a plain scan finds their ends sooner than a call would.
+        const char* entryEnd = p;
+        while (entryEnd != next && *entryEnd != ',')
+            ++entryEnd;
+        if ((entryEnd == next) != (part == RECORD_PARTS - 1))
+            return false;
+        if (entryEnd == p)
+            changed[std::size_t(part)] = created;
+        else if (!readTime(QByteArrayView(p, entryEnd), changed[std::size_t(part)]))
+            return false;
+        p = entryEnd == next ? next : entryEnd + 1;
+    }
+    int last = -1;
     QString text;
-    const bool ok = forEachItem(line, [&](QByteArrayView name, QByteArrayView value) {
-        const Rank rank = rankOf(name);
+    while (p < end) {
+        if (*p++ != kSeparator)
+            return false;
+        next = itemEnd(p, end, kSeparator);
+        const char* equals = itemEnd(p, next, '=');
+        if (equals == next)
+            return false;
+        const Rank rank = rankOf(QByteArrayView(p, equals));
         if (rank == Unknown || rank < last || (rank == last && rank <= NotesRank))
             return false;
-        if (last < ChangedRank && rank != last + 1)
-            return false;
         last = rank;
-        switch (rank) {
-        case IdRank:
-            return readId(value, id);
-        case CreatedRank:
-            return readTime(value, created);
-        case ChangedRank: {
-            qsizetype at = 0;
-            for (int part = 0; part < RECORD_PARTS; ++part) {
-                qsizetype end = value.indexOf(',', at);
-                if ((end < 0) != (part == RECORD_PARTS - 1))
-                    return false;
-                if (end < 0)
-                    end = value.size();
-                const QByteArrayView entry = value.sliced(at, end - at);
-                if (entry.isEmpty())
-                    changed[part] = created;
-                else if (!readTime(entry, changed[part]))
-                    return false;
-                at = end + 1;
-            }
-            return true;
-        }
-        case FieldRank: {
+        const QByteArrayView value(equals + 1, next);
+        p = next;
+        if (rank == FieldRank) {
             if (value.size() < 2 || (value[0] != 's' && value[0] != 'h') || value[1] != ',')
                 return false;
             const QByteArrayView rest = value.sliced(2);
             const qsizetype comma = rest.indexOf(',');
             if (comma < 0)
                 return false;
+            if (!extras) {
+                if (!validEscapes(rest))
+                    return false;
+                continue;
+            }
             OwnField field;
             field.hidden = value[0] == 'h';
             if (!unescape(rest.first(comma), field.name) || !unescape(rest.sliced(comma + 1), field.value))
                 return false;
-            if (extras)
-                extras->ownFields.push_back(std::move(field));
-            return true;
+            extras->ownFields.push_back(std::move(field));
+            continue;
         }
-        default:
-            if (!unescape(value, text))
+        if (!extras) {
+            if (!validEscapes(value))
                 return false;
-            if (extras) {
-                if (rank == CodeRank)
-                    extras->oneTimeCode = text;
-                else if (rank == NotesRank)
-                    extras->notes = text;
-                else if (rank == UrlRank)
-                    extras->webLocations.append(text);
-                else
-                    extras->tags.append(text);
-            }
-            return true;
+            continue;
         }
-    });
-    if (!ok || last < ChangedRank)
-        return false;
+        if (!unescape(value, text))
+            return false;
+        if (rank == CodeRank)
+            extras->oneTimeCode = text;
+        else if (rank == NotesRank)
+            extras->notes = text;
+        else if (rank == UrlRank)
+            extras->webLocations.append(text);
+        else
+            extras->tags.append(text);
+    }
+    if (id)
+        *id = idBytes;
     if (identity) {
-        identity->id = id;
+        identity->id = QByteArray(reinterpret_cast<const char*>(idBytes.data()), RECORD_ID_BYTES);
         identity->created = created;
         identity->changed = changed;
     }
     return true;
+}
+
+// The last line of a record's bytes (its twelfth), without its line end, found from the end.
+QByteArrayView lastStoredLine(QByteArrayView block) {
+    qsizetype end = block.size();
+    if (end > 0 && block[end - 1] == '\n')
+        --end;
+    if (end > 0 && block[end - 1] == '\r')
+        --end;
+    const void* lf = end > 0 ? memrchr(block.data(), '\n', static_cast<std::size_t>(end)) : nullptr;
+    const qsizetype start = lf ? static_cast<const char*>(lf) - block.data() + 1 : 0;
+    return block.sliced(start, end - start);
 }
 
 StoreError damagedRecord(const QString& path, qsizetype record, const QString& what) {
@@ -337,31 +394,39 @@ QByteArray recordId(QByteArrayView recordBytes) {
 }
 
 StoreStatus checkIdentityLines(QByteArrayView text, const FileLayout& layout, const QString& path,
-                               std::vector<QByteArray>* ids) {
-    std::vector<QByteArray> own;
-    std::vector<QByteArray>& seen = ids ? *ids : own;
-    seen.clear();
-    seen.reserve(layout.records.size());
+                               std::vector<RecordIdBytes>* ids) {
+    std::vector<RecordIdBytes> own;
+    std::vector<RecordIdBytes>& seen = ids ? *ids : own;
+    seen.reserve(seen.size() + layout.records.size());
     for (std::size_t i = 0; i < layout.records.size(); ++i) {
         const StoredRecord& r = layout.records[i];
         const QByteArrayView block = text.sliced(r.begin, r.end - r.begin);
-        RecordIdentity identity;
-        if (!readLine(storedLine(block, FIELDS_PER_RECORD), &identity, nullptr))
+        RecordIdBytes id{};
+        if (!readLine(lastStoredLine(block), nullptr, nullptr, &id))
             return damagedRecord(path, qsizetype(i) + 1,
                                  QCoreApplication::translate("Store", "has a malformed identity or extras line"));
-        seen.push_back(std::move(identity.id));
+        seen.push_back(id);
     }
-    std::vector<const QByteArray*> sorted;
-    sorted.reserve(seen.size());
-    for (const QByteArray& id : seen)
-        sorted.push_back(&id);
-    std::sort(sorted.begin(), sorted.end(), [](const QByteArray* a, const QByteArray* b) { return *a < *b; });
-    const auto twice = std::adjacent_find(sorted.begin(), sorted.end(),
-                                          [](const QByteArray* a, const QByteArray* b) { return *a == *b; });
-    if (twice != sorted.end())
-        return damagedRecord(path, (*twice - seen.data()) + 1,
-                             QCoreApplication::translate("Store", "has the identity of another record"));
+    if (!ids && idTwice(own))
+        return storeError(StoreError::Kind::DamagedBook,
+                          QCoreApplication::translate(
+                              "Store", "The protected book \"%1\" is damaged: two of its records have the same "
+                                       "identity.")
+                              .arg(path));
     return {};
+}
+
+bool idTwice(std::vector<RecordIdBytes>& ids) {
+    // Any order finds two the same next to each other: the bytes' two halves as numbers are compared at once.
+    const auto halves = [](const RecordIdBytes& id) {
+        std::pair<quint64, quint64> h;
+        std::memcpy(&h.first, id.data(), 8);
+        std::memcpy(&h.second, id.data() + 8, 8);
+        return h;
+    };
+    std::sort(ids.begin(), ids.end(),
+              [&](const RecordIdBytes& a, const RecordIdBytes& b) { return halves(a) < halves(b); });
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
 }
 
 QString deletionEntryValue(const DeletionMark& mark) {

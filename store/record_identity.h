@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
 #include <vector>
 
 struct FileLayout;
@@ -41,10 +42,15 @@ RecordIdentity newIdentity(qint64 now);
 // A record whose fields and extras did not change keeps its times.
 RecordIdentity changedIdentity(const Record& stored, const Record& replacement, qint64 now);
 
+// A record's identity as a value that sorts and compares without an allocation.
+using RecordIdBytes = std::array<unsigned char, RECORD_ID_BYTES>;
 // Checks every record's twelfth line of a book's text parsed with twelve lines per record: each well-formed, and no
-// identity twice. DamagedBook, naming the record, otherwise. ids, when given, gets every record's id in file order.
+// identity twice. DamagedBook, naming the record, otherwise. ids, when given, gets every record's id appended (for a
+// check across pieces of a book read piece by piece: then no check for twice is made here).
 StoreStatus checkIdentityLines(QByteArrayView text, const FileLayout& layout, const QString& path,
-                               std::vector<QByteArray>* ids = nullptr);
+                               std::vector<RecordIdBytes>* ids = nullptr);
+// Whether some id comes twice among ids (which it sorts).
+bool idTwice(std::vector<RecordIdBytes>& ids);
 // The id of a record's bytes (its twelve lines); empty when it has no well-formed twelfth line.
 QByteArray recordId(QByteArrayView recordBytes);
 

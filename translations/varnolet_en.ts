@@ -1379,10 +1379,6 @@ and %n more records.</numerusform>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>has the identity of another record</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The record holds a one-time code, notes, a further web location, an own field or a tag, which only a book protected by a master password keeps, and cannot be stored in &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
