@@ -41,8 +41,8 @@ QByteArray earlierBookName(const QByteArray& stem, const QByteArray& stamp, int 
 }
 
 // The moment a stamp names ("20261216T021530.123Z", UTC), or an invalid time when it is none: every digit in its
-// place, a date and a time that exist. Read by hand: the folder is listed several times in every change, and a
-// parse by format costs tens of microseconds a name (it consults the local time zone too).
+// place, a date and a time that exist. Read by hand: every change lists the folder, and a parse by format costs
+// tens of microseconds a name (it looks at the local time zone too).
 QDateTime stampTime(QByteArrayView stamp) {
     if (stamp.size() != kStampLength || stamp[8] != 'T' || stamp[15] != '.' || stamp[19] != 'Z')
         return {};
