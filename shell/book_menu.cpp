@@ -53,9 +53,11 @@ BookMenu::~BookMenu() = default;
 
 bool BookMenu::closeRecordWindowsForChange() {
     if (m_windows.holdsUnfiledChanges()) {
-        m_services.messages.info(QCoreApplication::translate(
-            "BookMenu", "A window holds changes that were not filed. Going on closes it, and they are lost."));
-        if (!m_services.messages.confirmContinue())
+        if (!m_services.messages.ask(
+                QCoreApplication::translate("BookMenu", "The record windows close first. One of them holds changes "
+                                                        "that were not filed, and they are lost."),
+                QCoreApplication::translate("BookMenu", "Close Them"),
+                QCoreApplication::translate("BookMenu", "Cancel")))
             return false;
     }
     m_windows.closeRecordWindows();
@@ -76,11 +78,12 @@ void BookMenu::importBook() {
     RecordFile& book = m_book.recordFile();
     ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, !plainBook);
     if (planned.error.kind == CsvError::Kind::NotUtf8) {
-        messages.info(planned.error.message +
-                      QCoreApplication::translate(
-                          "BookMenu", "\n\nIt can be read as Windows-1252 instead, the character set of Western "
-                                      "European Windows programs; the preview then shows what was read."));
-        if (!messages.confirmContinue())
+        const QString offer = QCoreApplication::translate(
+            "BookMenu", "\n\nIt can be read as Windows-1252 instead, the character set of Western European Windows "
+                        "programs; the preview then shows what was read.");
+        if (!messages.ask(planned.error.message + offer,
+                          QCoreApplication::translate("BookMenu", "Read as Windows-1252"),
+                          QCoreApplication::translate("BookMenu", "Cancel")))
             return;
         planned = planImportFile(path, CsvEncoding::Windows1252, book, !plainBook);
     }

@@ -185,9 +185,11 @@ void SecurityMenu::lockCommand() {
     if (!m_book.protection().isUnlocked() && !m_windows.recordWindowsOpen())
         return;
     if (m_windows.holdsUnfiledChanges()) {
-        m_services.messages.info(QCoreApplication::translate(
-            "SecurityMenu", "A window holds changes that were not filed. Locking closes it, and they are lost."));
-        if (!m_services.messages.confirmContinue())
+        if (!m_services.messages.ask(QCoreApplication::translate("SecurityMenu",
+                                                                 "A window holds changes that were not filed. Locking "
+                                                                 "closes it, and they are lost."),
+                                     QCoreApplication::translate("SecurityMenu", "Lock"),
+                                     QCoreApplication::translate("SecurityMenu", "Cancel")))
             return;
     }
     lockNow();

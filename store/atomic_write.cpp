@@ -163,7 +163,8 @@ StoreStatus replaceFileAtomically(const ReplaceTarget& target, const std::vector
     }
     // The change has taken effect. The rename reaches the disk for sure only with the directory; should flushing
     // it fail, the file is replaced all the same, and saying otherwise would invite the change to be made twice.
-    const int dirFd = ::open(target.directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd =
+        target.flushesDirectory ? ::open(target.directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

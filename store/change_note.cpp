@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,20 +102,21 @@ std::optional<ChangeNote> readNote(const QByteArray& path, const QByteArray& fil
     return changeNoteOf(entries);
 }
 
-// Writes the note, as it stands, at path, naming the file so.
-void writeNote(const QByteArray& path, const ChangeNote& note, const QByteArray& file) {
+// Writes the note, as it stands, at path, naming the file so; flushesDirectory as for replaceFileAtomically.
+void writeNote(const QByteArray& path, const ChangeNote& note, const QByteArray& file, bool flushesDirectory = true) {
     BookEntries entries = changeNoteEntries(note);
     entries.push_back({kBookFile, QString::fromLatin1(file)});
     const QByteArray lines = encodeBookEntries(entries);
     const StoreStatus written = replaceFileAtomically(
-        ReplaceTarget{path, path + LINKED_COPY_SUFFIX, nativeDirectoryOf(path)}, {QByteArrayView(lines)}, nullptr);
+        ReplaceTarget{path, path + LINKED_COPY_SUFFIX, nativeDirectoryOf(path), false, flushesDirectory},
+        {QByteArrayView(lines)}, nullptr);
     // A note left from the book before would not fit the new one; none at all says the same more plainly.
     if (!written.ok())
         ::unlink(path.constData());
 }
 } // namespace
 
-void writeSideNote(const QByteArray& bookFile, const ChangeNote& note, bool protectedBook) {
+void writeSideNote(const QByteArray& bookFile, const ChangeNote& note, bool protectedBook, bool flushesDirectory) {
     const QByteArray path = sideNotePath(bookFile);
     if (note.isEmpty()) {
         ::unlink(path.constData());
@@ -126,7 +126,7 @@ void writeSideNote(const QByteArray& bookFile, const ChangeNote& note, bool prot
     ChangeNote shown = note;
     if (protectedBook || note.detailNamesRecord)
         shown.detail.clear();
-    writeNote(path, shown, fileTextOf(bookFile));
+    writeNote(path, shown, fileTextOf(bookFile), flushesDirectory);
 }
 
 std::optional<ChangeNote> readSideNote(const QByteArray& bookFile) {
@@ -157,15 +157,11 @@ void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to) {
     ::unlink(source.constData());
 }
 
-bool removeStraySideNotes(const QByteArray& bookFile) {
+bool removeStraySideNotes(const QByteArray& bookFile, const QByteArrayList& names) {
     const QByteArray folder = earlierBooksFolderOf(bookFile);
-    const std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return false;
+    const std::vector<EarlierBookFile> files = earlierBookFiles(bookFile, names);
     std::vector<QByteArray> stray;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+    for (const QByteArray& name : names) {
         const bool copy = name.endsWith(CHANGE_NOTE_SUFFIX + LINKED_COPY_SUFFIX);
         if (!copy && !name.endsWith(CHANGE_NOTE_SUFFIX))
             continue;
@@ -176,7 +172,6 @@ bool removeStraySideNotes(const QByteArray& bookFile) {
         if (copy || std::none_of(files.begin(), files.end(), [&](const EarlierBookFile& f) { return f.name == book; }))
             stray.push_back(folder + '/' + name);
     }
-    ::closedir(dir);
     bool removed = false;
     for (const QByteArray& path : stray)
         removed = ::unlink(path.constData()) == 0 || removed;

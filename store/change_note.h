@@ -3,6 +3,7 @@
 #include "store/protected_book.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
 
@@ -60,17 +61,19 @@ std::optional<ChangeNote> changeNoteOf(const BookEntries& entries);
 
 // Writes the side note of the book just written at bookFile: the command, the count for a plain book, the stamp
 // replaced and the book's file, mode 0600, replaced in one step. An empty note removes the side note instead. A note
-// that cannot be written only leaves the change unrecorded.
-void writeSideNote(const QByteArray& bookFile, const ChangeNote& note, bool protectedBook);
+// that cannot be written only leaves the change unrecorded. Without flushesDirectory the caller flushes the book's
+// directory after it: one flush for the book's rename and its note's.
+void writeSideNote(const QByteArray& bookFile, const ChangeNote& note, bool protectedBook,
+                   bool flushesDirectory = true);
 // The side note of the book at bookFile, when there is one and it names that file as it is.
 std::optional<ChangeNote> readSideNote(const QByteArray& bookFile);
 // Moves the side note of the book that was at from (open as fromFd) to the earlier book at to, kept of it as a hard
 // link or a copy; one that cannot be moved is removed.
 void moveSideNote(const QByteArray& from, int fromFd, const QByteArray& to);
 // Removes every side note in the folder of earlier books of bookFile whose earlier book is gone, and the copy of a
-// side note a killed write left there (its name followed by LINKED_COPY_SUFFIX); under the book's lock. Whether one
-// was removed.
-bool removeStraySideNotes(const QByteArray& bookFile);
+// side note a killed write left there (its name followed by LINKED_COPY_SUFFIX); under the book's lock. names: what
+// the folder holds, as listed. Whether one was removed.
+bool removeStraySideNotes(const QByteArray& bookFile, const QByteArrayList& names);
 
 // The book at bookFile, whose bytes are bytes, was a protected book and is now empty: it is zero bytes long (or gone),
 // the newest earlier book is protected, and the change that left it empty was no deliberate plain write ("Remove Master

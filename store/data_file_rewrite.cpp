@@ -492,11 +492,16 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                     if (!journalled.ok())
                         return journalled;
                 }
-                return replaceFileAtomically(target.value(), memory.pieces, exists ? &previous : nullptr);
+                // The side note is renamed beside the book before one flush takes both renames to the disk.
+                ReplaceTarget book = target.value();
+                book.flushesDirectory = false;
+                return replaceFileAtomically(book, memory.pieces, exists ? &previous : nullptr);
             },
             stamp);
-        if (replaced.ok())
-            writeSideNote(target.value().file, note(), writtenProtected);
+        if (replaced.ok()) {
+            writeSideNote(target.value().file, note(), writtenProtected, false);
+            flushDirectory(target.value().directory);
+        }
         if (replaced.ok() && rewrite.afterReplace)
             rewrite.afterReplace();
         const QByteArrayView bookNow = !replaced.ok()          ? QByteArrayView(previousStart)

@@ -106,9 +106,9 @@ struct Rewrite {
 
 // The one way the data file changes: lock, read, decrypt a protected book, parse, check, apply the change, sort,
 // encrypt a protected book (its change note inside), write a complete copy, flush it, keep the file as it was among
-// the earlier books (keepEarlierBook), rename the copy over the data file, flush the directory, write the side note.
-// The decrypted text of a protected book stays in memory, wiped when the rewrite ends; only its sealed form is
-// written. An error means the file is as it was; once the copy
+// the earlier books (keepEarlierBook), rename the copy over the data file, write the side note beside it, flush the
+// directory. The decrypted text of a protected book stays in memory, wiped when the rewrite ends; only its sealed
+// form is written. An error means the file is as it was; once the copy
 // has taken the file's place, the change is done and reported so. A data file that is a symbolic link is written
 // through it: the lock is taken and the copy written beside the link's final target, which the copy replaces, and the
 // link stays; so every program directory that links to one book shares its lock.

@@ -40,6 +40,28 @@ QByteArray earlierBookName(const QByteArray& stem, const QByteArray& stamp, int 
     return name + kSuffix;
 }
 
+// The moment a stamp names ("20261216T021530.123Z", UTC), or an invalid time when it is none: every digit in its
+// place, a date and a time that exist. Read by hand: every change lists the folder, and a parse by format costs
+// tens of microseconds a name (it looks at the local time zone too).
+QDateTime stampTime(QByteArrayView stamp) {
+    if (stamp.size() != kStampLength || stamp[8] != 'T' || stamp[15] != '.' || stamp[19] != 'Z')
+        return {};
+    bool digits = true;
+    const auto number = [&](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            digits = digits && stamp[i] >= '0' && stamp[i] <= '9';
+            value = value * 10 + (stamp[i] - '0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(9, 2), number(11, 2), number(13, 2), number(16, 3));
+    if (!digits || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
 std::optional<EarlierBookFile> parseName(const QByteArray& stem, const QByteArray& name) {
     const QByteArray prefix = stem + '-';
     if (!name.startsWith(prefix) || !name.endsWith(kSuffix))
@@ -53,7 +75,7 @@ std::optional<EarlierBookFile> parseName(const QByteArray& stem, const QByteArra
         if (!ok || file.clash < 2 || earlierBookName(stem, file.stamp, file.clash) != name)
             return std::nullopt;
     }
-    if (file.stamp.size() != kStampLength || !file.time().isValid())
+    if (!file.time().isValid())
         return std::nullopt;
     return file;
 }
@@ -129,7 +151,7 @@ StoreResult<QByteArray> keepAsEarlierBook(const QByteArray& bookFile, int bookFd
                        .arg(kMostClashes));
 }
 
-// Removes the oldest earlier books beyond the number kept, never the one just kept.
+// Removes the oldest earlier books beyond the number kept, never the one just kept, each with its side note.
 void prune(const QByteArray& bookFile, const QByteArray& keptName) {
     std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
     files.erase(
@@ -137,16 +159,17 @@ void prune(const QByteArray& bookFile, const QByteArray& keptName) {
         files.end());
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     const auto surplus = static_cast<std::ptrdiff_t>(files.size()) - (EARLIER_BOOKS_KEPT - 1);
-    for (std::ptrdiff_t i = 0; i < surplus; ++i)
-        ::unlink((folder + '/' + files[static_cast<std::size_t>(i)].name).constData());
+    for (std::ptrdiff_t i = 0; i < surplus; ++i) {
+        const QByteArray path = folder + '/' + files[static_cast<std::size_t>(i)].name;
+        ::unlink(path.constData());
+        ::unlink((path + CHANGE_NOTE_SUFFIX).constData());
+    }
 }
 
 } // namespace
 
 QDateTime EarlierBookFile::time() const {
-    QDateTime t = QDateTime::fromString(QString::fromLatin1(stamp), QLatin1String(kStampFormat));
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    return stampTime(stamp);
 }
 
 QByteArray earlierBookStamp(const QDateTime& time) {
@@ -162,16 +185,23 @@ QByteArray earlierBooksFolderOf(const QByteArray& bookFile) {
 }
 
 std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile) {
-    std::vector<EarlierBookFile> files;
-    const QByteArray stem = stemOf(bookFile);
+    QByteArrayList names;
     DIR* dir = ::opendir(earlierBooksFolderOf(bookFile).constData());
     if (!dir)
-        return files;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::optional<EarlierBookFile> file = parseName(stem, QByteArray(entry->d_name)))
+        return {};
+    while (const dirent* entry = ::readdir(dir))
+        names.append(QByteArray(entry->d_name));
+    ::closedir(dir);
+    return earlierBookFiles(bookFile, names);
+}
+
+std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile, const QByteArrayList& names) {
+    std::vector<EarlierBookFile> files;
+    const QByteArray stem = stemOf(bookFile);
+    for (const QByteArray& name : names) {
+        if (std::optional<EarlierBookFile> file = parseName(stem, name))
             files.push_back(std::move(*file));
     }
-    ::closedir(dir);
     std::sort(files.begin(), files.end(), [](const EarlierBookFile& a, const EarlierBookFile& b) {
         return a.stamp != b.stamp ? a.stamp < b.stamp : a.clash < b.clash;
     });
@@ -207,6 +237,5 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
     ::chmod(kept.value().constData(), 0600);
     moveSideNote(bookFile, bookFd, kept.value());
     prune(bookFile, baseNameOf(kept.value()));
-    removeStraySideNotes(bookFile);
     return replaced;
 }

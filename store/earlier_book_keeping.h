@@ -3,6 +3,7 @@
 #include "store/store_result.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDateTime>
 
 #include <functional>
@@ -26,6 +27,8 @@ struct EarlierBookFile {
 
 // The earlier books of bookFile in its folder, oldest first; files named otherwise are no earlier books.
 std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile);
+// The same, of names the folder was listed with.
+std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile, const QByteArrayList& names);
 
 // The stamp of an earlier book kept at time ("20261216T021530.123Z", UTC to the millisecond), for keepEarlierBook.
 QByteArray earlierBookStamp(const QDateTime& time);

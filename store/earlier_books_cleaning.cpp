@@ -35,23 +35,76 @@ int openFolder(const QByteArray& folder) {
     return ::openat(AT_FDCWD, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The names in the open folder (its descriptor stays the caller's); none when it cannot be listed.
-QByteArrayList entriesOf(int folderFd) {
-    QByteArrayList names;
+// An entry of a folder as its listing gives it: the name, and the type where the file system tells it
+// (DT_UNKNOWN where it does not).
+struct Entry {
+    QByteArray name;
+    unsigned char type = DT_UNKNOWN;
+};
+
+// The entries of the open folder (its descriptor stays the caller's); none when it cannot be listed.
+std::vector<Entry> entriesOf(int folderFd) {
+    std::vector<Entry> entries;
     const int listed = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
     if (!dir) {
         if (listed >= 0)
             ::close(listed);
-        return names;
+        return entries;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+        QByteArray name(entry->d_name);
         if (name != "." && name != "..")
-            names.append(name);
+            entries.push_back({std::move(name), entry->d_type});
     }
     ::closedir(dir);
-    return names;
+    return entries;
+}
+
+// The folder opened without following it, and what it holds, when it may be used: -1 when there is none (yet). Or
+// why it is refused, in one sentence.
+StoreResult<int> openUsableFolder(const QByteArray& folder, std::vector<Entry>& entries) {
+    const int fd = openFolder(folder);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (err == ENOENT)
+            return -1;
+        if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refused(QCoreApplication::translate("Store", "it is a symbolic link, which is never followed."));
+        if (err == ENOTDIR)
+            return refused(QCoreApplication::translate("Store", "something that is no folder is in its place."));
+        return refused(systemErrorText(err) + QLatin1Char('.'));
+    }
+    struct stat st {};
+    StoreError why;
+    if (::fstat(fd, &st) != 0)
+        why = refused(systemErrorText(errno) + QLatin1Char('.'));
+    else if (st.st_uid != ::geteuid())
+        why = refused(QCoreApplication::translate("Store", "it belongs to another user."));
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        why = refused(QCoreApplication::translate("Store", "others than its owner may write in it."));
+    if (why.kind == StoreError::Kind::None) {
+        entries = entriesOf(fd);
+        // An earlier book, or anything else, that is a link would lead the listing, a restore or a rewrite elsewhere.
+        // The listing tells which entries are links; one whose type it does not tell is looked at.
+        for (const Entry& entry : entries) {
+            struct stat link {};
+            if (entry.type == DT_LNK ||
+                (entry.type == DT_UNKNOWN && ::fstatat(fd, entry.name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(link.st_mode))) {
+                why = refused(
+                    QCoreApplication::translate("Store", "\"%1\" in it is a symbolic link, which is never followed.")
+                        .arg(QFile::decodeName(entry.name)));
+                break;
+            }
+        }
+    }
+    if (why.kind != StoreError::Kind::None) {
+        ::close(fd);
+        return why;
+    }
+    return fd;
 }
 
 // What a master-password change journalled: the key the book is sealed under once it is done, and the keys whose
@@ -101,7 +154,7 @@ bool sealedUnderOneOf(QByteArrayView start, const std::vector<QByteArray>& keys)
 } // namespace
 
 void flushDirectory(const QByteArray& directory) {
-    const int fd = ::openat(AT_FDCWD, directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -109,39 +162,13 @@ void flushDirectory(const QByteArray& directory) {
 }
 
 StoreResult<bool> checkEarlierBooksFolder(const QByteArray& folder) {
-    const int fd = openFolder(folder);
-    if (fd < 0) {
-        const int err = errno;
-        struct stat st {};
-        if (err == ENOENT)
-            return false;
-        if (::lstat(folder.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-            return refused(QCoreApplication::translate("Store", "it is a symbolic link, which is never followed."));
-        if (err == ENOTDIR)
-            return refused(QCoreApplication::translate("Store", "something that is no folder is in its place."));
-        return refused(systemErrorText(err) + QLatin1Char('.'));
-    }
-    struct stat st {};
-    StoreError why;
-    if (::fstat(fd, &st) != 0)
-        why = refused(systemErrorText(errno) + QLatin1Char('.'));
-    else if (st.st_uid != ::geteuid())
-        why = refused(QCoreApplication::translate("Store", "it belongs to another user."));
-    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        why = refused(QCoreApplication::translate("Store", "others than its owner may write in it."));
-    // An earlier book, or anything else, that is a link would lead the listing, a restore or a rewrite elsewhere.
-    for (const QByteArray& name : why.kind == StoreError::Kind::None ? entriesOf(fd) : QByteArrayList()) {
-        struct stat entry {};
-        if (::fstatat(fd, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode)) {
-            why = refused(
-                QCoreApplication::translate("Store", "\"%1\" in it is a symbolic link, which is never followed.")
-                    .arg(QFile::decodeName(name)));
-            break;
-        }
-    }
-    ::close(fd);
-    if (why.kind != StoreError::Kind::None)
-        return why;
+    std::vector<Entry> entries;
+    const StoreResult<int> fd = openUsableFolder(folder, entries);
+    if (!fd.ok())
+        return fd.error();
+    if (fd.value() < 0)
+        return false;
+    ::close(fd.value());
     return true;
 }
 
@@ -176,7 +203,9 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
         if (::lstat(bookCopy.constData(), &copy) == 0 && S_ISREG(copy.st_mode))
             ::unlink(bookCopy.constData());
     }
-    const StoreResult<bool> usable = checkEarlierBooksFolder(folder);
+    // The folder is listed once: what a step removes is taken from the names the next step goes through.
+    std::vector<Entry> entries;
+    const StoreResult<int> usable = openUsableFolder(folder, entries);
     if (!usable.ok())
         return;
     // A journal's copy a kill cut short before it took the journal's place.
@@ -184,19 +213,26 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
     const std::optional<KeyChange> change = readJournal(journal);
     const bool changed = change && isProtected && sealedUnderKey(bookStart, change->newKey);
     bool removed = false;
-    const int fd = usable.value() ? openFolder(folder) : -1;
+    const int fd = usable.value();
     if (fd >= 0) {
-        for (const QByteArray& name : entriesOf(fd)) {
-            if (isEarlierBookCopy(bookFile, name))
-                removed = ::unlinkat(fd, name.constData(), 0) == 0 || removed;
+        QByteArrayList names; // what the folder holds still
+        for (const Entry& entry : entries) {
+            if (isEarlierBookCopy(bookFile, entry.name) && ::unlinkat(fd, entry.name.constData(), 0) == 0)
+                removed = true;
+            else
+                names.append(entry.name);
         }
-        for (const EarlierBookFile& file : isProtected ? earlierBookFiles(bookFile) : std::vector<EarlierBookFile>()) {
+        for (const EarlierBookFile& file :
+             isProtected ? earlierBookFiles(bookFile, names) : std::vector<EarlierBookFile>()) {
             const QByteArray start = startOf(folder + '/' + file.name);
-            if (!isProtectedBook(start) || (changed && sealedUnderOneOf(start, change->oldKeys)))
-                removed = ::unlinkat(fd, file.name.constData(), 0) == 0 || removed;
+            if ((!isProtectedBook(start) || (changed && sealedUnderOneOf(start, change->oldKeys))) &&
+                ::unlinkat(fd, file.name.constData(), 0) == 0) {
+                removed = true;
+                names.removeOne(file.name);
+            }
         }
         // The side notes of the earlier books gone (now, or by a run a kill cut off before their notes went).
-        removed = removeStraySideNotes(bookFile) || removed;
+        removed = removeStraySideNotes(bookFile, names) || removed;
         // The removals reach the disk before the journal that calls for them goes.
         if (removed)
             ::fsync(fd);

@@ -76,10 +76,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>A window holds changes that were not filed. Going on closes it, and they are lost.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Import</source>
         <translation type="unfinished"></translation>
     </message>
@@ -145,6 +141,22 @@ That earlier book is plain: the book is then no longer protected, and anyone who
     </message>
     <message>
         <source>The earlier book was restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record windows close first. One of them holds changes that were not filed, and they are lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close Them</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read as Windows-1252</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -843,6 +855,14 @@ Use ADD NAME option now.</source>
     </message>
     <message>
         <source>A window holds changes that were not filed. Locking closes it, and they are lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -257,9 +257,15 @@ void TestBookWindows::importClosesTheRecordWindows() {
         QCOMPARE(recordsOf(gui.dir()).size(), 1);
     else
         QCOMPARE(gui.store.readBytes(), before);
-    if (typed)
-        QCOMPARE(gui.boxes.shown.first(),
-                 QString("A window holds changes that were not filed. Going on closes it, and they are lost."));
+    if (typed) {
+        // One box asks, and its buttons say what they do.
+        QCOMPARE(gui.boxes.shown.first(), QString("The record windows close first. One of them holds changes that "
+                                                  "were not filed, and they are lost."));
+        QCOMPARE(gui.boxes.askedButtons, (QList<QStringList>{{"Close Them", "Cancel"}}));
+        QCOMPARE(gui.boxes.shown.size(), agree ? 2 : 1); // then "1 record(s) added to the book."
+    } else {
+        QVERIFY(gui.boxes.askedButtons.isEmpty());
+    }
 }
 
 void TestBookWindows::importRefusesFilesItCannotRead_data() {
@@ -388,11 +394,14 @@ void TestBookWindows::importOffersWindows1252() {
     gui.boxes.answers = {yes};
     ModalDriver driver({press("okButton")});
     gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
-    QVERIFY(gui.boxes.shown.size() >= 2);
+    // One box tells what was found and asks, and its buttons say what they do.
+    QCOMPARE(gui.boxes.shown.size(), yes ? 2 : 1);
     QVERIFY2(gui.boxes.shown[0].startsWith("Line 2 is not valid UTF-8 (byte 0xe9)") &&
-                 gui.boxes.shown[0].contains("It can be read as Windows-1252 instead"),
+                 gui.boxes.shown[0].endsWith("\n\nIt can be read as Windows-1252 instead, the character set of "
+                                             "Western European Windows programs; the preview then shows what was "
+                                             "read."),
              qPrintable(gui.boxes.shown[0]));
-    QCOMPARE(gui.boxes.shown[1], ASKED_TO_CONTINUE);
+    QCOMPARE(gui.boxes.askedButtons, (QList<QStringList>{{"Read as Windows-1252", "Cancel"}}));
     QCOMPARE(driver.done(), yes); // the preview comes only when the other reading was chosen
     if (yes)
         QCOMPARE(websitesOf(recordsOf(gui.dir())), QStringList{QString::fromUtf8("Caf\xc3\xa9")});

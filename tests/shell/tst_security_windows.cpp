@@ -302,15 +302,20 @@ void TestSecurityWindows::lockByMenuAsksFirstWhenChangesAreUnfiled() {
     QVERIFY(add);
     QTest::keyClicks(add->panel()->fieldBoxes[0], "typed");
 
+    // One box asks, and its buttons say what they do.
+    const QString question("A window holds changes that were not filed. Locking closes it, and they are lost.");
     gui.boxes.answers = {false};
     command(gui, "xlock")->trigger();
-    QCOMPARE(gui.boxes.shown.size(), 2);
-    QCOMPARE(gui.boxes.shown.last(), CONFIRM_CONTINUE_TEXT);
+    QCOMPARE(gui.boxes.shown, QStringList{question});
+    QCOMPARE(gui.boxes.askedButtons, (QList<QStringList>{{"Lock", "Cancel"}}));
     QVERIFY(gui.frame().protection().isUnlocked());
     QVERIFY(gui.frame().isOpen(ChildKind::Add));
+    QCOMPARE(gui.child<AddWindow>(ChildKind::Add), add); // the same window, with the typed text
+    QCOMPARE(add->panel()->fieldBoxes[0]->text(), QString("typed"));
 
     gui.boxes.answers = {true};
     command(gui, "xlock")->trigger();
+    QCOMPARE(gui.boxes.shown, (QStringList{question, question}));
     QVERIFY(!gui.frame().protection().isUnlocked());
     QVERIFY(!gui.frame().isOpen(ChildKind::Add));
     QVERIFY(gui.frame().isOpen(ChildKind::Welcome));

@@ -500,6 +500,18 @@ void TestEarlierBooks::namesInTheFolderNeverClash_data() {
     QTest::newRow("its side note's copy") << book + ".note.new" << false << false;
     QTest::newRow("a copy's name cut short") << book + ".new" << false << false;
     QTest::newRow("the cleaning's journal") << QByteArray("pbook.dat.clean") << false << false;
+    // The stamp is a moment that exists, every digit in its place.
+    QTest::newRow("29 February of a leap year") << QByteArray("pbook-20280229T235959.999Z.dat") << true << false;
+    QTest::newRow("29 February of another year") << QByteArray("pbook-20270229T000000.000Z.dat") << false << false;
+    QTest::newRow("month 13") << QByteArray("pbook-20261316T021530.123Z.dat") << false << false;
+    QTest::newRow("hour 24") << QByteArray("pbook-20261216T241530.123Z.dat") << false << false;
+    QTest::newRow("second 60") << QByteArray("pbook-20261216T021560.123Z.dat") << false << false;
+    QTest::newRow("year 0") << QByteArray("pbook-00001216T021530.123Z.dat") << false << false;
+    QTest::newRow("a sign for a digit") << QByteArray("pbook-+0261216T021530.123Z.dat") << false << false;
+    QTest::newRow("a blank for a digit") << QByteArray("pbook-2026121 T021530.123Z.dat") << false << false;
+    QTest::newRow("no T") << QByteArray("pbook-20261216 021530.123Z.dat") << false << false;
+    QTest::newRow("a comma for the point") << QByteArray("pbook-20261216T021530,123Z.dat") << false << false;
+    QTest::newRow("no Z") << QByteArray("pbook-20261216T021530.1234.dat") << false << false;
 }
 
 // The earlier books, their copies, their side notes and the cleaning's journal are told apart by name alone.

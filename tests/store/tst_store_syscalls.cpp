@@ -619,6 +619,13 @@ void TestStoreSyscalls::writesInOrder() {
         QCOMPARE(file.readAll(), expected);
         const QString problem = orderProblem(events, copy, target);
         QVERIFY2(problem.isEmpty(), qPrintable(problem + QStringLiteral(": ") + describe(events)));
+        // The side note beside the book (of every change the menus name) reaches the disk with it: renamed into
+        // its place before the directory is flushed.
+        const qsizetype noted = findEvent(events, Call::Rename, target + QStringLiteral(".note.new"));
+        QCOMPARE(noted >= 0, op != StoreOp::Append && op != StoreOp::Sort);
+        if (noted >= 0)
+            QVERIFY2(findEvent(events, Call::SyncDirectory, QFileInfo(target).absolutePath(), noted) >= 0,
+                     qPrintable(describe(events)));
     }
     QCOMPARE(linkText(book), link);
     QCOMPARE(copyLeftIn(program), QString());
