@@ -1,7 +1,8 @@
 // Times find as you type over a protected book of 100,000 records (by default) of which a tenth hold extras (notes of
 // 1,024 characters, two further web locations, two own fields, two tags), built in memory: the find index is made
-// from the records as the select window makes it from the book, then each keystroke of a few find texts is timed
-// from the find to the repainted list panel, as the select window does it. One line per keystroke:
+// from the records' stored lines as the select window makes it from the book (the extras decoded too), then each
+// keystroke of a few find texts is timed from the find to the repainted list panel, as the select window does it. One
+// line per keystroke:
 //   find_extras_bench records=<N> typed=<text so far> listed=<records> key_ms=<wall> cpu_ms=<this thread's CPU>
 // then the slowest keystroke, the time the index took to build and its size:
 //   find_extras_bench slowest_key_ms=<x> slowest_key_cpu_ms=<y> target_ms=30 index_ms=<z> finder_keys_mb=<k>
@@ -14,6 +15,7 @@
 #include "records/record_list_fill.h"
 #include "records/record_list_panel.h"
 #include "store/record_file.h"
+#include "store/record_identity.h"
 #include "store/text_codec.h"
 
 #include <QApplication>
@@ -40,15 +42,16 @@ int main(int argc, char** argv) {
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int noteCharacters = argc > 2 ? QByteArray(argv[2]).toInt() : 1024;
 
-    // The records as a protected book holds them: UTF-8 lines, and the extras beside.
+    // The records as a protected book holds them: UTF-8 lines, the twelfth its identity and extras.
     RecordMaker maker(static_cast<std::uint32_t>(records));
     std::vector<QByteArray> blocks;
-    std::vector<RecordExtras> extras(static_cast<std::size_t>(records));
     blocks.reserve(static_cast<std::size_t>(records));
     for (int i = 0; i < records; ++i) {
-        blocks.push_back(encodeRecord(maker.next(), BookEncoding::Utf8));
+        Record record = maker.next();
+        record.identity = newIdentity(1000);
         if (i % 10 == 0)
-            extras[static_cast<std::size_t>(i)] = maker.nextExtras(noteCharacters);
+            record.extras = maker.nextExtras(noteCharacters);
+        blocks.push_back(encodeRecord(record, BookEncoding::Utf8));
     }
 
     const QString header = QStringLiteral("Rec.No.  Name\r\n\r\n");
@@ -56,9 +59,10 @@ int main(int argc, char** argv) {
     timer.start();
     RecordListFill fill;
     fill.lines = header;
-    for (int i = 0; i < records; ++i)
-        addListedRecord(fill, i + 1, RecordLines(blocks[static_cast<std::size_t>(i)], BookEncoding::Utf8),
-                        extras[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < records; ++i) {
+        const RecordLines stored(blocks[static_cast<std::size_t>(i)], BookEncoding::Utf8);
+        addListedRecord(fill, i + 1, stored, stored.extras());
+    }
     fill.lineStarts.push_back(fill.lines.size());
     RecordFinder finder(fill, header);
     const double indexMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;

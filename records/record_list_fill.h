@@ -27,7 +27,9 @@ struct RecordListFill {
     std::vector<qsizetype> lineStarts;
     QByteArray findKeys;
     std::vector<qsizetype> keyEnds;
-    // Where each key is turned to lower case, kept from one record to the next; listRecords wipes it at the end.
+    // Where each field is decoded and each key turned to lower case, kept from one record to the next; listRecords
+    // wipes them at the end.
+    QString field;
     QString scratch;
 };
 
