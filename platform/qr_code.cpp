@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QLocale>
+#include <QPainter>
 
 #include <qrencode.h>
 #include <zbar.h>
@@ -66,9 +67,22 @@ StoreResult<QByteArrayView> readPictureBytes(FileReader& reader, const QString& 
     return read.ok() ? read : unreadable(read.error());
 }
 
-// The picture with one byte of grey a pixel and no padding between rows, as the scanner takes it.
+// The picture with one byte of grey a pixel and no padding between rows, as the scanner takes it. A transparent
+// background (a code saved from a web page) shows as white, as it does on the screen, not as the black of its
+// colour values.
 QByteArray greyPixels(const QImage& picture) {
-    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    QImage grey;
+    if (picture.hasAlphaChannel()) {
+        QImage opaque(picture.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        grey = opaque.convertToFormat(QImage::Format_Grayscale8);
+        wipeImage(opaque);
+    } else {
+        grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    }
     const qsizetype width = grey.width();
     QByteArray pixels(width * grey.height(), Qt::Uninitialized);
     for (int y = 0; y < grey.height(); ++y)
@@ -82,6 +96,8 @@ QString scanQrCode(QByteArray& pixels, int width, int height) {
     zbar_image_scanner_t* scanner = zbar_image_scanner_create();
     zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    // A light code on a dark ground too (a screenshot in a dark theme), tried when the first scan finds nothing.
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_TEST_INVERTED, 1);
     // The bytes as they stand, read as UTF-8 (as the code was drawn): left to itself the scanner guesses a
     // character set and takes a UTF-8 "ü" for a Japanese character.
     zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);

@@ -45,6 +45,8 @@ private slots:
     void readsAPictureOfTheQrProgram();
     void drawnCodeReadsBack_data();
     void drawnCodeReadsBack();
+    void readsCodesAsTheScreenShowsThem_data();
+    void readsCodesAsTheScreenShowsThem();
     void drawsNothingItCannot();
     void refuses_data();
     void refuses();
@@ -109,6 +111,36 @@ void TestQrCode::drawnCodeReadsBack() {
     if (scanned.endsWith(QLatin1Char('\n')))
         scanned.chop(1);
     QCOMPARE(scanned, text);
+}
+
+void TestQrCode::readsCodesAsTheScreenShowsThem_data() {
+    QTest::addColumn<QString>("look");
+    QTest::newRow("on a transparent ground") << "transparent";
+    QTest::newRow("light on dark") << "inverted";
+    QTest::newRow("in colour") << "colour";
+}
+
+void TestQrCode::readsCodesAsTheScreenShowsThem() {
+    QFETCH(QString, look);
+    const QImage drawn = makeQrCode(kAddress, 4);
+    QImage picture = drawn.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool dark = qGray(drawn.pixel(x, y)) == 0;
+            if (look == "transparent")
+                picture.setPixel(x, y, dark ? qRgba(0, 0, 0, 255) : qRgba(0, 0, 0, 0));
+            else if (look == "inverted")
+                picture.setPixel(x, y, dark ? qRgb(255, 255, 255) : qRgb(20, 20, 20));
+            else
+                picture.setPixel(x, y, dark ? qRgb(20, 40, 120) : qRgb(250, 240, 200));
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("look.png"));
+    QVERIFY(picture.save(path, "PNG"));
+    const QrReading reading = readQrCodeFile(path);
+    QCOMPARE(reading.error, QString());
+    QCOMPARE(reading.text, kAddress);
 }
 
 void TestQrCode::drawsNothingItCannot() {
