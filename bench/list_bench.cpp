@@ -2,13 +2,14 @@
 // the menu command to the first paint of its list, and the program's resident memory grown by it. The real frame
 // runs offscreen as the GUI tests run it (GuiFrame, with their recording stand-ins for the outside world). One line
 // per run:
-//   list_bench records=<N> long_mb=<L> protected=<0|1> run=<i> open_ms=<x> rss_growth_mb=<y> book_mb=<z>
-//   growth_per_book=<y/z>
+//   list_bench records=<N> long_mb=<L> protected=<0|1> extras=<0|1> run=<i> open_ms=<x> rss_growth_mb=<y>
+//   book_mb=<z> growth_per_book=<y/z>
 // and per book the median open time with its ratio to the first book's.
 //
-// Usage: list_bench [RECORDS[:LONG_MB[:p]]...]   (default: 1000 100000 100000:0:p). RECORDS:LONG_MB gives the first
-// record a website name of LONG_MB megabytes (e.g. 1000 1000:20 compares a book with such a name with one without);
-// a third part "p" protects the book with a master password first (unlocked, as after the unlock window).
+// Usage: list_bench [RECORDS[:LONG_MB[:p|pe]]...]   (default: 1000 100000 100000:0:p 100000:0:pe). RECORDS:LONG_MB
+// gives the first record a website name of LONG_MB megabytes (e.g. 1000 1000:20 compares a book with such a name with
+// one without); a third part "p" protects the book with a master password first (unlocked, as after the unlock window),
+// "pe" also gives a tenth of its records extras (bench/record_maker.h: notes of 1,024 characters, own fields, tags).
 // Three runs per book, each in a window opened afresh; the memory of the first run is the one that counts, later
 // runs reuse what the closed window gave back.
 
@@ -63,20 +64,33 @@ struct BookSize {
     int records = 0;
     int longMb = 0;
     bool isProtected = false;
+    bool withExtras = false;
 };
 
 double benchSize(const BookSize& book, int runs, bool quiet = false) {
-    const auto [records, longMb, isProtected] = book;
+    const auto [records, longMb, isProtected, withExtras] = book;
     GuiFrame gui;
     RecordFile file(gui.dir(), nullptr);
-    writeBook(file.dataFilePath(), records, longMb);
+    // Extras go only into a protected book: the records that hold them are added once it is.
+    const int extrasRecords = withExtras ? records / 10 : 0;
+    writeBook(file.dataFilePath(), records - extrasRecords, longMb);
     if (!file.sortRecords().ok())
         die("setup", QStringLiteral("sort"));
-    const double bookMb = static_cast<double>(QFile(file.dataFilePath()).size()) / (1024.0 * 1024.0);
 
     MainFrame& frame = gui.frame();
     if (isProtected && !frame.protection().setMasterPassword(QStringLiteral("list bench"), TEST_KDF_COST).ok())
         die("setup", QStringLiteral("protect"));
+    if (extrasRecords > 0) {
+        RecordMaker maker(static_cast<std::uint32_t>(extrasRecords));
+        QList<Record> added;
+        for (int i = 0; i < extrasRecords; ++i) {
+            Record record = maker.next();
+            record.extras = maker.nextExtras();
+            added.append(record);
+        }
+        require(frame.book().recordFile().addRecords(added), "add the records with extras");
+    }
+    const double bookMb = static_cast<double>(QFile(file.dataFilePath()).size()) / (1024.0 * 1024.0);
     frame.resize(1280, 1024);
     gui.closeAllChildren();
     QApplication::processEvents();
@@ -104,9 +118,9 @@ double benchSize(const BookSize& book, int runs, bool quiet = false) {
         times.push_back(ms);
         if (!quiet)
             std::printf(
-                "list_bench records=%d long_mb=%d protected=%d run=%d open_ms=%.1f rss_growth_mb=%.1f book_mb=%.1f "
-                "growth_per_book=%.2f\n",
-                records, longMb, int(isProtected), run, ms, growth, bookMb, growth / bookMb);
+                "list_bench records=%d long_mb=%d protected=%d extras=%d run=%d open_ms=%.1f rss_growth_mb=%.1f "
+                "book_mb=%.1f growth_per_book=%.2f\n",
+                records, longMb, int(isProtected), int(withExtras), run, ms, growth, bookMb, growth / bookMb);
         std::fflush(stdout);
         if (!gui.boxes.shown.isEmpty())
             die("open", gui.boxes.shown.join(QLatin1Char('|')));
@@ -128,12 +142,13 @@ int main(int argc, char** argv) {
     std::vector<BookSize> books;
     for (int i = 1; i < argc; ++i) {
         const QList<QByteArray> parts = QByteArray(argv[i]).split(':');
-        books.push_back({parts[0].toInt(), parts.value(1).toInt(), parts.value(2) == "p"});
+        books.push_back(
+            {parts[0].toInt(), parts.value(1).toInt(), parts.value(2).startsWith('p'), parts.value(2) == "pe"});
     }
     if (books.empty())
-        books = {{1000, 0, false}, {100000, 0, false}, {100000, 0, true}};
+        books = {{1000, 0, false}, {100000, 0, false}, {100000, 0, true}, {100000, 0, true, true}};
     // The first window the program opens also loads fonts and styles: that is paid before anything is timed.
-    benchSize({10, 0, false}, 1, true);
+    benchSize({10, 0, false, false}, 1, true);
     double first = 0;
     const int runs =
         qEnvironmentVariableIntValue("LIST_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("LIST_BENCH_RUNS") : 3;
@@ -141,8 +156,8 @@ int main(int argc, char** argv) {
         const double median = benchSize(book, runs);
         if (first == 0)
             first = median;
-        std::printf("list_bench records=%d long_mb=%d protected=%d median_open_ms=%.1f ratio_to_first=%.2f\n",
-                    book.records, book.longMb, int(book.isProtected), median, median / first);
+        std::printf("list_bench records=%d long_mb=%d protected=%d extras=%d median_open_ms=%.1f ratio_to_first=%.2f\n",
+                    book.records, book.longMb, int(book.isProtected), int(book.withExtras), median, median / first);
     }
     return 0;
 }

@@ -42,6 +42,28 @@ public:
         return r;
     }
 
+    // What a record of a protected book may hold beside: notes of about noteCharacters in lines of a few words, a
+    // one-time code, two further web locations, an own field shown and one hidden, two tags.
+    RecordExtras nextExtras(int noteCharacters = 1024) {
+        static const std::array<const char*, 16> words = {
+            "account", "branch", "opened",   "closed",  "card",    "renewed", "support", "number",
+            "contact", "office", "recovery", "billing", "address", "changed", "family",  "shared"};
+        RecordExtras extras;
+        while (extras.notes.size() < noteCharacters) {
+            extras.notes += QString::fromLatin1(pick(words));
+            extras.notes += m_rng() % 8 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+        }
+        extras.notes.truncate(noteCharacters);
+        extras.oneTimeCode = QStringLiteral("otpauth://totp/Service?secret=%1").arg(text(32));
+        const QString host = QStringLiteral("%1%2.example").arg(QString::fromLatin1(pick(words))).arg(m_rng() % 1000);
+        extras.webLocations = {QStringLiteral("https://login.%1/").arg(host),
+                               QStringLiteral("https://m.%1/").arg(host)};
+        extras.ownFields = {{QStringLiteral("Customer number"), QString::number(m_rng() % 100000000), false},
+                            {QStringLiteral("PIN"), QString::number(m_rng() % 10000), true}};
+        extras.tags = {QString::fromLatin1(pick(words)), QString::fromLatin1(pick(words))};
+        return extras;
+    }
+
 private:
     template <std::size_t N> const char* pick(const std::array<const char*, N>& from) { return from[m_rng() % N]; }
 

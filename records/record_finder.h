@@ -8,7 +8,9 @@
 struct RecordListFill;
 
 // What the numbered list shows for a find text: the records whose website, web location or user name holds the
-// text, ignoring case, each on its own line with its own number. The password and the answers are never searched.
+// text, ignoring case, or one of their extras does (the notes, a further web location, an own field's name or a shown
+// one's value, a tag: RecordListFill), each on its own line with its own number. The password, the answers, a hidden
+// own field's value and the one-time code are never searched.
 class RecordFinder {
 public:
     RecordFinder() = default;

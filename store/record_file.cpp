@@ -272,7 +272,12 @@ bool RecordLines::appendField(int k, QString& text, qsizetype maxCharacters) con
 
 RecordExtras RecordLines::extras() const {
     RecordExtras extras;
-    if (m_text == BookEncoding::Utf8 && !readExtras(storedLine(m_block, FIELDS_PER_RECORD), extras))
+    if (m_text != BookEncoding::Utf8)
+        return extras;
+    const QByteArrayView line = storedLine(m_block, FIELDS_PER_RECORD);
+    // A line of the identity's three items alone (store/record_identity.h), as most records have, holds no extras:
+    // nothing to decode, and a malformed one would give none either.
+    if (std::count(line.begin(), line.end(), '\t') < 3 || !readExtras(line, extras))
         extras = {};
     return extras;
 }

@@ -44,6 +44,26 @@ int hexValue(char c) {
     return -1;
 }
 
+// The byte the escape at value[at] ("%" and two upper-case hex digits) stands for, or -1 when it is no escape of one
+// of the six escaped bytes.
+int escapeAt(QByteArrayView value, qsizetype at) {
+    if (at + 2 >= value.size())
+        return -1;
+    const int high = hexValue(value[at + 1]);
+    const int low = hexValue(value[at + 2]);
+    if (high < 0 || low < 0 || !escaped(static_cast<char>(high * 16 + low)))
+        return -1;
+    return high * 16 + low;
+}
+
+// Whether unescape would take the value, without decoding it: what checking a line needs.
+bool wellEscaped(QByteArrayView value) {
+    for (qsizetype at = value.indexOf('%'); at >= 0; at = value.indexOf('%', at + 3))
+        if (escapeAt(value, at) < 0)
+            return false;
+    return true;
+}
+
 // The text of an escaped value; false for an escape of anything but the six escaped bytes.
 bool unescape(QByteArrayView value, QString& out) {
     if (!value.contains('%')) {
@@ -52,37 +72,22 @@ bool unescape(QByteArrayView value, QString& out) {
     }
     QByteArray bytes;
     bytes.reserve(value.size());
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value[i] != '%') {
-            bytes.append(value[i]);
-            continue;
-        }
-        if (i + 2 >= value.size())
+    for (qsizetype i = 0; i < value.size();) {
+        // The bytes up to the next escape in one piece: notes of many lines hold an escape in every line.
+        qsizetype escape = value.indexOf('%', i);
+        if (escape < 0)
+            escape = value.size();
+        bytes.append(value.sliced(i, escape - i));
+        i = escape;
+        if (i == value.size())
+            break;
+        const int c = escapeAt(value, i);
+        if (c < 0)
             return false;
-        const int high = hexValue(value[i + 1]);
-        const int low = hexValue(value[i + 2]);
-        if (high < 0 || low < 0)
-            return false;
-        const char c = static_cast<char>(high * 16 + low);
-        if (!escaped(c))
-            return false;
-        bytes.append(c);
-        i += 2;
+        bytes.append(static_cast<char>(c));
+        i += 3;
     }
     out = QString::fromUtf8(bytes);
-    return true;
-}
-
-// Whether every escape of a value is one of the six; nothing is decoded.
-bool validEscapes(QByteArrayView value) {
-    for (qsizetype at = value.indexOf('%'); at >= 0; at = value.indexOf('%', at + 3)) {
-        if (at + 2 >= value.size())
-            return false;
-        const int high = hexValue(value[at + 1]);
-        const int low = hexValue(value[at + 2]);
-        if (high < 0 || low < 0 || !escaped(static_cast<char>(high * 16 + low)))
-            return false;
-    }
     return true;
 }
 
@@ -221,7 +226,7 @@ bool readLine(QByteArrayView line, RecordIdentity* identity, RecordExtras* extra
             if (comma < 0)
                 return false;
             if (!extras) {
-                if (!validEscapes(rest))
+                if (!wellEscaped(rest))
                     return false;
                 continue;
             }
@@ -233,7 +238,7 @@ bool readLine(QByteArrayView line, RecordIdentity* identity, RecordExtras* extra
             continue;
         }
         if (!extras) {
-            if (!validEscapes(value))
+            if (!wellEscaped(value))
                 return false;
             continue;
         }

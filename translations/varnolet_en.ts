@@ -805,6 +805,33 @@ Use ADD NAME option now.</source>
     </message>
 </context>
 <context>
+    <name>QrCode</name>
+    <message>
+        <source>&quot;%1&quot; is larger than a picture of a QR code can be (at most %2), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a picture of %2 × %3 pixels, more than a picture of a QR code can be (at most %4 million pixels), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a picture that can be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture could not be read. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a regular file (it is a pipe, a device or a directory), so it is not read as a picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No QR code was found in &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RecordListPanel</name>
     <message>
         <source>Records</source>

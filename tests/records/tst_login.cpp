@@ -104,6 +104,8 @@ private slots:
     void findBox_data();
     void findBox();
     void findBoxKeepsNumbersForContinue();
+    void findBoxInAProtectedBook_data();
+    void findBoxInAProtectedBook();
     void copyFromTheChosenLine();
 };
 
@@ -508,6 +510,58 @@ void TestLogin::findBox() {
     QTest::keyClick(list->findBox, Qt::Key_Escape);
     QCOMPARE(list->findBox->text(), QString());
     QCOMPARE(listedNumbers(list->recordList), (QList<int>{1, 2, 3}));
+}
+
+void TestLogin::findBoxInAProtectedBook_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("listed");
+    QTest::newRow("a field") << "xselect"
+                             << "bank" << QList<int>{1};
+    QTest::newRow("a later line of the notes") << "xselect"
+                                               << "IBAN de44" << QList<int>{3};
+    QTest::newRow("notes and a tag") << "xedit"
+                                     << "finance" << QList<int>{3, 4};
+    QTest::newRow("further web location") << "xsort"
+                                          << "m.delta" << QList<int>{3};
+    QTest::newRow("shown own field") << "xselect"
+                                     << "8123" << QList<int>{3};
+    QTest::newRow("hidden own field's name") << "xselect"
+                                             << "pin" << QList<int>{3};
+    QTest::newRow("never a hidden own field's value") << "xedit"
+                                                      << "4711" << QList<int>{};
+    QTest::newRow("never the one-time code") << "xselect"
+                                             << "jbswy3dp" << QList<int>{};
+}
+
+// The list windows read the extras from the book: the three records of findRecords(), then two with extras added
+// once the book is protected (they sort as the third and the fourth).
+void TestLogin::findBoxInAProtectedBook() {
+    QFETCH(QString, window);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, listed);
+
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords(findRecords());
+    QVERIFY(gui.frame().protection().setMasterPassword(QStringLiteral("master password"), TEST_KDF_COST).ok());
+    Record delta = makeRecord(QStringLiteral("Delta"));
+    delta.extras.oneTimeCode = QStringLiteral("otpauth://totp/Delta?secret=JBSWY3DPEHPK3PXP");
+    delta.extras.notes = QStringLiteral("Branch office\nIBAN DE44 5001");
+    delta.extras.webLocations = {QStringLiteral("https://m.delta.example")};
+    delta.extras.ownFields = {{QStringLiteral("PIN"), QStringLiteral("4711"), true},
+                              {QStringLiteral("Member"), QStringLiteral("8123"), false}};
+    delta.extras.tags = {QStringLiteral("Finance")};
+    Record epsilon = makeRecord(QStringLiteral("Epsilon"));
+    epsilon.extras.notes = QStringLiteral("Finance notes");
+    QVERIFY(gui.frame().book().recordFile().addRecords({delta, epsilon}).ok());
+
+    gui.clickMenu(window);
+    auto* list = qobject_cast<ListWindow*>(gui.frame().mdiArea()->currentSubWindow()->widget());
+    QVERIFY(list);
+    QCOMPARE(listedNumbers(list->recordList), (QList<int>{1, 2, 3, 4, 5}));
+    typeInto(list->findBox, typed);
+    QCOMPARE(listedNumbers(list->recordList), listed);
 }
 
 void TestLogin::findBoxKeepsNumbersForContinue() {

@@ -5,6 +5,7 @@
 #include "records/list_window.h"
 #include "records/parse_number.h"
 #include "records/record_field_panel.h"
+#include "records/record_finder.h"
 #include "records/record_list_fill.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -42,6 +43,8 @@ private slots:
     void listRecordsReadsTheFile();
     void listWindowsFillTheirPanel_data();
     void listWindowsFillTheirPanel();
+    void findLooksInTheExtras_data();
+    void findLooksInTheExtras();
 
     void fieldPanelPlacesBoxesAndLabels_data();
     void fieldPanelPlacesBoxesAndLabels();
@@ -243,6 +246,78 @@ void TestRecordPanels::listRecordsReadsTheFile() {
     QCOMPARE(fill.count, count);
     QCOMPARE(int(fill.status.error().kind), error);
     QCOMPARE(fill.opened, opened);
+}
+
+namespace {
+
+// Three records of a protected book: the first holds every kind of extra, the second none, the third notes in
+// letters beyond ASCII and a tag.
+RecordListFill extrasFill(const QString& header) {
+    QList<Record> records = namedRecords({"Alpha", "Beta", "Gamma"});
+    RecordExtras& alpha = records[0].extras;
+    alpha.oneTimeCode = QStringLiteral("otpauth://totp/Alpha?secret=JBSWY3DPEHPK3PXP");
+    alpha.notes = QStringLiteral("Branch Office\nIBAN DE44 5001\r\nsecond line");
+    alpha.webLocations = {QStringLiteral("https://login.alpha.example"), QStringLiteral("https://m.alpha.example")};
+    alpha.ownFields = {{QStringLiteral("PIN"), QStringLiteral("4711"), true},
+                       {QStringLiteral("Account number"), QStringLiteral("998877"), false}};
+    alpha.tags = {QStringLiteral("Finance"), QStringLiteral("work")};
+    records[2].extras.notes = QStringLiteral("Ünïcode Straße");
+    records[2].extras.tags = {QStringLiteral("Travel")};
+    RecordListFill fill;
+    fill.lines = header;
+    int number = 0;
+    for (const Record& record : records) {
+        const QByteArray block = storedBytes({record});
+        addListedRecord(fill, ++number, RecordLines(block), record.extras);
+    }
+    fill.lineStarts.push_back(fill.lines.size());
+    return fill;
+}
+
+// The record numbers a found list shows after its header.
+QList<int> foundNumbers(const QString& text, const QString& header) {
+    QList<int> numbers;
+    for (const QString& line : text.mid(header.size()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        numbers.append(line.section(QLatin1Char(' '), 1, 1).toInt());
+    return numbers;
+}
+
+} // namespace
+
+void TestRecordPanels::findLooksInTheExtras_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("found");
+    QTest::newRow("a field still") << "beta-user" << QList<int>{2};
+    QTest::newRow("notes, any case") << "BRANCH office" << QList<int>{1};
+    QTest::newRow("a later line of the notes") << "iban de44" << QList<int>{1};
+    QTest::newRow("the end of the notes") << "second line" << QList<int>{1};
+    QTest::newRow("further web location") << "m.alpha" << QList<int>{1};
+    QTest::newRow("own field's name") << "account num" << QList<int>{1};
+    QTest::newRow("shown own field's value") << "998877" << QList<int>{1};
+    QTest::newRow("hidden own field's name") << "pin" << QList<int>{1};
+    QTest::newRow("tag") << "financ" << QList<int>{1};
+    QTest::newRow("second tag") << "WORK" << QList<int>{1};
+    QTest::newRow("letters beyond ASCII, any case") << QStringLiteral("ÜNÏCODE STRAßE") << QList<int>{3};
+    QTest::newRow("several records") << "a" << QList<int>{1, 2, 3};
+    QTest::newRow("never a hidden own field's value") << "4711" << QList<int>{};
+    QTest::newRow("never the one-time code") << "jbswy3dp" << QList<int>{};
+    QTest::newRow("never the one-time code's address") << "otpauth" << QList<int>{};
+    QTest::newRow("never the password") << "alpha-pw" << QList<int>{};
+    QTest::newRow("never the answers") << "alpha-f5" << QList<int>{};
+    QTest::newRow("not across two extras") << "5001https" << QList<int>{};
+    QTest::newRow("not across a tag and the next") << "financework" << QList<int>{};
+    QTest::newRow("not across a field and the notes") << "alpha-userbranch" << QList<int>{};
+    QTest::newRow("not across an own field's name and value") << "account number998877" << QList<int>{};
+}
+
+void TestRecordPanels::findLooksInTheExtras() {
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, found);
+    const QString header = QStringLiteral("Rec.No.  Name\r\n\r\n");
+    const RecordFinder finder(extrasFill(header), header);
+    const RecordFinder::Found result = finder.find(typed);
+    QCOMPARE(foundNumbers(result.text, header), found);
+    QCOMPARE(result.matches, found.size());
 }
 
 // The list windows apply the fill to their panel and to recordCount: the header before or after the file is

@@ -658,6 +658,7 @@ void TestProtectedBook::noShiftDropOrInsertAtTheStartIsTakenAsPlain() {
                 for (int c = random.bounded(12); c > 0; --c)
                     field.append(QChar(
                         char16_t(random.bounded(2) ? 0x20 + random.bounded(0x5f) : 0xa0 + random.bounded(0x700))));
+            record.identity = newIdentity(1798761600000);
             text += encodeRecord(record, BookEncoding::Utf8);
         }
         QByteArray sealed;
