@@ -16,10 +16,6 @@ namespace {
 // The longest period read: a code that changes less than once a day is not a one-time code any more.
 constexpr int kMaxPeriod = 86400;
 
-QString text(const char* source) {
-    return QCoreApplication::translate("OneTimeCode", source);
-}
-
 OneTimeCodeReading refused(const QString& error) {
     return OneTimeCodeReading{std::nullopt, error};
 }
@@ -72,11 +68,12 @@ QString quoted(const QString& value) {
 
 OneTimeCodeReading readSecret(const QString& base32, OneTimeCode code) {
     if (base32.trimmed().isEmpty())
-        return refused(text("The one-time code has no secret."));
+        return refused(QCoreApplication::translate("OneTimeCode", "The one-time code has no secret."));
     std::optional<QByteArray> secret = decodeBase32(base32);
     if (!secret)
-        return refused(text("The one-time code's secret is not valid Base32 (the letters A to Z and the digits 2 to "
-                            "7)."));
+        return refused(QCoreApplication::translate(
+            "OneTimeCode", "The one-time code's secret is not valid Base32 (the letters A to Z and the digits 2 to "
+                           "7)."));
     code.secret = *secret;
     return OneTimeCodeReading{std::move(code), QString()};
 }
@@ -92,9 +89,11 @@ OneTimeCodeReading readAddress(const QString& address) {
     const qsizetype slash = rest.indexOf(QLatin1Char('/'));
     const QString type = rest.left(slash < 0 ? rest.size() : slash).toLower();
     if (type == QLatin1String("hotp"))
-        return refused(text("HOTP codes are not supported: their counter cannot be kept in step."));
+        return refused(QCoreApplication::translate(
+            "OneTimeCode", "HOTP codes are not supported: their counter cannot be kept in step."));
     if (type != QLatin1String("totp") || slash < 0)
-        return refused(text("The address is not an otpauth://totp/ address of a time-based one-time code."));
+        return refused(QCoreApplication::translate(
+            "OneTimeCode", "The address is not an otpauth://totp/ address of a time-based one-time code."));
 
     const QString afterType = rest.mid(slash + 1);
     const qsizetype question = afterType.indexOf(QLatin1Char('?'));
@@ -128,27 +127,33 @@ OneTimeCodeReading readAddress(const QString& address) {
             else if (algorithm == QLatin1String("SHA512"))
                 code.algorithm = OneTimeCodeAlgorithm::Sha512;
             else
-                return refused(text("The one-time code's algorithm \"%1\" is unknown: it is SHA1, SHA256 or SHA512.")
-                                   .arg(quoted(value)));
+                return refused(
+                    QCoreApplication::translate(
+                        "OneTimeCode", "The one-time code's algorithm \"%1\" is unknown: it is SHA1, SHA256 or SHA512.")
+                        .arg(quoted(value)));
         } else if (name == QLatin1String("digits")) {
             bool number = false;
             const int digits = value.toInt(&number);
             if (!number || digits < 6 || digits > 8)
-                return refused(text("The one-time code has \"%1\" digits: it has 6, 7 or 8.").arg(quoted(value)));
+                return refused(
+                    QCoreApplication::translate("OneTimeCode", "The one-time code has \"%1\" digits: it has 6, 7 or 8.")
+                        .arg(quoted(value)));
             code.digits = digits;
         } else if (name == QLatin1String("period")) {
             bool number = false;
             const int period = value.toInt(&number);
             if (!number || period < 1 || period > kMaxPeriod)
-                return refused(text("The one-time code's period \"%1\" is not a number of seconds from 1 to %2.")
-                                   .arg(quoted(value))
-                                   .arg(kMaxPeriod));
+                return refused(
+                    QCoreApplication::translate(
+                        "OneTimeCode", "The one-time code's period \"%1\" is not a number of seconds from 1 to %2.")
+                        .arg(quoted(value))
+                        .arg(kMaxPeriod));
             code.period = period;
         }
         // Other parameters (a picture for the authenticator, ...) do not change the code.
     }
     if (!secret)
-        return refused(text("The one-time code's address has no secret."));
+        return refused(QCoreApplication::translate("OneTimeCode", "The one-time code's address has no secret."));
     return readSecret(*secret, std::move(code));
 }
 
@@ -185,13 +190,14 @@ qint64 unixSeconds(qint64 unixMs) {
 
 OneTimeCodeReading readOneTimeCode(const QString& given) {
     if (given.toUtf8().size() > ONE_TIME_CODE_MAX_TEXT)
-        return refused(
-            text("The one-time code's text is longer than %1 bytes.").arg(QString::number(ONE_TIME_CODE_MAX_TEXT)));
+        return refused(QCoreApplication::translate("OneTimeCode", "The one-time code's text is longer than %1 bytes.")
+                           .arg(QString::number(ONE_TIME_CODE_MAX_TEXT)));
     const QString trimmed = given.trimmed();
     if (trimmed.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive))
         return readAddress(trimmed);
     if (trimmed.contains(QLatin1String("://")))
-        return refused(text("The address is not an otpauth://totp/ address of a time-based one-time code."));
+        return refused(QCoreApplication::translate(
+            "OneTimeCode", "The address is not an otpauth://totp/ address of a time-based one-time code."));
     return readSecret(trimmed, OneTimeCode{});
 }
 
@@ -209,11 +215,16 @@ QString oneTimeCodeAt(const OneTimeCode& code, qint64 unixMs) {
     return shown;
 }
 
-int oneTimeCodeSecondsLeft(const OneTimeCode& code, qint64 unixMs) {
+qint64 oneTimeCodeMsLeft(const OneTimeCode& code, qint64 unixMs) {
     if (code.period < 1)
         return 0;
-    const qint64 intoPeriod = unixSeconds(unixMs) % code.period;
-    return code.period - static_cast<int>(intoPeriod < 0 ? intoPeriod + code.period : intoPeriod);
+    const qint64 periodMs = qint64(code.period) * 1000;
+    const qint64 into = unixMs % periodMs;
+    return periodMs - (into < 0 ? into + periodMs : into);
+}
+
+int oneTimeCodeSecondsLeft(const OneTimeCode& code, qint64 unixMs) {
+    return static_cast<int>((oneTimeCodeMsLeft(code, unixMs) + 999) / 1000);
 }
 
 QString groupedOneTimeCode(const QString& digits) {

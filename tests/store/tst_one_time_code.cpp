@@ -267,19 +267,24 @@ private slots:
         QTest::addColumn<int>("period");
         QTest::addColumn<qint64>("unixMs");
         QTest::addColumn<int>("left");
-        QTest::newRow("at a change") << 30 << qint64(60000) << 30;
-        QTest::newRow("just after it") << 30 << qint64(60999) << 30;
-        QTest::newRow("one second on") << 30 << qint64(61000) << 29;
-        QTest::newRow("last second") << 30 << qint64(89999) << 1;
-        QTest::newRow("period 1") << 1 << qint64(123456) << 1;
-        QTest::newRow("period 60") << 60 << qint64(1700000000000) << 40;
-        QTest::newRow("before 1970") << 30 << qint64(-1) << 1;
+        QTest::addColumn<qint64>("msLeft");
+        QTest::newRow("at a change") << 30 << qint64(60000) << 30 << qint64(30000);
+        QTest::newRow("just after it") << 30 << qint64(60001) << 30 << qint64(29999);
+        QTest::newRow("one second on") << 30 << qint64(61000) << 29 << qint64(29000);
+        QTest::newRow("last second") << 30 << qint64(89999) << 1 << qint64(1);
+        QTest::newRow("period 1") << 1 << qint64(123456) << 1 << qint64(544);
+        QTest::newRow("period 60") << 60 << qint64(1700000000000) << 40 << qint64(40000);
+        QTest::newRow("before 1970") << 30 << qint64(-1) << 1 << qint64(1);
     }
     void secondsLeft() {
         QFETCH(int, period);
         QFETCH(qint64, unixMs);
         QFETCH(int, left);
-        QCOMPARE(oneTimeCodeSecondsLeft(codeOf("foo", OneTimeCodeAlgorithm::Sha1, 6, period), unixMs), left);
+        QFETCH(qint64, msLeft);
+        const OneTimeCode code = codeOf("foo", OneTimeCodeAlgorithm::Sha1, 6, period);
+        QCOMPARE(oneTimeCodeSecondsLeft(code, unixMs), left);
+        QCOMPARE(oneTimeCodeMsLeft(code, unixMs), msLeft);
+        QCOMPARE(oneTimeCodeAt(code, unixMs + msLeft - 1), oneTimeCodeAt(code, unixMs)); // still the same period
     }
 };
 
