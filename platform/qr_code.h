@@ -18,5 +18,11 @@ struct QrReading {
 };
 QrReading readQrCodeFile(const QString& path);
 
-// The QR code of text, each module `scale` pixels, with the quiet zone; a null image when it cannot be made.
+// The QR code of text (level M, as UTF-8 bytes), each module `scale` pixels, with a quiet zone of four modules, in
+// 8-bit grey; a null image when it cannot be made (a text too long for a QR code, a scale below 1). The picture is
+// the secret itself: the caller wipes it (wipeImage) once it is shown.
 QImage makeQrCode(const QString& text, int scale = 6);
+
+// Wipes the image's pixels where this holds their only copy (a copy shared with another is the other's), and makes
+// it null.
+void wipeImage(QImage& image);
