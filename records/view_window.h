@@ -21,8 +21,9 @@ public:
     ChildWindowTraits traits() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
-    LoginCommands* login = nullptr;         // the "Login" menu after "Exit"
-    OneTimeCodeView* oneTimeCode = nullptr; // below the fields, shown when the record has a code
+    LoginCommands* login = nullptr; // the "Login" menu after "Exit"
+    // Below the fields, shown when the record has a code.
+    OneTimeCodeView* oneTimeCode = nullptr;
 
     QLabel* titleLabel = nullptr;
 

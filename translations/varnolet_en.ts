@@ -758,6 +758,76 @@ The earlier books kept in the clear (Book, Earlier Books...) are deleted, so tha
     </message>
 </context>
 <context>
+    <name>OneTimeCodeEditor</name>
+    <message>
+        <source>One-Time Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-time code address or secret</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From Picture...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show QR Code...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a Picture of a QR Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.pbm *.pgm *.ppm);;All Files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No one-time code was set. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The QR code in the picture is not the otpauth:// address of a one-time code. No one-time code was set.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The QR code shows the one-time code&apos;s secret on the screen: anyone who sees it, or a camera pointed at it, can make the codes too. Show it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The QR code of this one-time code cannot be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OneTimeCodeQrWindow</name>
+    <message>
+        <source>QR Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QR code of the one-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QR code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan it with the authenticator on your phone, then close this window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>OneTimeCodeView</name>
     <message>
         <source>One-time code</source>
@@ -858,6 +928,33 @@ Use ADD NAME option now.</source>
     </message>
     <message>
         <source>%1 fills in a generated password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QrCode</name>
+    <message>
+        <source>&quot;%1&quot; is larger than a picture of a QR code can be (at most %2), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is a picture of %2 × %3 pixels, more than a picture of a QR code can be (at most %4 million pixels), so it is not read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a picture that can be read.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture could not be read. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a regular file (it is a pipe, a device or a directory), so it is not read as a picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No QR code was found in &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

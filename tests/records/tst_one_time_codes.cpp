@@ -1,12 +1,32 @@
 #include "gui_frame.h"
+#include "gui_modal_driver.h"
 #include "gui_windows_helpers.h"
+#include "platform/qr_code.h"
+#include "platform/records_window.h"
+#include "platform/secret_line_edit.h"
+#include "records/add_window.h"
+#include "records/edit_list_window.h"
+#include "records/edit_window.h"
 #include "records/login_commands.h"
+#include "records/one_time_code_editor.h"
+#include "records/one_time_code_qr_window.h"
 #include "records/one_time_code_view.h"
+#include "records/record_field_panel.h"
+#include "records/record_number_entry.h"
+#include "shell/idle_lock.h"
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/one_time_code.h"
+#include "store/record_file.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -47,6 +67,38 @@ bool switchAccessibilityOn() {
     return QAccessible::isActive();
 }
 
+EditWindow* openEdit(GuiFrame& gui, const Record& record) {
+    gui.closeAllChildren();
+    gui.store.writeRecords({record});
+    gui.frame().openChild(ChildKind::EditList);
+    auto* list = gui.child<EditListWindow>(ChildKind::EditList);
+    if (!list)
+        return nullptr;
+    enterNumberAndPress(list->numberBox, QStringLiteral("1"), list->continueButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gui.child<EditWindow>(ChildKind::Edit);
+}
+
+// Pastes the text into the editor's box and leaves it for the next control, as a person would.
+void pasteAndLeave(OneTimeCodeEditor* editor, const QString& text) {
+    editor->box->setFocus();
+    editor->box->setText(text);
+    editor->pictureButton->setFocus(Qt::TabFocusReason);
+}
+
+// A picture of the QR code of the text, made by the qrencode program; empty when it is not installed.
+QString qrPicture(const QString& dir, const QString& text) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("qrencode"));
+    if (program.isEmpty())
+        return QString();
+    const QString path = dir + QStringLiteral("/code.png");
+    QProcess encode;
+    encode.start(program, {QStringLiteral("-o"), path, text});
+    if (!encode.waitForFinished(10000) || encode.exitCode() != 0)
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TestOneTimeCodes : public QObject {
@@ -59,6 +111,15 @@ private slots:
     void copyCommand();
     void copyCommandDisabledWithoutACode_data();
     void copyCommandDisabledWithoutACode();
+    void editorTakesAPastedCode();
+    void editorRefuses_data();
+    void editorRefuses();
+    void wrongCodeFilesNothing();
+    void editorReadsAPicture_data();
+    void editorReadsAPicture();
+    void qrWindowAsksThenShowsNoSecretInItsNames();
+    void qrWindowClosesAtTheIdleLock();
+    void codeControlsComeAfterTheFields();
 };
 
 void TestOneTimeCodes::viewShowsTheCodeAndCountsDown() {
@@ -222,6 +283,261 @@ void TestOneTimeCodes::copyCommandDisabledWithoutACode() {
     record.extras.oneTimeCode = kSecret; // the window says when its code changes
     login.updateCommands();
     QVERIFY(login.copyOneTimeCode->isEnabled());
+}
+
+// The edit window takes a pasted address as the code, which the Login menu can copy; the box keeps off the primary
+// selection and hides the secret.
+void TestOneTimeCodes::editorTakesAPastedCode() {
+    GuiFrame gui;
+    EditWindow* edit = openEdit(gui, makeRecord(QStringLiteral("Bank")));
+    QVERIFY(edit);
+    OneTimeCodeEditor* editor = edit->oneTimeCode;
+    QVERIFY(qobject_cast<SecretLineEdit*>(editor->box));
+    QCOMPARE(editor->box->echoMode(), QLineEdit::Password);
+    QVERIFY(!edit->login->copyOneTimeCode->isEnabled());
+    QVERIFY(!editor->showButton->isEnabled());
+    QVERIFY(!edit->hasUnfiledChanges());
+
+    pasteAndLeave(editor, QStringLiteral("  ") + kAddress + QStringLiteral(" "));
+    QCOMPARE(editor->code(), kAddress);
+    QVERIFY(gui.boxes.shown.isEmpty());
+    QVERIFY(edit->login->copyOneTimeCode->isEnabled());
+    QVERIFY(editor->showButton->isEnabled());
+    QVERIFY(edit->hasUnfiledChanges());
+
+    gui.clock.now = at(59000);
+    edit->login->copyOneTimeCode->trigger();
+    QCOMPARE(gui.clipboard.held, QStringLiteral("94287082"));
+
+    pasteAndLeave(editor, QString()); // emptied: the record has no code
+    QCOMPARE(editor->code(), QString());
+    QVERIFY(!edit->login->copyOneTimeCode->isEnabled());
+}
+
+void TestOneTimeCodes::editorRefuses_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("HOTP") << QStringLiteral("otpauth://hotp/x?secret=%1&counter=3").arg(kSecret)
+                          << "HOTP codes are not supported";
+    QTest::newRow("bad Base32") << "not base32!"
+                                << "not valid Base32";
+    QTest::newRow("digits") << QStringLiteral("otpauth://totp/x?secret=%1&digits=10").arg(kSecret) << "\"10\" digits";
+}
+// A wrong text is refused as the box is left, with the reader's message, and the code stays as it was.
+void TestOneTimeCodes::editorRefuses() {
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    GuiFrame gui;
+    EditWindow* edit = openEdit(gui, makeRecord(QStringLiteral("Bank")));
+    QVERIFY(edit);
+    OneTimeCodeEditor* editor = edit->oneTimeCode;
+    pasteAndLeave(editor, kSecret);
+    QCOMPARE(editor->code(), kSecret);
+
+    pasteAndLeave(editor, text);
+    QCOMPARE(gui.boxes.shown.size(), 1);
+    QVERIFY2(gui.boxes.shown[0].contains(named), qPrintable(gui.boxes.shown[0]));
+    QCOMPARE(gui.boxes.shown[0], readOneTimeCode(text).error);
+    QCOMPARE(editor->code(), kSecret);
+    QCOMPARE(editor->box->text(), text); // left to be mended
+    QCoreApplication::processEvents();
+    QVERIFY(!editor->apply());
+    QCOMPARE(gui.boxes.shown.size(), 2); // applying says it again
+}
+
+// Save Edit and File Information with a code that is refused: said, and nothing is asked or written.
+void TestOneTimeCodes::wrongCodeFilesNothing() {
+    GuiFrame gui;
+    EditWindow* edit = openEdit(gui, makeRecord(QStringLiteral("Bank")));
+    QVERIFY(edit);
+    const QByteArray before = gui.store.readBytes();
+    edit->oneTimeCode->box->setText(QStringLiteral("otpauth://totp/x?secret=%1&period=0").arg(kSecret));
+    QTest::mouseClick(edit->saveButton, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.size(), 1); // once, though the click also left the box
+    QVERIFY2(gui.boxes.shown[0].contains(QStringLiteral("period \"0\"")), qPrintable(gui.boxes.shown[0]));
+    QVERIFY(edit->isVisible());
+    QCOMPARE(gui.store.readBytes(), before);
+
+    gui.closeAllChildren();
+    gui.boxes.shown.clear();
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(add);
+    add->panel()->fieldBoxes[0]->setText(QStringLiteral("Shop"));
+    add->oneTimeCode->box->setText(QStringLiteral("otpauth://totp/x?secret=%1&algorithm=MD5").arg(kSecret));
+    add->fileButton->click();
+    QCOMPARE(gui.boxes.shown.size(), 1);
+    QVERIFY2(gui.boxes.shown[0].contains(QStringLiteral("\"MD5\" is unknown")), qPrintable(gui.boxes.shown[0]));
+    QCOMPARE(gui.store.readBytes(), before);
+    QVERIFY(add->hasUnfiledChanges());
+}
+
+void TestOneTimeCodes::editorReadsAPicture_data() {
+    QTest::addColumn<QString>("text"); // in the QR code; empty: a picture with none
+    QTest::addColumn<QString>("said"); // empty: the code is set
+    QTest::newRow("an address") << kAddress << "";
+    QTest::newRow("no QR code") << ""
+                                << "No QR code was found";
+    QTest::newRow("not an address") << "https://example.com/"
+                                    << "not the otpauth:// address";
+    QTest::newRow("an HOTP address") << QStringLiteral("otpauth://hotp/x?secret=%1").arg(kSecret)
+                                     << "HOTP codes are not supported";
+}
+void TestOneTimeCodes::editorReadsAPicture() {
+    QFETCH(QString, text);
+    QFETCH(QString, said);
+    GuiFrame gui;
+    QString picture;
+    if (text.isEmpty()) {
+        picture = gui.dir() + QStringLiteral("/blank.png");
+        QImage blank(200, 200, QImage::Format_Grayscale8);
+        blank.fill(Qt::white);
+        QVERIFY(blank.save(picture));
+    } else {
+        picture = qrPicture(gui.dir(), text);
+        if (picture.isEmpty())
+            QSKIP("the qrencode program is not installed");
+    }
+    EditWindow* edit = openEdit(gui, makeRecord(QStringLiteral("Bank")));
+    QVERIFY(edit);
+    OneTimeCodeEditor* editor = edit->oneTimeCode;
+    gui.files.answers = {picture};
+    QTest::mouseClick(editor->pictureButton, Qt::LeftButton);
+    QCOMPARE(gui.files.asked, QStringList{QStringLiteral("open Choose a Picture of a QR Code")});
+    if (said.isEmpty()) {
+        QCOMPARE(gui.boxes.shown, QStringList());
+        QCOMPARE(editor->code(), text);
+        QCOMPARE(editor->box->text(), text);
+        QVERIFY(edit->login->copyOneTimeCode->isEnabled());
+    } else {
+        QCOMPARE(gui.boxes.shown.size(), 1);
+        QVERIFY2(gui.boxes.shown[0].contains(said), qPrintable(gui.boxes.shown[0]));
+        QVERIFY(!gui.boxes.shown[0].contains(text) || text.isEmpty()); // what the code held is not quoted
+        QCOMPARE(editor->code(), QString());
+        QCOMPARE(editor->box->text(), QString());
+    }
+
+    // Cancelled: nothing changes, nothing is said.
+    gui.boxes.shown.clear();
+    QTest::mouseClick(editor->pictureButton, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown, QStringList());
+}
+
+// "Show QR Code..." first asks; the window shows the code's address as a QR code, and neither its title nor any
+// accessible name or description in it holds the secret.
+void TestOneTimeCodes::qrWindowAsksThenShowsNoSecretInItsNames() {
+    GuiFrame gui;
+    EditWindow* edit = openEdit(gui, makeRecord(QStringLiteral("bank.example")));
+    QVERIFY(edit);
+    OneTimeCodeEditor* editor = edit->oneTimeCode;
+    pasteAndLeave(editor, kSecret);
+
+    gui.boxes.answers = {false};
+    QTest::mouseClick(editor->showButton, Qt::LeftButton); // no window: the guard fails the test on one
+    QCOMPARE(gui.boxes.shown.size(), 1);
+    QVERIFY2(gui.boxes.shown[0].contains(QStringLiteral("shows the one-time code's secret on the screen")),
+             qPrintable(gui.boxes.shown[0]));
+    QCOMPARE(gui.boxes.askedButtons[0], (QStringList{QStringLiteral("Show"), QStringLiteral("Cancel")}));
+
+    QString read;
+    QStringList names;
+    ModalDriver driver({[&](QWidget* window) {
+        auto* qr = as<OneTimeCodeQrWindow>(window);
+        QVERIFY(qr);
+        QVERIFY(showsRecords(*qr));
+        names << qr->windowTitle() << qr->accessibleName() << qr->accessibleDescription();
+        for (QWidget* w : qr->findChildren<QWidget*>())
+            names << w->windowTitle() << w->accessibleName() << w->accessibleDescription() << w->toolTip();
+        const QString shot = gui.dir() + QStringLiteral("/shown.png");
+        QVERIFY(qr->picture->grab().save(shot));
+        read = readQrCodeFile(shot).text;
+        QTest::mouseClick(qr->closeButton, Qt::LeftButton);
+    }});
+    gui.boxes.answers = {true};
+    QTest::mouseClick(editor->showButton, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QCOMPARE(names[0], QStringLiteral("QR Code"));
+    QCOMPARE(names[1], QStringLiteral("QR code of the one-time code"));
+    for (const QString& name : names)
+        QVERIFY2(!name.contains(kSecret, Qt::CaseInsensitive) && !name.contains(QStringLiteral("secret=")),
+                 qPrintable(name));
+    // The picture is the code's address, listed under the website.
+    const OneTimeCodeReading code = readOneTimeCode(read);
+    QVERIFY2(code.code, qPrintable(read));
+    QCOMPARE(code.code->secret, readOneTimeCode(kSecret).code->secret);
+    QCOMPARE(code.code->account, QStringLiteral("bank.example"));
+    QVERIFY(edit->isVisible());
+}
+
+// The QR window shows a secret: when the idle limit passes it closes as Cancel. The book then locks once the edit
+// window holds no unfiled change (here it holds the code just set, which is kept).
+void TestOneTimeCodes::qrWindowClosesAtTheIdleLock() {
+    const QString password = QStringLiteral("first master password");
+    auto unlock = std::make_unique<ModalDriver>(QList<ModalDriver::Step>{[&](QWidget* window) {
+        auto* box = window->findChild<QLineEdit*>(QStringLiteral("currentBox"));
+        QVERIFY(box);
+        QTest::keyClicks(box, password);
+        QTest::keyClick(box, Qt::Key_Return);
+    }});
+    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(password, TEST_KDF_COST).ok());
+        QVERIFY(RecordFile(g.dir(), key).addRecord(makeRecord(QStringLiteral("Kept"))).ok());
+    });
+    QTRY_VERIFY(unlock->done());
+    unlock.reset();
+    gui.closeAllChildren();
+    gui.frame().openChild(ChildKind::EditList);
+    auto* list = gui.child<EditListWindow>(ChildKind::EditList);
+    QVERIFY(list);
+    enterNumberAndPress(list->numberBox, QStringLiteral("1"), list->continueButton);
+    auto* edit = gui.child<EditWindow>(ChildKind::Edit);
+    QVERIFY(edit);
+    edit->oneTimeCode->setCode(kSecret);
+    gui.frame().idleLock().setLimit(std::chrono::milliseconds(100));
+
+    bool closedByItself = false;
+    ModalDriver driver({[&](QWidget* window) {
+        QVERIFY(as<OneTimeCodeQrWindow>(window));
+        QDeadlineTimer deadline(3000);
+        while (window->isVisible() && !deadline.hasExpired())
+            QTest::qWait(10);
+        closedByItself = !window->isVisible();
+        if (!closedByItself)
+            static_cast<QDialog*>(window)->reject();
+    }});
+    QTest::mouseClick(edit->oneTimeCode->showButton, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QVERIFY(closedByItself);
+    QTest::qWait(300);
+    QVERIFY(gui.frame().isOpen(ChildKind::Edit));
+    QCOMPARE(edit->oneTimeCode->code(), kSecret);
+}
+
+// The code's controls come after the described ones: in the view window after the last field, in the edit and add
+// windows after the last field too, box, "From Picture...", "Show QR Code...".
+void TestOneTimeCodes::codeControlsComeAfterTheFields() {
+    GuiFrame gui;
+    EditWindow* edit = openEdit(gui, makeRecord(QStringLiteral("Bank")));
+    QVERIFY(edit);
+    QLineEdit* item1 = edit->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)];
+    edit->oneTimeCode->setCode(kSecret); // so that "Show QR Code..." takes the focus
+    item1->setFocus();
+    QTRY_VERIFY(item1->hasFocus());
+    QCOMPARE(tabWalk(3), (QStringList{QStringLiteral("Text1(10)"), QStringLiteral("oneTimeCodeBox"),
+                                      QStringLiteral("oneTimeCodeFromPicture"), QStringLiteral("oneTimeCodeShowQr")}));
+    // Below the buttons, the lowest described controls.
+    QVERIFY(edit->oneTimeCode->geometry().top() >= edit->saveButton->geometry().bottom());
+    QVERIFY(edit->oneTimeCode->geometry().top() >= edit->deleteButton->geometry().bottom());
+
+    gui.closeAllChildren();
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(add);
+    add->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)]->setFocus();
+    QCOMPARE(tabWalk(1), (QStringList{QStringLiteral("Text1(10)"), QStringLiteral("oneTimeCodeBox")}));
+    QVERIFY(add->oneTimeCode->geometry().top() >= add->warningLabel->geometry().bottom());
+    QCOMPARE(add->oneTimeCode->box->x() + add->oneTimeCode->x(), add->panel()->fieldBoxes[0]->x());
 }
 
 QTEST_MAIN(TestOneTimeCodes)
