@@ -138,6 +138,5 @@ void EditWindow::changeRecord(RefusedChange change) {
 }
 
 bool EditWindow::hasUnfiledChanges() const {
-    return m_panel->record() != m_asRead || oneTimeCode->code() != m_asRead.extras.oneTimeCode ||
-           oneTimeCode->hasPendingText();
+    return editedRecord() != m_asRead || oneTimeCode->hasPendingText();
 }

@@ -13,6 +13,8 @@
 #include "records/one_time_code_view.h"
 #include "records/record_field_panel.h"
 #include "records/record_number_entry.h"
+#include "records/select_window.h"
+#include "records/view_window.h"
 #include "shell/idle_lock.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
@@ -99,6 +101,62 @@ QString qrPicture(const QString& dir, const QString& text) {
     return path;
 }
 
+const QString kPassword = QStringLiteral("first master password");
+
+// A frame on a protected book holding the records, unlocked as it opens, with no child open.
+struct ProtectedFrame {
+    explicit ProtectedFrame(const QList<Record>& records) {
+        auto unlock = std::make_unique<ModalDriver>(QList<ModalDriver::Step>{[](QWidget* window) {
+            auto* box = window->findChild<QLineEdit*>(QStringLiteral("currentBox"));
+            QVERIFY(box);
+            QTest::keyClicks(box, kPassword);
+            QTest::keyClick(box, Qt::Key_Return);
+        }});
+        gui = std::make_unique<GuiFrame>(nullptr, nullptr, [&](GuiFrame& g) {
+            key = std::make_shared<BookKey>();
+            QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+            for (const Record& record : records)
+                QVERIFY(RecordFile(g.dir(), key).addRecord(record).ok());
+        });
+        QTRY_VERIFY(unlock->done());
+        gui->closeAllChildren();
+    }
+    // Record n as the book holds it now.
+    Record stored(int n) const {
+        const StoreResult<Record> read = RecordFile(gui->dir(), key).readRecord(n);
+        return read.ok() ? read.value() : Record{};
+    }
+
+    std::shared_ptr<BookKey> key;
+    std::unique_ptr<GuiFrame> gui;
+};
+
+ViewWindow* openView(GuiFrame& gui, const QString& number) {
+    gui.clickMenu(QStringLiteral("xselect"));
+    auto* select = gui.child<SelectWindow>(ChildKind::Select);
+    if (!select)
+        return nullptr;
+    enterNumberAndPress(select->numberBox, number, select->continueButton);
+    return gui.child<ViewWindow>(ChildKind::View);
+}
+
+EditWindow* openEditOf(GuiFrame& gui, const QString& number) {
+    gui.frame().openChild(ChildKind::EditList);
+    auto* list = gui.child<EditListWindow>(ChildKind::EditList);
+    if (!list)
+        return nullptr;
+    enterNumberAndPress(list->numberBox, number, list->continueButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return gui.child<EditWindow>(ChildKind::Edit);
+}
+
+Record withCode(const QString& website, const QString& code) {
+    Record record = makeRecord(website);
+    record.extras.oneTimeCode = code;
+    record.extras.notes = QStringLiteral("kept as it is");
+    return record;
+}
+
 } // namespace
 
 class TestOneTimeCodes : public QObject {
@@ -120,6 +178,8 @@ private slots:
     void qrWindowAsksThenShowsNoSecretInItsNames();
     void qrWindowClosesAtTheIdleLock();
     void codeControlsComeAfterTheFields();
+    void protectedBookViewShowsAndCopiesTheCode();
+    void protectedBookFilesTheCode();
 };
 
 void TestOneTimeCodes::viewShowsTheCodeAndCountsDown() {
@@ -469,31 +529,15 @@ void TestOneTimeCodes::qrWindowAsksThenShowsNoSecretInItsNames() {
     QVERIFY(edit->isVisible());
 }
 
-// The QR window shows a secret: when the idle limit passes it closes as Cancel. The book then locks once the edit
-// window holds no unfiled change (here it holds the code just set, which is kept).
+// The QR window shows a secret: when the idle limit passes it closes as Cancel, the book locks and the edit window
+// closes.
 void TestOneTimeCodes::qrWindowClosesAtTheIdleLock() {
-    const QString password = QStringLiteral("first master password");
-    auto unlock = std::make_unique<ModalDriver>(QList<ModalDriver::Step>{[&](QWidget* window) {
-        auto* box = window->findChild<QLineEdit*>(QStringLiteral("currentBox"));
-        QVERIFY(box);
-        QTest::keyClicks(box, password);
-        QTest::keyClick(box, Qt::Key_Return);
-    }});
-    GuiFrame gui(nullptr, nullptr, [&](GuiFrame& g) {
-        auto key = std::make_shared<BookKey>();
-        QVERIFY(BookProtection(g.dir(), key).setMasterPassword(password, TEST_KDF_COST).ok());
-        QVERIFY(RecordFile(g.dir(), key).addRecord(makeRecord(QStringLiteral("Kept"))).ok());
-    });
-    QTRY_VERIFY(unlock->done());
-    unlock.reset();
-    gui.closeAllChildren();
-    gui.frame().openChild(ChildKind::EditList);
-    auto* list = gui.child<EditListWindow>(ChildKind::EditList);
-    QVERIFY(list);
-    enterNumberAndPress(list->numberBox, QStringLiteral("1"), list->continueButton);
-    auto* edit = gui.child<EditWindow>(ChildKind::Edit);
+    ProtectedFrame book({withCode(QStringLiteral("Kept"), kSecret)});
+    GuiFrame& gui = *book.gui;
+    EditWindow* edit = openEditOf(gui, QStringLiteral("1"));
     QVERIFY(edit);
-    edit->oneTimeCode->setCode(kSecret);
+    QCOMPARE(edit->oneTimeCode->code(), kSecret);
+    QVERIFY(!edit->hasUnfiledChanges());
     gui.frame().idleLock().setLimit(std::chrono::milliseconds(100));
 
     bool closedByItself = false;
@@ -509,9 +553,8 @@ void TestOneTimeCodes::qrWindowClosesAtTheIdleLock() {
     QTest::mouseClick(edit->oneTimeCode->showButton, Qt::LeftButton);
     QVERIFY(driver.done());
     QVERIFY(closedByItself);
-    QTest::qWait(300);
-    QVERIFY(gui.frame().isOpen(ChildKind::Edit));
-    QCOMPARE(edit->oneTimeCode->code(), kSecret);
+    QTRY_VERIFY(!gui.frame().protection().isUnlocked());
+    QTRY_VERIFY(!gui.frame().isOpen(ChildKind::Edit));
 }
 
 // The code's controls come after the described ones: in the view window after the last field, in the edit and add
@@ -538,6 +581,68 @@ void TestOneTimeCodes::codeControlsComeAfterTheFields() {
     QCOMPARE(tabWalk(1), (QStringList{QStringLiteral("Text1(10)"), QStringLiteral("oneTimeCodeBox")}));
     QVERIFY(add->oneTimeCode->geometry().top() >= add->warningLabel->geometry().bottom());
     QCOMPARE(add->oneTimeCode->box->x() + add->oneTimeCode->x(), add->panel()->fieldBoxes[0]->x());
+}
+
+// Through the book: the view window shows the stored code, counting down by the frame's clock, after the fields in
+// the tab order, and Ctrl+Shift+O copies it; a record without a code shows none and cannot copy one.
+void TestOneTimeCodes::protectedBookViewShowsAndCopiesTheCode() {
+    ProtectedFrame book({withCode(QStringLiteral("Bank"), kAddress), makeRecord(QStringLiteral("Mail"))});
+    GuiFrame& gui = *book.gui;
+    gui.clock.now = at(1111111109000);
+    ViewWindow* view = openView(gui, QStringLiteral("1"));
+    QVERIFY(view);
+    QVERIFY(view->oneTimeCode->isVisible());
+    QCOMPARE(view->oneTimeCode->shownCode(), QStringLiteral("0708 1804"));
+    QCOMPARE(view->oneTimeCode->secondsLeft(), 1);
+    QVERIFY(view->oneTimeCode->ticking());
+    QVERIFY(view->oneTimeCode->geometry().top() >=
+            view->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::SecurityQuestion3)]->geometry().bottom());
+
+    gui.clock.now = at(1111111111000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->oneTimeCode->shownCode(), QStringLiteral("1405 0471"), 3000);
+    QCOMPARE(view->oneTimeCode->secondsLeft(), 29);
+
+    view->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)]->setFocus();
+    QCOMPARE(tabWalk(1), (QStringList{QStringLiteral("Text1(10)"), QStringLiteral("oneTimeCode")}));
+    QTest::keyClick(view->oneTimeCode, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.clipboard.held, QStringLiteral("14050471"));
+    QCOMPARE(view->login->note->text(), QStringLiteral("One-time code copied; the clipboard clears in 15 s"));
+
+    gui.clickMenu(QStringLiteral("xexit1"));
+    gui.closeAllChildren();
+    view = openView(gui, QStringLiteral("2"));
+    QVERIFY(view);
+    QVERIFY(!view->oneTimeCode->isVisible());
+    QVERIFY(!view->oneTimeCode->ticking());
+    QVERIFY(!view->login->copyOneTimeCode->isEnabled());
+}
+
+// Through the book: Save Edit files the code set in the edit window, the other extras kept; File Information files
+// the add window's.
+void TestOneTimeCodes::protectedBookFilesTheCode() {
+    ProtectedFrame book({withCode(QStringLiteral("Bank"), kAddress)});
+    GuiFrame& gui = *book.gui;
+    EditWindow* edit = openEditOf(gui, QStringLiteral("1"));
+    QVERIFY(edit);
+    QCOMPARE(edit->oneTimeCode->code(), kAddress);
+    QCOMPARE(edit->oneTimeCode->box->text(), kAddress);
+    pasteAndLeave(edit->oneTimeCode, kSecret);
+    QVERIFY(edit->hasUnfiledChanges());
+    QTest::mouseClick(edit->saveButton, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.last(), QStringLiteral("The record has been change"));
+    QCOMPARE(book.stored(1).extras.oneTimeCode, kSecret);
+    QCOMPARE(book.stored(1).extras.notes, QStringLiteral("kept as it is"));
+
+    gui.closeAllChildren();
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(add);
+    add->panel()->fieldBoxes[0]->setText(QStringLiteral("Shop"));
+    add->oneTimeCode->box->setText(kAddress); // filed without leaving the box
+    add->fileButton->click();
+    QCOMPARE(gui.boxes.shown.last(), QStringLiteral("Information put into the File"));
+    QCOMPARE(book.stored(2)[RecordField::Website], QStringLiteral("Shop"));
+    QCOMPARE(book.stored(2).extras.oneTimeCode, kAddress);
 }
 
 QTEST_MAIN(TestOneTimeCodes)
