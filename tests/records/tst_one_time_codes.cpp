@@ -26,6 +26,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -177,6 +178,7 @@ private slots:
     void editorReadsAPicture();
     void qrWindowAsksThenShowsNoSecretInItsNames();
     void qrWindowClosesAtTheIdleLock();
+    void qrWindowGoesWithItsRecordWindow();
     void codeControlsComeAfterTheFields();
     void protectedBookViewShowsAndCopiesTheCode();
     void protectedBookFilesTheCode();
@@ -555,6 +557,25 @@ void TestOneTimeCodes::qrWindowClosesAtTheIdleLock() {
     QVERIFY(closedByItself);
     QTRY_VERIFY(!gui.frame().protection().isUnlocked());
     QTRY_VERIFY(!gui.frame().isOpen(ChildKind::Edit));
+}
+
+// A lock closes the record windows; the QR window open in one goes with it, and nothing touches what is gone.
+void TestOneTimeCodes::qrWindowGoesWithItsRecordWindow() {
+    GuiFrame gui;
+    EditWindow* edit = openEdit(gui, makeRecord(QStringLiteral("Bank")));
+    QVERIFY(edit);
+    edit->oneTimeCode->setCode(kSecret);
+    QPointer<EditWindow> alive = edit;
+    ModalDriver driver({[&](QWidget* window) {
+        QPointer<QWidget> qr = as<OneTimeCodeQrWindow>(window);
+        QVERIFY(qr);
+        gui.frame().closeRecordWindows();
+        QTRY_VERIFY(!qr);
+    }});
+    QTest::mouseClick(edit->oneTimeCode->showButton, Qt::LeftButton);
+    QVERIFY(driver.done());
+    QTRY_VERIFY(!alive);
+    QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
 }
 
 // The code's controls come after the described ones: in the view window after the last field, in the edit and add
