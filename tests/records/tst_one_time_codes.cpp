@@ -544,13 +544,15 @@ void TestOneTimeCodes::qrWindowClosesAtTheIdleLock() {
 
     bool closedByItself = false;
     ModalDriver driver({[&](QWidget* window) {
-        QVERIFY(as<OneTimeCodeQrWindow>(window));
+        // The lock that follows closes the edit window, which takes the QR window with it.
+        QPointer<OneTimeCodeQrWindow> qr = as<OneTimeCodeQrWindow>(window);
+        QVERIFY(qr);
         QDeadlineTimer deadline(3000);
-        while (window->isVisible() && !deadline.hasExpired())
+        while (qr && qr->isVisible() && !deadline.hasExpired())
             QTest::qWait(10);
-        closedByItself = !window->isVisible();
+        closedByItself = !qr || !qr->isVisible();
         if (!closedByItself)
-            static_cast<QDialog*>(window)->reject();
+            qr->reject();
     }});
     QTest::mouseClick(edit->oneTimeCode->showButton, Qt::LeftButton);
     QVERIFY(driver.done());
