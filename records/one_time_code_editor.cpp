@@ -1,5 +1,6 @@
 #include "records/one_time_code_editor.h"
 
+#include "platform/child_window.h"
 #include "platform/file_chooser.h"
 #include "platform/line_edit_wipe.h"
 #include "platform/message_boxes.h"
@@ -11,8 +12,8 @@
 #include "store/one_time_code.h"
 #include "store/protected_book.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -103,11 +104,16 @@ bool OneTimeCodeEditor::take(const QString& given, bool quiet) {
     return true;
 }
 
-// The box is left for another control of the window; not when a message box or menu takes the focus for a while.
+// The box is left for another control of its record window: not when a message box or a menu takes the focus for a
+// while, nor when the window closes or another one is chosen. The toolkit names the new focus before it tells the
+// box.
 bool OneTimeCodeEditor::eventFilter(QObject* watched, QEvent* event) {
     if (watched == box && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        QWidget* recordWindow = parentWidget();
+        while (recordWindow && !qobject_cast<ChildWindow*>(recordWindow) && recordWindow->parentWidget())
+            recordWindow = recordWindow->parentWidget();
+        QWidget* next = QApplication::focusWidget();
+        if (next && recordWindow && recordWindow->isAncestorOf(next) && recordWindow->isVisible())
             take(box->text(), false);
     }
     return QWidget::eventFilter(watched, event);

@@ -174,6 +174,7 @@ private slots:
     void editorRefuses_data();
     void editorRefuses();
     void wrongCodeFilesNothing();
+    void closingWithAWrongCodeSaysNothing();
     void editorReadsAPicture_data();
     void editorReadsAPicture();
     void qrWindowAsksThenShowsNoSecretInItsNames();
@@ -432,6 +433,25 @@ void TestOneTimeCodes::wrongCodeFilesNothing() {
     QVERIFY2(gui.boxes.shown[0].contains(QStringLiteral("\"MD5\" is unknown")), qPrintable(gui.boxes.shown[0]));
     QCOMPARE(gui.store.readBytes(), before);
     QVERIFY(add->hasUnfiledChanges());
+}
+
+// The box is not left for the window's own controls when the window closes or another takes the focus: nothing is
+// said then.
+void TestOneTimeCodes::closingWithAWrongCodeSaysNothing() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    gui.store.writeRecords({makeRecord(QStringLiteral("Bank"))});
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(add);
+    add->oneTimeCode->box->setFocus();
+    QTRY_VERIFY(add->oneTimeCode->box->hasFocus());
+    add->oneTimeCode->box->setText(QStringLiteral("wrong!"));
+    gui.frame().openChild(ChildKind::Select);
+    QVERIFY(gui.frame().isOpen(ChildKind::Select));
+    QCOMPARE(gui.boxes.shown, QStringList());
+    gui.closeAllChildren();
+    QCOMPARE(gui.boxes.shown, QStringList());
 }
 
 void TestOneTimeCodes::editorReadsAPicture_data() {
