@@ -515,7 +515,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         return replaced;
     };
     if (rewrite.replacement) {
-        const StoreResult<QByteArrayView> replacement = rewrite.replacement();
+        const StoreResult<QByteArrayView> replacement = rewrite.replacement(exists ? bytes : QByteArrayView(), stamp);
         if (!replacement.ok())
             return replacement.error();
         if (exists && replacement.value() == bytes)

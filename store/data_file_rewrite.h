@@ -81,8 +81,9 @@ struct Rewrite {
     // and in a protected book the twelfth line of each), and makes the change; a refusal leaves the file as it was.
     std::function<StoreStatus(RecordSpans& records, RecordChange& change)> change;
     // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
-    // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
-    std::function<StoreResult<QByteArrayView>()> replacement;
+    // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book. It is given the
+    // book's bytes as they are (none when it is missing) and the stamp of the earlier book the change keeps of it.
+    std::function<StoreResult<QByteArrayView>(QByteArrayView current, const QByteArray& stamp)> replacement;
     // What the change was (store/change_note.h): kept inside a protected book written (its detail only there), and
     // in the side note beside the book; none when empty. A replacement may fill in its detail when it runs. Its
     // stamp is set by the rewrite.

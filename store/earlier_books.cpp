@@ -8,11 +8,14 @@
 #include "store/file_layout.h"
 #include "store/file_reader.h"
 #include "store/protected_book.h"
+#include "store/record_identity.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
+#include "store/text_codec.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <fcntl.h>
@@ -76,6 +79,29 @@ StoreResult<QByteArrayView> openWithFittingKey(OpenedEarlierBook& earlierBook, Q
         }
     }
     return text;
+}
+
+// Every record of a protected book's text, decoded whole (its identity and extras where it has them).
+std::vector<Record> decodeAllRecords(QByteArrayView text, int lines) {
+    FileLayout layout;
+    parseLayout(text, layout, ParsePurpose::ForReading, lineFinder(), nullptr, lines);
+    std::vector<Record> records;
+    records.reserve(layout.records.size());
+    for (const StoredRecord& r : layout.records)
+        records.push_back(
+            decodeRecord(text.sliced(r.begin, r.end - r.begin), BookEncoding::Utf8, lines == LINES_WITH_IDENTITY));
+    return records;
+}
+
+// The deletion marks of a protected book's section; malformed ones are skipped.
+DeletionMarks deletionMarksOf(QByteArrayView section) {
+    DeletionMarks marks;
+    for (const BookEntry& entry : decodeBookEntries(section)) {
+        DeletionMark mark;
+        if (entry.name == DELETION_ENTRY && readDeletionEntry(entry.value, mark))
+            marks.push_back(mark);
+    }
+    return marks;
 }
 
 StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown, int lines) {
@@ -223,9 +249,18 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
         if (!options.note)
             rewrite.note.detail = recordCountText(count);
     };
-    // Under the book's lock, so the earlier book cannot go while it is read. The book becomes the file as it was,
-    // byte for byte: a protected one stays protected under the password it was saved with.
-    rewrite.replacement = [&]() -> StoreResult<QByteArrayView> {
+    // Under the book's lock, so the earlier book cannot go while it is read. A plain earlier book becomes the book
+    // byte for byte. A protected one stays protected under the password it was saved with, and is a change made
+    // now (restoredRecords): its records keep the identities they had, what differs from the book is changed now,
+    // and the book's records it drops get deletion marks.
+    QByteArray sealed;
+    std::vector<Record> written;
+    const auto wipeWritten = qScopeGuard([&] {
+        for (Record& record : written)
+            wipeRecord(record);
+        wipeBytes(sealed.data(), sealed.size());
+    });
+    rewrite.replacement = [&](QByteArrayView current, const QByteArray& stamp) -> StoreResult<QByteArrayView> {
         const StoreResult<QByteArray> path = earlierBookPath(m_directory, name);
         if (!path.ok())
             return path.error();
@@ -250,7 +285,38 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
                 return text.error();
             if (const StoreResult<qint64> count = countRecords(text.value(), shown, earlierBook.lines()); count.ok())
                 noteCount(count.value());
-            return bytes.value();
+            if (bytes.value() == current)
+                return bytes.value();
+            std::vector<Record> currentRecords;
+            DeletionMarks currentMarks;
+            if (isProtectedBook(current) && m_key->isUnlocked() && keyFitsBook(*m_key, current)) {
+                OpenedEarlierBook book;
+                QByteArrayView section;
+                if (const StoreResult<QByteArrayView> now = book.open(current, m_key.get(), shown, &section);
+                    now.ok()) {
+                    currentRecords = decodeAllRecords(now.value(), book.lines());
+                    currentMarks = deletionMarksOf(section);
+                }
+            }
+            RestoredRecords restored =
+                restoredRecords(decodeAllRecords(text.value(), earlierBook.lines()), currentRecords, currentMarks,
+                                m_clock->nowUtc().toMSecsSinceEpoch());
+            for (Record& record : currentRecords)
+                wipeRecord(record);
+            written = std::move(restored.records);
+            QByteArray plainText;
+            for (const Record& record : written)
+                appendEncodedRecord(record, BookEncoding::Utf8, plainText);
+            ChangeNote stamped = rewrite.note;
+            stamped.replaced = stamp;
+            BookEntries entries = changeNoteEntries(stamped);
+            for (const DeletionMark& mark : restored.marks)
+                entries.push_back(BookEntry{DELETION_ENTRY, deletionEntryValue(mark)});
+            plainText.append(BOOK_SECTION_MARK);
+            plainText.append(encodeBookEntries(entries));
+            const QByteArrayView book = sealProtectedBook({QByteArrayView(plainText)}, *restoredKey, sealed);
+            wipeBytes(plainText.data(), plainText.size());
+            return book;
         }
         parseLayout(bytes.value(), layout, ParsePurpose::ForWriting);
         if (!layout.wellFormed())

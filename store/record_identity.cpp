@@ -4,6 +4,8 @@
 #include "store/store_errors.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 
 #include <sodium.h>
 
@@ -374,4 +376,53 @@ bool readDeletionEntry(const QString& value, DeletionMark& mark) {
     const qsizetype space = bytes.indexOf(' ');
     return space == 2 * RECORD_ID_BYTES && readId(QByteArrayView(bytes).first(space), mark.id) &&
            readTime(QByteArrayView(bytes).sliced(space + 1), mark.when);
+}
+
+RestoredRecords restoredRecords(std::vector<Record> earlier, const std::vector<Record>& current,
+                                const DeletionMarks& currentMarks, qint64 now) {
+    std::vector<bool> used(current.size(), false);
+    QHash<QByteArray, std::size_t> byId;
+    QMultiHash<std::size_t, std::size_t> byFields;
+    const auto fieldsHash = [](const Record& r) { return std::size_t(qHashRange(r.fields.begin(), r.fields.end())); };
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (current[i].identity.isEmpty())
+            continue;
+        byId.insert(current[i].identity.id, i);
+        byFields.insert(fieldsHash(current[i]), i);
+    }
+    const auto take = [&](std::size_t i) {
+        used[i] = true;
+        return &current[i];
+    };
+    QSet<QByteArray> restoredIds;
+    for (Record& record : earlier) {
+        const Record* same = nullptr;
+        if (!record.identity.isEmpty()) {
+            if (const auto at = byId.constFind(record.identity.id); at != byId.cend() && !used[*at])
+                same = take(*at);
+        } else {
+            for (auto at = byFields.constFind(fieldsHash(record));
+                 at != byFields.cend() && at.key() == fieldsHash(record); ++at)
+                if (!used[*at] && current[*at].fields == record.fields) {
+                    same = take(*at);
+                    break;
+                }
+        }
+        if (same)
+            record.identity = changedIdentity(*same, record, now);
+        else if (!record.identity.isEmpty())
+            record.identity.changed.fill(now);
+        else
+            record.identity = newIdentity(now);
+        restoredIds.insert(record.identity.id);
+    }
+    RestoredRecords restored;
+    for (const DeletionMark& mark : currentMarks)
+        if (!restoredIds.contains(mark.id))
+            restored.marks.push_back(mark);
+    for (std::size_t i = 0; i < current.size(); ++i)
+        if (!used[i] && !current[i].identity.isEmpty())
+            restored.marks.push_back(DeletionMark{current[i].identity.id, now});
+    restored.records = std::move(earlier);
+    return restored;
 }

@@ -64,3 +64,15 @@ QString deletionEntryValue(const DeletionMark& mark);
 bool readDeletionEntry(const QString& value, DeletionMark& mark);
 
 QByteArray idToHex(const QByteArray& id);
+
+// What a restore writes in a protected book: a change made now. The earlier book's records, each with its identity:
+// one the book holds keeps its identity and times where it is the same, and has what differs changed now; one the
+// book no longer holds comes back changed now; a record of an older book without identities takes that of the
+// book's record with the same eleven fields, where there is one, else a new one. The book's records the restore
+// drops get deletion marks at now; the book's marks stay, but for the records restored.
+struct RestoredRecords {
+    std::vector<Record> records;
+    DeletionMarks marks;
+};
+RestoredRecords restoredRecords(std::vector<Record> earlier, const std::vector<Record>& current,
+                                const DeletionMarks& currentMarks, qint64 now);

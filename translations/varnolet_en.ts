@@ -1513,9 +1513,11 @@ and %n more records.</numerusform>
     <message numerus="yes">
         <source>%n record(s) hold a one-time code, notes, a further web location, an own field or a tag, which a book without a master password cannot keep:
 </source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n record holds a one-time code, notes, a further web location, an own field or a tag, which a book without a master password cannot keep:
+</numerusform>
+            <numerusform>%n records hold a one-time code, notes, a further web location, an own field or a tag, which a book without a master password cannot keep:
+</numerusform>
         </translation>
     </message>
     <message>

@@ -23,6 +23,7 @@
 #include "store/file_layout.h"
 #include "store/protected_book.h"
 #include "store/record_file.h"
+#include "store/record_identity.h"
 #include "store/record_rewriter.h"
 #include "store_fixture.h"
 
@@ -69,7 +70,7 @@ QByteArray fileBytes(const QString& path) {
 
 // Well-formed as the store writes it: every line non-empty and ended by CR LF, eleven lines per record. The sort
 // moves stored lines as they are, so neither the marker nor a CR inside a line is checked here.
-bool wellFormed(const QByteArray& bytes) {
+bool wellFormed(const QByteArray& bytes, int linesPerRecord = FIELDS_PER_RECORD) {
     if (bytes.isEmpty())
         return true;
     if (!bytes.endsWith("\r\n"))
@@ -83,7 +84,7 @@ bool wellFormed(const QByteArray& bytes) {
         if ((last ? line : line.chopped(1)).isEmpty())
             return false;
     }
-    return lines.size() % FIELDS_PER_RECORD == 0;
+    return lines.size() % linesPerRecord == 0;
 }
 
 struct Reading {
@@ -249,7 +250,7 @@ QByteArray protectedText(const QString& directory) {
 // Sorted as a protected book is: by the UTF-8 bytes of the records' first lines.
 bool sortedByBytes(const QByteArray& text) {
     FileLayout layout;
-    parseLayout(text, layout, ParsePurpose::ForWriting);
+    parseLayout(text, layout, ParsePurpose::ForWriting, lineFinder(), nullptr, LINES_WITH_IDENTITY);
     for (std::size_t i = 1; i < layout.records.size(); ++i) {
         const StoredRecord& a = layout.records[i - 1];
         const StoredRecord& b = layout.records[i];
@@ -278,6 +279,28 @@ void checkRefusedAsProtected(const QString& directory, const QByteArray& bytes, 
     checkNoStrayFiles(directory);
 }
 
+// The input as the text of a protected book: every complete group of eleven lines followed by a line of its identity,
+// each its own, as the store writes them; what follows the last group stays as it is.
+QByteArray withIdentities(const QByteArray& input) {
+    FileLayout layout;
+    parseLayout(input, layout, ParsePurpose::ForReading);
+    QByteArray text;
+    int serial = 0;
+    for (const StoredRecord& r : layout.records) {
+        const QByteArrayView block = QByteArrayView(input).sliced(r.begin, r.end - r.begin);
+        text += block;
+        if (!block.endsWith('\n'))
+            text += block.endsWith('\r') ? "\n" : "\r\n";
+        Record identified;
+        identified.identity.id = QByteArray::number(++serial).rightJustified(RECORD_ID_BYTES, '0');
+        QByteArray line;
+        appendIdentityLine(identified, line);
+        text += line;
+    }
+    text += QByteArrayView(input).sliced(layout.completeEnd());
+    return text;
+}
+
 // The input as the text of a protected book: it reads as the plain book, sorts and takes an add; damaged, it is
 // refused and left alone.
 void checkProtected(const QString& directory, const QByteArray& input, const StoreResult<qint64>& plainLines,
@@ -287,7 +310,8 @@ void checkProtected(const QString& directory, const QByteArray& input, const Sto
     if (input.startsWith('\0') || input.contains(QByteArrayView("\n\0", 2)))
         return;
     QByteArray sealed;
-    const QByteArray book = sealProtectedBook({QByteArrayView(input)}, *fuzzKey(), sealed).toByteArray();
+    const QByteArray text = withIdentities(input);
+    const QByteArray book = sealProtectedBook({QByteArrayView(text)}, *fuzzKey(), sealed).toByteArray();
     writeBook(directory, book);
     RecordFile file(directory, fuzzKey());
     const StoreResult<qint64> lines = file.countLines();
@@ -313,9 +337,9 @@ void checkProtected(const QString& directory, const QByteArray& input, const Sto
         return;
     }
     check(sorted.ok(), "the sort refused a protected book the readers accept", sorted.error().message);
-    const QByteArray text = protectedText(directory);
-    check(wellFormed(text), "the sorted protected book is not well-formed");
-    check(sortedByBytes(text), "the protected book is not sorted by its UTF-8 bytes");
+    const QByteArray sortedText = protectedText(directory);
+    check(wellFormed(sortedText, LINES_WITH_IDENTITY), "the sorted protected book is not well-formed");
+    check(sortedByBytes(sortedText), "the protected book is not sorted by its UTF-8 bytes");
     const Reading reread = readAll(file);
     check(reread.status.ok(), "the sorted protected book cannot be read", reread.status.error().message);
     check(sortedRecordTexts(reread.groups) == sortedRecordTexts(before.groups), "the sort changed the records");
@@ -328,7 +352,8 @@ void checkProtected(const QString& directory, const QByteArray& input, const Sto
     const StoreStatus add = file.addRecord(added);
     check(add.ok(), "an add to a protected book failed", add.error().message);
     const QByteArray withAdded = protectedText(directory);
-    check(wellFormed(withAdded) && sortedByBytes(withAdded), "the protected book after an add is not in order");
+    check(wellFormed(withAdded, LINES_WITH_IDENTITY) && sortedByBytes(withAdded),
+          "the protected book after an add is not in order");
     const Reading afterAdd = readAll(file);
     check(afterAdd.status.ok() && afterAdd.groups.size() == reread.groups.size() + 1,
           "the protected book after an add does not hold one record more");

@@ -747,7 +747,7 @@ void TestBookWindows::protectedEarlierBooksUnderTheBooksKeyShowAll() {
         QCOMPARE(earlier->bookList->topLevelItem(1)->text(1), QString("0"));
         QCOMPARE(earlier->bookList->topLevelItem(1)->text(2), QString("Add Name: Alpha"));
         QTest::mouseClick(earlier->restoreButton, Qt::LeftButton);
-        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Restore"));
+        QCOMPARE(earlier->bookList->topLevelItem(0)->text(2), QString("Restore: 1 record"));
         QTest::mouseClick(earlier->closeButton, Qt::LeftButton);
     }});
     gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();

@@ -412,12 +412,10 @@ void TestEarlierBooks::rowsSayWhatTheChangeAfterWas() {
              notes.constData());
     QCOMPARE(fileMode(fx.dataFile() + QStringLiteral(".note")), 0600);
 
-    // A restore is noted with the count it restored in a plain book; a protected one is restored byte for byte, so
-    // only its side note tells, the command alone.
+    // A restore is noted with the count it restored, in either kind of book.
     EarlierBooks earlier(fx.dir(), key);
     QVERIFY(earlier.restore(listed.at(2).fileName).ok());
-    QCOMPARE(earlier.list().value().first().changeText(),
-             isProtected ? QStringLiteral("Restore") : QStringLiteral("Restore: 2 records"));
+    QCOMPARE(earlier.list().value().first().changeText(), QStringLiteral("Restore: 2 records"));
 }
 
 // A website may be megabytes long, and a side note is a file from outside: a row quotes at most 200 characters of

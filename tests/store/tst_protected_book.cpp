@@ -10,6 +10,7 @@
 #include "store/no_core_dumps.h"
 #include "store/protected_book.h"
 #include "store/record_file.h"
+#include "store/record_identity.h"
 #include "store/record_rewriter.h"
 #include "store/text_codec.h"
 #include "store_fixture.h"
@@ -46,10 +47,10 @@ Record secretRecord(const QString& name) {
     return r;
 }
 
-// A book with its key owner shared by its three faces, as the frame holds it.
 // A mark of a record deleted in a book's section: "deleted: ", the id in hex, a blank, a time of 13 digits, LF.
 constexpr qsizetype kDeletionEntryBytes = 9 + 2 * RECORD_ID_BYTES + 1 + 13 + 1;
 
+// A book with its key owner shared by its three faces, as the frame holds it.
 struct Book {
     StoreFixture fixture;
     std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
@@ -1068,10 +1069,21 @@ void TestProtectedBook::versionOneBooksStayReadable() {
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().recordCount, std::optional<qint64>(2));
     QCOMPARE(listed.first().changeText(), QStringLiteral("Add Name: Bank"));
+    // The restore is a change made now: the book is written in version 3 under the same key, its two records keep
+    // the identities they had in the book it replaced (the same eleven fields), "Bank" gets a deletion mark.
+    const QList<Record> beforeRestore = book.records().value();
     QVERIFY(earlier.restore(listed.first().fileName).ok());
-    QCOMPARE(book.fixture.readBytes(), versionOne);
+    QCOMPARE(qFromLittleEndian<quint16>(book.fixture.readBytes().constData() + 8), quint16(3));
+    QCOMPARE(book.fixture.readBytes().mid(10, 30), versionOne.mid(10, 30));
     QVERIFY(book.protection.isUnlocked());
-    QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
+    const QList<Record> restored = book.records().value();
+    QCOMPARE(restored, (QList<Record>{records[1], records[0]}));
+    QCOMPARE(restored[0].identity, beforeRestore[1].identity); // "Mail"
+    QCOMPARE(restored[1].identity, beforeRestore[2].identity); // "Zoo"
+    const QJsonArray restoredEntries = readBySecondReader(QStringLiteral("entries"), book.fixture.dataFile());
+    QCOMPARE(restoredEntries.last().toArray().first(), QJsonValue("deleted"));
+    QCOMPARE(restoredEntries.last().toArray().last().toString().left(32),
+             QString::fromLatin1(idToHex(beforeRestore[0].identity.id)));
     QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
     QCOMPARE(book.records().value().size(), 3);
 }
@@ -1145,7 +1157,9 @@ void TestProtectedBook::earlierBooksStayProtected() {
     QCOMPARE(earlier.open(oldest, kOtherPassword).value(), 2);
     const StoreStatus restored = earlier.restore(oldest);
     QVERIFY2(restored.ok(), qPrintable(restored.error().message));
-    QCOMPARE(book.fixture.readBytes(), readFile(book.fixture.dir() + QStringLiteral("/backups/") + oldest));
+    // Sealed anew under the oldest's password and salt, as a change made now.
+    QCOMPARE(book.fixture.readBytes().left(40),
+             readFile(book.fixture.dir() + QStringLiteral("/backups/") + oldest).left(40));
     QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     QVERIFY(book.protection.isUnlocked());
     QCOMPARE(book.records().value(), QList({rec("A"), rec("B")}));
