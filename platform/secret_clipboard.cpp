@@ -29,7 +29,7 @@ QtSecretClipboard::~QtSecretClipboard() {
     clearNow();
 }
 
-bool QtSecretClipboard::copy(const QString& text) {
+bool QtSecretClipboard::copyClearingAfter(const QString& text, std::chrono::milliseconds clearAfter) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
@@ -40,7 +40,7 @@ bool QtSecretClipboard::copy(const QString& text) {
     clipboard->setMimeData(data, QClipboard::Clipboard);
     m_copied = holdsOurCopy();
     if (m_copied)
-        m_timer.start(m_delay);
+        m_timer.start(clearAfter);
     return m_copied;
 }
 

@@ -19,8 +19,11 @@ public:
         : QObject(parent) {}
     ~SecretClipboard() override = default;
 
-    // Puts the text on the clipboard (not the primary selection); false when no clipboard took it.
-    virtual bool copy(const QString& text) = 0;
+    // Puts the text on the clipboard (not the primary selection), cleared after delay(); false when no clipboard
+    // took it.
+    bool copy(const QString& text) { return copyClearingAfter(text, delay()); }
+    // The same, cleared after `clearAfter` instead (a one-time code: when it changes, if that comes first).
+    virtual bool copyClearingAfter(const QString& text, std::chrono::milliseconds clearAfter) = 0;
     // Empties the clipboard now if it still holds this program's last copy; anything copied since stays.
     virtual void clearNow() = 0;
     // The delay after which a copy is cleared, for the note the user reads.
@@ -40,7 +43,7 @@ public:
     explicit QtSecretClipboard(std::chrono::milliseconds delay = SECRET_CLIPBOARD_DELAY, QObject* parent = nullptr);
     ~QtSecretClipboard() override;
 
-    bool copy(const QString& text) override;
+    bool copyClearingAfter(const QString& text, std::chrono::milliseconds clearAfter) override;
     void clearNow() override;
     std::chrono::milliseconds delay() const override { return m_delay; }
 

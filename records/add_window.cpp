@@ -4,6 +4,7 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "records/one_time_code_editor.h"
 #include "records/record_field_panel.h"
 #include "records/store_messages.h"
 #include "store/record_file.h"
@@ -49,9 +50,14 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
     warningLabel->setWordWrap(true);
     placeTwips(warningLabel, 3600, 9120, 10455, 735);
 
+    oneTimeCode = new OneTimeCodeEditor(
+        context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
+    moveTwips(oneTimeCode, 960, 9960);
+
     addExitCommand("xform8");
 
     m_panel->chainTabOrder(fileButton);
+    setTabOrder(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)], oneTimeCode);
     fileButton->setFocus();
 
     connect(fileButton, &QPushButton::clicked, this, &AddWindow::fileInformation);
@@ -68,13 +74,17 @@ ChildWindowTraits AddWindow::traits() const {
 }
 
 void AddWindow::fileInformation() {
+    if (!oneTimeCode->apply())
+        return;
     if (!m_context.platform.messages.confirmContinue())
         return;
 
     const std::optional<StoreStatus> added = runAskingForPlainBook(m_context.platform.messages, [this](bool agreed) {
         ChangeOptions options;
         options.plainOverEmptiedBook = agreed;
-        return m_context.recordFile.addRecord(m_panel->record(), options);
+        Record record = m_panel->record();
+        record.extras.oneTimeCode = oneTimeCode->code();
+        return m_context.recordFile.addRecord(record, options);
     });
     if (!added)
         return;
@@ -89,5 +99,5 @@ void AddWindow::fileInformation() {
 }
 
 bool AddWindow::hasUnfiledChanges() const {
-    return m_panel->record() != Record{};
+    return m_panel->record() != Record{} || !oneTimeCode->code().isEmpty() || oneTimeCode->hasPendingText();
 }

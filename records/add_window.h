@@ -5,6 +5,7 @@
 struct AppContext;
 class QLabel;
 class QPushButton;
+class OneTimeCodeEditor;
 class RecordFieldPanel;
 
 // The add window: the user types the eleven fields of a new record and files it with "File Information".
@@ -21,6 +22,7 @@ public:
     QLabel* titleLabel = nullptr;
     QPushButton* fileButton = nullptr;
     QLabel* warningLabel = nullptr;
+    OneTimeCodeEditor* oneTimeCode = nullptr; // below the warning
 
 private:
     void fileInformation();

@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/login_commands.h"
+#include "records/one_time_code_editor.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
@@ -51,15 +52,20 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     deleteButton = makeButton(this, "Command4", QCoreApplication::translate("EditWindow", "Delete Record"),
                               QRect(10680, 7680, 2655, 615));
 
+    oneTimeCode = new OneTimeCodeEditor(
+        context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
+    moveTwips(oneTimeCode, 960, 8400);
+
     addExitCommand("xform4");
     login = new LoginCommands(
-        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, false);
+        this, context, [this] { return std::optional<Record>(editedRecord()); }, LOGIN_NOTE_PLACE, false);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     setTabOrder(saveButton, deleteButton);
     m_panel->chainTabOrder(deleteButton);
+    setTabOrder(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)], oneTimeCode);
     saveButton->setFocus();
 
     connect(saveButton, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Save); });
@@ -73,6 +79,9 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     m_recordRead = selected.read;
     m_asRead = selected.fields;
     m_panel->setRecord(selected.fields);
+    oneTimeCode->setCode(selected.fields.extras.oneTimeCode);
+    login->updateCommands();
+    connect(oneTimeCode, &OneTimeCodeEditor::codeChanged, login, &LoginCommands::updateCommands);
     if (!m_recordRead)
         m_context.platform.messages.info(
             QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
@@ -88,7 +97,16 @@ ChildWindowTraits EditWindow::traits() const {
     return t;
 }
 
+Record EditWindow::editedRecord() const {
+    Record edited = m_panel->record();
+    edited.extras = m_asRead.extras;
+    edited.extras.oneTimeCode = oneTimeCode->code();
+    return edited;
+}
+
 void EditWindow::changeRecord(RefusedChange change) {
+    if (change == RefusedChange::Save && !oneTimeCode->apply())
+        return;
     if (!m_context.platform.messages.confirmContinue())
         return;
     if (!m_recordRead) {
@@ -100,7 +118,7 @@ void EditWindow::changeRecord(RefusedChange change) {
             ChangeOptions options;
             options.plainOverEmptiedBook = agreed;
             return change == RefusedChange::Save
-                       ? m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record(), options)
+                       ? m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, editedRecord(), options)
                        : m_context.rewriter.removeRecord(m_recordNumber, m_asRead, options);
         });
     if (!changed)
@@ -120,5 +138,5 @@ void EditWindow::changeRecord(RefusedChange change) {
 }
 
 bool EditWindow::hasUnfiledChanges() const {
-    return m_panel->record() != m_asRead;
+    return editedRecord() != m_asRead || oneTimeCode->hasPendingText();
 }

@@ -8,6 +8,7 @@ struct AppContext;
 class QLabel;
 class QPushButton;
 class LoginCommands;
+class OneTimeCodeEditor;
 class RecordFieldPanel;
 
 // The edit window: shows one record for editing; "Save Edit" writes the boxes over it and "Delete Record"
@@ -22,6 +23,8 @@ public:
 
     RecordFieldPanel* panel() const { return m_panel; }
     LoginCommands* login = nullptr; // the "Login" menu after "Exit"
+    // Sets the one-time code; below the buttons.
+    OneTimeCodeEditor* oneTimeCode = nullptr;
     // The number of the record shown (the whole part of the number entered; 0 when that names no record), and
     // whether the whole record could be read.
     int recordNumber() const { return m_recordNumber; }
@@ -36,6 +39,8 @@ private:
     // record as read, the new count, the boxes emptied, the message, the window closed; on a refusal the window
     // stays as it is.
     void changeRecord(RefusedChange change);
+    // The record as the window would file it: the boxes, and the extras as read with the code set here.
+    Record editedRecord() const;
 
     AppContext& m_context;
     RecordFieldPanel* m_panel = nullptr;

@@ -8,6 +8,9 @@
 #include "platform/secret_line_edit.h"
 #include "platform/twips.h"
 #include "records/web_location.h"
+#include "store/clock.h"
+#include "store/one_time_code.h"
+#include "store/protected_book.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -40,6 +44,10 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
                                                 QCoreApplication::translate("LoginCommands", "Password"));
                                   });
     copyPassword->setShortcut(COPY_PASSWORD_SHORTCUT);
+    copyOneTimeCode =
+        addMenuCommand(menu, "copyOneTimeCode", QCoreApplication::translate("LoginCommands", "Copy One-Time Code"),
+                       this, &LoginCommands::copyCode);
+    copyOneTimeCode->setShortcut(COPY_ONE_TIME_CODE_SHORTCUT);
     if (withOpen) {
         openWebLocation =
             addMenuCommand(menu, "openWebLocation", QCoreApplication::translate("LoginCommands", "Open Web Location"),
@@ -48,10 +56,8 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
     }
     // The frame hides the menu of every window but the active one; its commands' keys go with it, so that two
     // open windows never share a key.
-    connect(menuAction(), &QAction::visibleChanged, this, [this] {
-        for (QAction* command : menu->actions())
-            command->setEnabled(menuAction()->isVisible());
-    });
+    connect(menuAction(), &QAction::visibleChanged, this, &LoginCommands::updateCommands);
+    updateCommands();
 
     note = new QLabel(window);
     note->setObjectName(QStringLiteral("loginNote"));
@@ -66,6 +72,14 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
     });
 }
 
+void LoginCommands::updateCommands() {
+    const std::optional<Record> record = m_source ? m_source() : std::nullopt;
+    m_hasCode = record && readOneTimeCode(record->extras.oneTimeCode).code.has_value();
+    const bool shown = menuAction()->isVisible();
+    for (QAction* command : menu->actions())
+        command->setEnabled(shown && (command != copyOneTimeCode || m_hasCode));
+}
+
 QAction* LoginCommands::menuAction() const {
     return menu->menuAction();
 }
@@ -76,8 +90,10 @@ void LoginCommands::addToContextMenu(QWidget* widget) {
         return;
     // The password box copies to the clipboard for secrets by itself; the note says so as for "Copy Password".
     if (auto* secret = qobject_cast<SecretLineEdit*>(box))
-        connect(secret, &SecretLineEdit::copiedToSecretClipboard, this,
-                [this] { announceCopy(QCoreApplication::translate("LoginCommands", "Password")); });
+        connect(secret, &SecretLineEdit::copiedToSecretClipboard, this, [this] {
+            announceCopy(QCoreApplication::translate("LoginCommands", "Password"),
+                         m_context.platform.clipboard.delay());
+        });
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this, [this, box](const QPoint& at) {
         QMenu* context = createBoxContextMenu(box);
@@ -109,11 +125,36 @@ void LoginCommands::copyField(int position, const QString& what) {
             QCoreApplication::translate("LoginCommands", "%1 not copied: the clipboard is not available.").arg(what));
         return;
     }
-    announceCopy(what);
+    announceCopy(what, clipboard.delay());
 }
 
-void LoginCommands::announceCopy(const QString& what) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_context.platform.clipboard.delay()).count();
+void LoginCommands::copyCode() {
+    const std::optional<Record> record = m_source();
+    OneTimeCodeReading read = readOneTimeCode(record ? record->extras.oneTimeCode : QString());
+    if (!read.code) {
+        updateCommands();
+        return;
+    }
+    const qint64 now = m_context.platform.clock.nowUtc().toMSecsSinceEpoch();
+    QString code = oneTimeCodeAt(*read.code, now);
+    const std::chrono::milliseconds untilChange(oneTimeCodeMsLeft(*read.code, now));
+    SecretClipboard& clipboard = m_context.platform.clipboard;
+    const std::chrono::milliseconds clearAfter = std::min(clipboard.delay(), untilChange);
+    const QString what = QCoreApplication::translate("LoginCommands", "One-time code");
+    const bool copied = !code.isEmpty() && clipboard.copyClearingAfter(code, clearAfter);
+    wipeText(code);
+    wipeBytes(read.code->secret.data(), read.code->secret.size());
+    if (!copied) {
+        m_context.platform.messages.info(
+            QCoreApplication::translate("LoginCommands", "%1 not copied: the clipboard is not available.").arg(what));
+        return;
+    }
+    announceCopy(what, clearAfter);
+}
+
+void LoginCommands::announceCopy(const QString& what, std::chrono::milliseconds clearAfter) {
+    // Rounded up, as the view window counts a code's seconds left.
+    const auto seconds = (clearAfter.count() + 999) / 1000;
     say(QCoreApplication::translate("LoginCommands", "%1 copied; the clipboard clears in %2 s").arg(what).arg(seconds));
     m_copyAnnounced = true;
 }

@@ -8,6 +8,7 @@
 
 #include <QRect>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -20,12 +21,14 @@ class QWidget;
 inline const QKeySequence COPY_USER_NAME_SHORTCUT(Qt::CTRL | Qt::Key_B);
 inline const QKeySequence COPY_PASSWORD_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
 inline const QKeySequence OPEN_WEB_LOCATION_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_U);
+inline const QKeySequence COPY_ONE_TIME_CODE_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::Key_O);
 // Where the view and edit windows show the note: above their controls, where none lies.
 inline const QRect LOGIN_NOTE_PLACE(120, 120, 6600, 375);
 
-// The "Login" menu of a record window: copy the user name or the password to the clipboard for secrets, and, where
-// the window asks for it, open the web location. What was copied is said in a note the window shows and a screen
-// reader reads, never with the copied text. The commands only read the record; nothing is written.
+// The "Login" menu of a record window: copy the user name, the password or the current one-time code to the
+// clipboard for secrets, and, where the window asks for it, open the web location. What was copied is said in a note
+// the window shows and a screen reader reads, never with the copied text. The commands only read the record; nothing is
+// written.
 class LoginCommands : public QObject {
     Q_OBJECT
 public:
@@ -41,15 +44,21 @@ public:
     QAction* copyUserName = nullptr;
     QAction* copyPassword = nullptr;
     QAction* openWebLocation = nullptr; // null without it
+    // Enabled while the record has a readable one-time code; the copy is cleared when the code changes, if that
+    // comes before the clipboard's delay.
+    QAction* copyOneTimeCode = nullptr;
     QLabel* note = nullptr;
 
     // Adds the copy commands to a box's context menu; a password box's own copies are noted as "Copy Password"'s.
     void addToContextMenu(QWidget* box);
+    // Looks again whether the record has a readable one-time code (the window calls it when the code changes).
+    void updateCommands();
 
 private:
     void copyField(int field, const QString& what);
+    void copyCode();
     // Says that `what` went to the clipboard for secrets and when it clears.
-    void announceCopy(const QString& what);
+    void announceCopy(const QString& what, std::chrono::milliseconds clearAfter);
     void openLocation();
     void say(const QString& text);
 
@@ -58,4 +67,5 @@ private:
 
     RecordSource m_source;
     bool m_copyAnnounced = false; // the note says a copy is on the clipboard
+    bool m_hasCode = false;       // the record has a readable one-time code
 };

@@ -5,10 +5,12 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/login_commands.h"
+#include "records/one_time_code_view.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
 #include "records/store_messages.h"
+#include "store/protected_book.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -28,14 +30,24 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     titleLabel->setFont(titleFont());
     placeTwips(titleLabel, 7560, 600, 2535, 375);
 
+    oneTimeCode = new OneTimeCodeView(context.platform.clock, this);
+    placeTwips(oneTimeCode, 3240, 8400, 6000, 420);
+
     addExitCommand("xexit1");
     login = new LoginCommands(
-        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, true);
+        this, context,
+        [this] {
+            Record shown = m_panel->record();
+            shown.extras.oneTimeCode = m_oneTimeCodeText;
+            return std::optional<Record>(shown);
+        },
+        LOGIN_NOTE_PLACE, true);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     m_panel->chainTabOrder();
+    setTabOrder(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)], oneTimeCode);
     m_panel->fieldBoxes[0]->setFocus();
 
     // The record is read once, as the window loads; it does not follow later changes of the number or the file.
@@ -43,9 +55,16 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     // the fields read before the failure and the others stay empty.
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
+    m_oneTimeCodeText = selected.fields.extras.oneTimeCode;
+    oneTimeCode->setCode(m_oneTimeCodeText);
+    login->updateCommands();
     if (!selected.read)
         context.platform.messages.info(
             QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
+}
+
+ViewWindow::~ViewWindow() {
+    wipeText(m_oneTimeCodeText);
 }
 
 ChildWindowTraits ViewWindow::traits() const {

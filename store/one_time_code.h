@@ -33,7 +33,9 @@ OneTimeCodeReading readOneTimeCode(const QString& text);
 
 // The code at a time (milliseconds since 1970-01-01 UTC), as decimal digits ("012345").
 QString oneTimeCodeAt(const OneTimeCode& code, qint64 unixMs);
-// Seconds until the code at that time changes: 1 to period.
+// Milliseconds until the code at that time changes: 1 to period * 1000 (a copy is cleared then).
+qint64 oneTimeCodeMsLeft(const OneTimeCode& code, qint64 unixMs);
+// Seconds until the code at that time changes: 1 to period (the milliseconds left, rounded up).
 int oneTimeCodeSecondsLeft(const OneTimeCode& code, qint64 unixMs);
 // The digits grouped for reading: "123 456", "123 4567", "1234 5678".
 QString groupedOneTimeCode(const QString& digits);

@@ -587,6 +587,14 @@ Set up a printer as the system&apos;s default printer, then print again.</source
         <source>The desktop did not open the web location.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copy One-Time Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainFrame</name>
@@ -720,6 +728,137 @@ The earlier books kept in the clear (Book, Earlier Books...) are deleted, so tha
     <message>
         <source>Do you want to continue ? </source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OneTimeCode</name>
+    <message>
+        <source>The one-time code has no secret.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one-time code&apos;s secret is not valid Base32 (the letters A to Z and the digits 2 to 7).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>HOTP codes are not supported: their counter cannot be kept in step.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The address is not an otpauth://totp/ address of a time-based one-time code.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one-time code&apos;s algorithm &quot;%1&quot; is unknown: it is SHA1, SHA256 or SHA512.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one-time code has &quot;%1&quot; digits: it has 6, 7 or 8.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one-time code&apos;s period &quot;%1&quot; is not a number of seconds from 1 to %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one-time code&apos;s address has no secret.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The one-time code&apos;s text is longer than %1 bytes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OneTimeCodeEditor</name>
+    <message>
+        <source>One-Time Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-time code address or secret</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From Picture...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show QR Code...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a Picture of a QR Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.pbm *.pgm *.ppm);;All Files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No one-time code was set. %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The QR code in the picture is not the otpauth:// address of a one-time code. No one-time code was set.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The QR code shows the one-time code&apos;s secret on the screen: anyone who sees it, or a camera pointed at it, can make the codes too. Show it?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The QR code of this one-time code cannot be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OneTimeCodeQrWindow</name>
+    <message>
+        <source>QR Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QR code of the one-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QR code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan it with the authenticator on your phone, then close this window.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OneTimeCodeView</name>
+    <message>
+        <source>One-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-time code: %1 (%2 s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-time code not shown: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n second(s) left</source>
+        <translation>
+            <numerusform>%1, %n second left</numerusform>
+            <numerusform>%1, %n seconds left</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -24,8 +24,9 @@ public:
 // Stands in for the clipboard for secrets: holds the last copy until it is cleared, and records every copy.
 class RecordingSecretClipboard : public SecretClipboard {
 public:
-    bool copy(const QString& text) override {
+    bool copyClearingAfter(const QString& text, std::chrono::milliseconds clearAfter) override {
         copies.append(text);
+        clearTimes.append(clearAfter);
         if (available)
             held = text;
         return available;
@@ -40,6 +41,7 @@ public:
     std::chrono::milliseconds delay() const override { return SECRET_CLIPBOARD_DELAY; }
 
     QStringList copies;
+    QList<std::chrono::milliseconds> clearTimes; // each copy's, in order
     QString held;
     int clears = 0;
     bool available = true;

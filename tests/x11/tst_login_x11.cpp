@@ -2,7 +2,10 @@
 #include "gui_windows_helpers.h"
 #include "platform/secret_clipboard.h"
 #include "records/add_window.h"
+#include "records/edit_list_window.h"
+#include "records/edit_window.h"
 #include "records/login_commands.h"
+#include "records/one_time_code_editor.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -58,6 +61,7 @@ private slots:
     void clearsAsTheProgramEnds();
     void keysReachTheMenuFromATextBox();
     void findKeysFromATextBox();
+    void oneTimeCodeKeyFromATextBox();
     void selectingFeedsNoPrimary_data();
     void selectingFeedsNoPrimary();
     void shownPasswordCopiesAsASecret();
@@ -166,6 +170,30 @@ void TestLoginX11::keysReachTheMenuFromATextBox() {
     QCOMPARE(password->text().size(), 20);
     QTest::keyClick(password, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(password->text(), QString());
+}
+
+// Ctrl+Shift+O copies the one-time code from a text box of the edit window.
+void TestLoginX11::oneTimeCodeKeyFromATextBox() {
+    GuiFrame gui;
+    gui.frame().activateWindow();
+    gui.closeAllChildren();
+    gui.store.writeRecords({makeRecord(QStringLiteral("Bank"))});
+    gui.frame().openChild(ChildKind::EditList);
+    auto* list = gui.child<EditListWindow>(ChildKind::EditList);
+    QVERIFY(list);
+    enterNumberAndPress(list->numberBox, QStringLiteral("1"), list->continueButton);
+    auto* edit = gui.child<EditWindow>(ChildKind::Edit);
+    QVERIFY(edit);
+    // RFC 6238's SHA1 key, 6 digits: 287082 at 59 s.
+    edit->oneTimeCode->setCode(QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ"));
+    gui.clock.now = QDateTime::fromMSecsSinceEpoch(59000, Qt::UTC);
+
+    QLineEdit* box = edit->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Website)];
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.clipboard.held, QStringLiteral("287082"));
+    QCOMPARE(box->text(), QStringLiteral("Bank")); // the box took no letter
 }
 
 // Ctrl+F reaches the find box from the number box, and Escape in the find box empties it, under X11 as offscreen.

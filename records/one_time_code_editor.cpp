@@ -1,0 +1,181 @@
+#include "records/one_time_code_editor.h"
+
+#include "platform/child_window.h"
+#include "platform/file_chooser.h"
+#include "platform/line_edit_wipe.h"
+#include "platform/message_boxes.h"
+#include "platform/password_box.h"
+#include "platform/platform_services.h"
+#include "platform/qr_code.h"
+#include "platform/twips.h"
+#include "records/one_time_code_qr_window.h"
+#include "store/one_time_code.h"
+#include "store/protected_book.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <optional>
+#include <utility>
+
+OneTimeCodeEditor::OneTimeCodeEditor(PlatformServices& services, std::function<QString()> qrLabel, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_label(std::move(qrLabel)) {
+    setObjectName(QStringLiteral("oneTimeCodeEditor"));
+    label = new QLabel(QCoreApplication::translate("OneTimeCodeEditor", "One-Time Code"), this);
+    label->setObjectName(QStringLiteral("oneTimeCodeLabel"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    placeTwips(label, 0, 0, 2040, 420); // the box lines up with the field boxes when placed 2160 twips left of them
+
+    box = new PasswordBox(this);
+    box->setObjectName(QStringLiteral("oneTimeCodeBox"));
+    box->setAccessibleName(QCoreApplication::translate("OneTimeCodeEditor", "One-time code address or secret"));
+    box->setMaxLength(static_cast<int>(ONE_TIME_CODE_MAX_TEXT) + 1); // one more, so that a longer text is refused
+    label->setBuddy(box);
+    placeTwips(box, 2160, 0, 5400, 420);
+    box->installEventFilter(this);
+    setFocusProxy(box); // a window's tab order reaches the box through the editor
+
+    pictureButton = new QPushButton(QCoreApplication::translate("OneTimeCodeEditor", "From Picture..."), this);
+    pictureButton->setObjectName(QStringLiteral("oneTimeCodeFromPicture"));
+    placeTwips(pictureButton, 7680, 0, 2160, 420);
+    showButton = new QPushButton(QCoreApplication::translate("OneTimeCodeEditor", "Show QR Code..."), this);
+    showButton->setObjectName(QStringLiteral("oneTimeCodeShowQr"));
+    placeTwips(showButton, 9960, 0, 2160, 420);
+    setFixedSize(twipsSize(12120, 420));
+    setTabOrder(box, pictureButton);
+    setTabOrder(pictureButton, showButton);
+
+    connect(pictureButton, &QPushButton::clicked, this, &OneTimeCodeEditor::chooseFromPicture);
+    connect(showButton, &QPushButton::clicked, this, &OneTimeCodeEditor::showQrCode);
+    setAccepted(QString());
+}
+
+OneTimeCodeEditor::~OneTimeCodeEditor() {
+    wipeLineEdit(*box);
+    wipeText(m_code);
+}
+
+void OneTimeCodeEditor::setCode(const QString& text) {
+    box->setText(text);
+    setAccepted(text);
+}
+
+void OneTimeCodeEditor::setAccepted(const QString& text) {
+    const bool changed = text != m_code;
+    wipeText(m_code);
+    m_code = text;
+    showButton->setEnabled(readOneTimeCode(m_code).code.has_value());
+    if (changed)
+        emit codeChanged();
+}
+
+bool OneTimeCodeEditor::apply() {
+    return take(box->text(), m_justRefused);
+}
+
+bool OneTimeCodeEditor::hasPendingText() const {
+    return box->text().trimmed() != m_code;
+}
+
+bool OneTimeCodeEditor::take(const QString& given, bool quiet) {
+    const QString text = given.trimmed();
+    if (text == m_code)
+        return true;
+    if (!text.isEmpty()) {
+        const OneTimeCodeReading read = readOneTimeCode(text);
+        if (!read.code) {
+            if (!quiet) {
+                // Said once for a click that leaves the box and applies it; the flag lasts until the event loop
+                // runs again.
+                m_justRefused = true;
+                QTimer::singleShot(0, this, [this] { m_justRefused = false; });
+                m_services.messages.info(read.error);
+            }
+            return false;
+        }
+    }
+    setAccepted(text);
+    return true;
+}
+
+// The box is left for another control of its record window: not when a message box or a menu takes the focus for a
+// while, nor when the window closes or another one is chosen. The toolkit names the new focus before it tells the
+// box.
+bool OneTimeCodeEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box && event->type() == QEvent::FocusOut) {
+        QWidget* recordWindow = parentWidget();
+        while (recordWindow && !qobject_cast<ChildWindow*>(recordWindow) && recordWindow->parentWidget())
+            recordWindow = recordWindow->parentWidget();
+        QWidget* next = QApplication::focusWidget();
+        if (next && recordWindow && recordWindow->isAncestorOf(next) && recordWindow->isVisible())
+            take(box->text(), false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OneTimeCodeEditor::chooseFromPicture() {
+    const QString path = m_services.files.chooseFileToOpen(
+        window(), QCoreApplication::translate("OneTimeCodeEditor", "Choose a Picture of a QR Code"),
+        QCoreApplication::translate("OneTimeCodeEditor",
+                                    "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.pbm *.pgm *.ppm);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    QrReading read = readQrCodeFile(path);
+    if (!read.error.isEmpty()) {
+        m_services.messages.info(
+            QCoreApplication::translate("OneTimeCodeEditor", "No one-time code was set. %1").arg(read.error));
+        return;
+    }
+    // The text itself is not quoted: a code that is not one may be anything.
+    if (!read.text.trimmed().startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive)) {
+        wipeText(read.text);
+        m_services.messages.info(QCoreApplication::translate(
+            "OneTimeCodeEditor",
+            "The QR code in the picture is not the otpauth:// address of a one-time code. No one-time code was set."));
+        return;
+    }
+    const OneTimeCodeReading code = readOneTimeCode(read.text);
+    if (!code.code) {
+        wipeText(read.text);
+        m_services.messages.info(
+            QCoreApplication::translate("OneTimeCodeEditor", "No one-time code was set. %1").arg(code.error));
+        return;
+    }
+    box->setText(read.text.trimmed());
+    setAccepted(read.text.trimmed());
+    wipeText(read.text);
+}
+
+void OneTimeCodeEditor::showQrCode() {
+    std::optional<OneTimeCode> code = readOneTimeCode(m_code).code;
+    if (!code)
+        return;
+    if (!m_services.messages.ask(
+            QCoreApplication::translate("OneTimeCodeEditor",
+                                        "The QR code shows the one-time code's secret on the screen: anyone who sees "
+                                        "it, or a camera pointed at it, can make the codes too. Show it?"),
+            QCoreApplication::translate("OneTimeCodeEditor", "Show"),
+            QCoreApplication::translate("OneTimeCodeEditor", "Cancel"))) {
+        wipeBytes(code->secret.data(), code->secret.size());
+        return;
+    }
+    QString address = oneTimeCodeAddress(*code, m_label ? m_label() : QString());
+    wipeBytes(code->secret.data(), code->secret.size());
+    QImage picture = makeQrCode(address);
+    wipeText(address);
+    if (picture.isNull()) {
+        m_services.messages.info(
+            QCoreApplication::translate("OneTimeCodeEditor", "The QR code of this one-time code cannot be made."));
+        return;
+    }
+    // Locking the book closes the window this editor is in, and the QR window with it, inside its own event loop.
+    QPointer<OneTimeCodeQrWindow> shown = new OneTimeCodeQrWindow(std::move(picture), this);
+    shown->exec();
+    delete shown.data();
+}
