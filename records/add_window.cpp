@@ -4,6 +4,7 @@
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
 #include "platform/window_style.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/store_messages.h"
 #include "store/record_file.h"
@@ -49,9 +50,18 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
     warningLabel->setWordWrap(true);
     placeTwips(warningLabel, 3600, 9120, 10455, 735);
 
+    if (context.bookHoldsExtras()) {
+        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Edit, this);
+        m_extras->setSecretClipboard(context.platform.clipboard);
+    } else {
+        extrasNote = addExtrasNote(this);
+    }
+
     addExitCommand("xform8");
 
     m_panel->chainTabOrder(fileButton);
+    if (m_extras)
+        m_extras->chainTabOrder(m_panel->fieldBoxes.back());
     fileButton->setFocus();
 
     connect(fileButton, &QPushButton::clicked, this, &AddWindow::fileInformation);
@@ -74,7 +84,7 @@ void AddWindow::fileInformation() {
     const std::optional<StoreStatus> added = runAskingForPlainBook(m_context.platform.messages, [this](bool agreed) {
         ChangeOptions options;
         options.plainOverEmptiedBook = agreed;
-        return m_context.recordFile.addRecord(m_panel->record(), options);
+        return m_context.recordFile.addRecord(currentRecord(), options);
     });
     if (!added)
         return;
@@ -84,10 +94,16 @@ void AddWindow::fileInformation() {
         return;
     }
     m_panel->clear();
+    if (m_extras)
+        m_extras->clear();
     m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
     closeWindow();
 }
 
+Record AddWindow::currentRecord() const {
+    return withExtras(m_panel->record(), m_extras);
+}
+
 bool AddWindow::hasUnfiledChanges() const {
-    return m_panel->record() != Record{};
+    return !currentRecord().sameContent(Record{});
 }

@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/login_commands.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
@@ -51,15 +52,27 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     deleteButton = makeButton(this, "Command4", QCoreApplication::translate("EditWindow", "Delete Record"),
                               QRect(10680, 7680, 2655, 615));
 
+    if (context.bookHoldsExtras()) {
+        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Edit, this);
+        m_extras->setSecretClipboard(context.platform.clipboard);
+    } else {
+        extrasNote = addExtrasNote(this);
+    }
+
     addExitCommand("xform4");
     login = new LoginCommands(
-        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, false);
+        this, context, [this] { return std::optional<Record>(currentRecord()); }, LOGIN_NOTE_PLACE, false);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     setTabOrder(saveButton, deleteButton);
     m_panel->chainTabOrder(deleteButton);
+    if (m_extras) {
+        m_extras->chainTabOrder(m_panel->fieldBoxes.back());
+        connect(m_extras, &RecordExtrasPanel::ownFieldCopied, login,
+                [this] { login->announceCopy(QCoreApplication::translate("EditWindow", "Own field")); });
+    }
     saveButton->setFocus();
 
     connect(saveButton, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Save); });
@@ -73,6 +86,8 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     m_recordRead = selected.read;
     m_asRead = selected.fields;
     m_panel->setRecord(selected.fields);
+    if (m_extras)
+        m_extras->setExtras(selected.fields.extras);
     if (!m_recordRead)
         m_context.platform.messages.info(
             QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
@@ -82,7 +97,7 @@ ChildWindowTraits EditWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QCoreApplication::translate("EditWindow", "Edit");
     // Opens maximized; restored, it holds all of its controls.
-    t.clientTwips = QRect(60, 750, 14880, 8640);
+    t.clientTwips = QRect(60, 750, 14880, m_extras ? EXTRAS_WINDOW_HEIGHT : 8640);
     t.maximized = true;
     t.controlBox = false;
     return t;
@@ -100,7 +115,7 @@ void EditWindow::changeRecord(RefusedChange change) {
             ChangeOptions options;
             options.plainOverEmptiedBook = agreed;
             return change == RefusedChange::Save
-                       ? m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, m_panel->record(), options)
+                       ? m_context.rewriter.replaceRecord(m_recordNumber, m_asRead, editedRecord(), options)
                        : m_context.rewriter.removeRecord(m_recordNumber, m_asRead, options);
         });
     if (!changed)
@@ -114,11 +129,24 @@ void EditWindow::changeRecord(RefusedChange change) {
     // Kept on purpose: the count stays the one from before the change (docs/kept-behaviour.md).
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
+    if (m_extras)
+        m_extras->clear();
     const RecordPosition position = result.value().position;
     m_context.platform.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
     closeWindow();
 }
 
+Record EditWindow::currentRecord() const {
+    return withExtras(m_panel->record(), m_extras);
+}
+
+// The same record, changed: it keeps who it is.
+Record EditWindow::editedRecord() const {
+    Record edited = currentRecord();
+    edited.identity = m_asRead.identity;
+    return edited;
+}
+
 bool EditWindow::hasUnfiledChanges() const {
-    return m_panel->record() != m_asRead;
+    return !currentRecord().sameContent(m_asRead);
 }

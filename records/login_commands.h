@@ -24,7 +24,7 @@ inline const QKeySequence OPEN_WEB_LOCATION_SHORTCUT(Qt::CTRL | Qt::SHIFT | Qt::
 inline const QRect LOGIN_NOTE_PLACE(120, 120, 6600, 375);
 
 // The "Login" menu of a record window: copy the user name or the password to the clipboard for secrets, and, where
-// the window asks for it, open the web location. What was copied is said in a note the window shows and a screen
+// the window asks for it, open the web locations. What was copied is said in a note the window shows and a screen
 // reader reads, never with the copied text. The commands only read the record; nothing is written.
 class LoginCommands : public QObject {
     Q_OBJECT
@@ -40,17 +40,26 @@ public:
     QMenu* menu = nullptr;
     QAction* copyUserName = nullptr;
     QAction* copyPassword = nullptr;
+    // With `withOpen`: the submenu "Open Web Location", one entry a web location of the record, filled in as it
+    // opens: openWebLocation (the Web Location field, OPEN_WEB_LOCATION_SHORTCUT), then one entry for each further
+    // web location, "openWebLocation(k)" for the k-th. Each opens as the field does: http and https only.
+    QMenu* webLocationsMenu = nullptr;
     QAction* openWebLocation = nullptr; // null without it
     QLabel* note = nullptr;
 
     // Adds the copy commands to a box's context menu; a password box's own copies are noted as "Copy Password"'s.
     void addToContextMenu(QWidget* box);
 
-private:
-    void copyField(int field, const QString& what);
     // Says that `what` went to the clipboard for secrets and when it clears.
     void announceCopy(const QString& what);
-    void openLocation();
+
+private:
+    void copyField(int field, const QString& what);
+    // The further web locations' entries, from the record as it is now.
+    void fillWebLocations();
+    static QString menuText(const QString& location);
+    // Opens the Web Location field (further < 0) or the record's further web location of that index.
+    void openLocation(int further);
     void say(const QString& text);
 
     AppContext& m_context;

@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/login_commands.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
@@ -28,14 +29,27 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     titleLabel->setFont(titleFont());
     placeTwips(titleLabel, 7560, 600, 2535, 375);
 
+    if (context.bookHoldsExtras()) {
+        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Show, this);
+        m_extras->setSecretClipboard(context.platform.clipboard);
+    } else {
+        extrasNote = addExtrasNote(this);
+    }
+
     addExitCommand("xexit1");
     login = new LoginCommands(
-        this, context, [this] { return std::optional<Record>(m_panel->record()); }, LOGIN_NOTE_PLACE, true);
+        this, context, [this] { return std::optional<Record>(withExtras(m_panel->record(), m_extras)); },
+        LOGIN_NOTE_PLACE, true);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     m_panel->chainTabOrder();
+    if (m_extras) {
+        m_extras->chainTabOrder(m_panel->fieldBoxes.back());
+        connect(m_extras, &RecordExtrasPanel::ownFieldCopied, login,
+                [this] { login->announceCopy(QCoreApplication::translate("ViewWindow", "Own field")); });
+    }
     m_panel->fieldBoxes[0]->setFocus();
 
     // The record is read once, as the window loads; it does not follow later changes of the number or the file.
@@ -43,6 +57,8 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     // the fields read before the failure and the others stay empty.
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
+    if (m_extras)
+        m_extras->setExtras(selected.fields.extras);
     if (!selected.read)
         context.platform.messages.info(
             QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
@@ -52,7 +68,8 @@ ChildWindowTraits ViewWindow::traits() const {
     ChildWindowTraits t;
     // Kept on purpose: captioned as the select window (docs/kept-behaviour.md).
     t.caption = QCoreApplication::translate("ViewWindow", "Select");
-    t.clientTwips = QRect(165, 555, 13290, 7395);
+    // Restored, it holds the panel below its controls; the plain book's window keeps its size.
+    t.clientTwips = m_extras ? QRect(165, 555, 15135, EXTRAS_WINDOW_HEIGHT) : QRect(165, 555, 13290, 7395);
     t.maximized = true;
     t.controlBox = false;
     return t;

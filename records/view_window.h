@@ -5,10 +5,11 @@
 struct AppContext;
 class QLabel;
 class LoginCommands;
+class RecordExtrasPanel;
 class RecordFieldPanel;
 
-// The view window: shows the eleven fields of the record chosen in the select window. Nothing typed into it
-// is stored.
+// The view window: shows the eleven fields of the record chosen in the select window and, in a protected book, its
+// extras (read-only). Nothing typed into it is stored.
 class ViewWindow : public ChildWindow {
     Q_OBJECT
 public:
@@ -17,10 +18,13 @@ public:
     ChildWindowTraits traits() const override;
 
     RecordFieldPanel* panel() const { return m_panel; }
-    LoginCommands* login = nullptr; // the "Login" menu after "Exit"
+    RecordExtrasPanel* extrasPanel() const { return m_extras; } // none in a plain book
+    QLabel* extrasNote = nullptr;                               // a plain book's note in the panel's place
+    LoginCommands* login = nullptr;                             // the "Login" menu after "Exit"
 
     QLabel* titleLabel = nullptr;
 
 private:
     RecordFieldPanel* m_panel = nullptr;
+    RecordExtrasPanel* m_extras = nullptr;
 };
