@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ QString tr(const char* text) {
 QRect describedRect(const QWidget* window) {
     QRect described;
     for (const QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        described |= child->geometry();
+        if (!child->isWindow()) // a menu of the window is no control of it
+            described |= child->geometry();
     return described;
 }
 
@@ -54,6 +56,16 @@ void holdAll(QLineEdit* box, bool readOnly) {
 void setBoxText(QLineEdit* box, const QString& text) {
     box->setText(text);
     box->setCursorPosition(0);
+}
+
+// The box's text as typed: its raw text (a no-break space stays one, as toPlainText() would not keep it), its
+// paragraphs and its line breaks (Shift+Enter) ended by line feeds.
+QString notesText(const QPlainTextEdit& box) {
+    QString text = box.document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
+    return text;
 }
 
 void nameControl(QWidget* widget, const QString& objectName, const QString& accessibleName) {
@@ -96,6 +108,9 @@ RecordExtrasPanel::RecordExtrasPanel(ExtrasPanelMode mode, QWidget* window)
     notesLabel->setBuddy(notesBox);
     // Tab leaves the box, as in every other box of the window, so the keyboard goes on through the panel.
     notesBox->setTabChangesFocus(true);
+    // Lines wrap at blanks only: the toolkit breaks a word longer than the box anywhere at a cost that grows with
+    // the square of its length (a megabyte in one word took half a minute); such a word shows on one line.
+    notesBox->setWordWrapMode(QTextOption::WordWrap);
     notesBox->setReadOnly(mode == ExtrasPanelMode::Show);
     if (mode == ExtrasPanelMode::Show)
         notesBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -147,6 +162,8 @@ RecordExtrasPanel::~RecordExtrasPanel() {
     // The window wipes its boxes as it goes; a panel deleted alone does so itself.
     wipeLineEdits(*m_content);
     wipeText(m_oneTimeCode);
+    wipeText(m_notesGiven);
+    wipeText(m_notesShown);
 }
 
 QLabel* RecordExtrasPanel::addSectionLabel(const QString& text) {
@@ -193,6 +210,7 @@ void RecordExtrasPanel::addTextRow(TextList& list, const QString& text) {
         layout->addWidget(item.remove);
     }
     list.rows->addWidget(item.row);
+    item.row->show(); // at once, not once the event loop runs: the focus may go into it now
     list.items.push_back(item);
     nameTextRows(list, list.items.size() - 1);
 }
@@ -300,6 +318,7 @@ void RecordExtrasPanel::addOwnFieldRow(const OwnField& field) {
         layout->addWidget(item.remove);
     }
     m_ownFieldRows->addWidget(item.row);
+    item.row->show();
     m_ownFields.push_back(item);
     nameOwnFieldRows(m_ownFields.size() - 1);
 }
@@ -342,6 +361,7 @@ void RecordExtrasPanel::setValueHidden(OwnFieldRow& row, bool hidden) {
     auto* layout = static_cast<QHBoxLayout*>(row.row->layout());
     layout->replaceWidget(old, box);
     layout->setStretchFactor(box, 3);
+    box->show();
     row.value = box;
     old->hide();
     old->deleteLater();
@@ -415,7 +435,10 @@ void RecordExtrasPanel::setCodeWidget(QWidget* widget) {
 RecordExtras RecordExtrasPanel::extras() const {
     RecordExtras extras;
     extras.oneTimeCode = m_oneTimeCode;
-    extras.notes = notesBox->toPlainText();
+    // The box gives every line break as a line feed: notes shown and not changed come back as they were given, CR LF
+    // included, so that a record only looked at stays unchanged.
+    const QString notes = notesText(*notesBox);
+    extras.notes = notes == m_notesShown ? m_notesGiven : notes;
     extras.webLocations = texts(m_webLocations);
     extras.ownFields.reserve(m_ownFields.size());
     for (const OwnFieldRow& item : m_ownFields)
@@ -431,6 +454,8 @@ void RecordExtrasPanel::setExtras(const RecordExtras& extras) {
     const bool wasHidden = m_content->isHidden();
     m_content->hide();
     notesBox->setPlainText(extras.notes);
+    m_notesGiven = extras.notes;
+    m_notesShown = notesText(*notesBox);
     setTextRows(m_webLocations, extras.webLocations);
     while (!m_ownFields.empty()) {
         dropRow(m_ownFields.back().row);
@@ -447,6 +472,8 @@ void RecordExtrasPanel::setExtras(const RecordExtras& extras) {
 
 void RecordExtrasPanel::clear() {
     wipeText(m_oneTimeCode);
+    wipeText(m_notesGiven);
+    wipeText(m_notesShown);
     wipePlainTextEdit(*notesBox);
     setExtras({});
 }

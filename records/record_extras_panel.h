@@ -132,6 +132,8 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_codeWidget = nullptr;
     QString m_oneTimeCode;
+    QString m_notesGiven; // the notes as setExtras gave them
+    QString m_notesShown; // and as the box then gave them back
     TextList m_webLocations;
     TextList m_tags;
     QVBoxLayout* m_ownFieldRows = nullptr;
