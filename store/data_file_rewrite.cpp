@@ -9,6 +9,7 @@
 #include "store/file_reader.h"
 #include "store/outside_text.h"
 #include "store/protected_book.h"
+#include "store/record_identity.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
 #include "store/text_codec.h"
@@ -44,7 +45,7 @@ void collectPieces(const RecordSpans& spans, bool normalize, StoreMemory& memory
     qsizetype scratchSize = 0;
     for (const RecordSpan& span : spans)
         if (!span.canonical && normalize)
-            scratchSize += span.block.size() + 2 * FIELDS_PER_RECORD;
+            scratchSize += span.block.size() + 2 * LINES_WITH_IDENTITY;
     // Reserved up front: the pieces point into it, so it must never move.
     memory.scratch.clear();
     memory.scratch.reserve(scratchSize);
@@ -246,66 +247,126 @@ StoreError formatError(const FileLayout& layout, const QString& path) {
                           .arg(FIELDS_PER_RECORD));
 }
 
-// Every record of the book in the other kind's character set, in transcoded; the spans then point there. Going
-// plain, the records Windows-1252 cannot hold stop it, named by their numbers and websites (the first 20 of them).
-StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, BookEncoding to, StoreMemory& memory,
-                             const QString& path) {
+// Every record of the book as the book being written stores them, in transcoded; the spans then point there: in the
+// other kind's character set, and in a protected book with the line of its identity (a record of a plain or an older
+// protected book gets a new one at now). Going plain, the records a plain book cannot hold stop it, named by their
+// numbers and websites (the first 20 of them): first those with extras, else those with a character Windows-1252
+// lacks.
+StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, bool fromIdentities, BookEncoding to, qint64 now,
+                             StoreMemory& memory, const QString& path) {
     constexpr int mostNamed = 20;
+    const bool toIdentities = to == BookEncoding::Utf8;
     QByteArray& out = memory.transcoded;
     out.resize(0);
-    // Room for the most the records can take (three UTF-8 bytes for a Windows-1252 one, a CR for a bare LF), set
-    // aside first: out never moves, so no copy of the text is left behind unwiped.
+    // Room for the most the records can take (three UTF-8 bytes for a Windows-1252 one, a CR for a bare LF, the
+    // identity's line), set aside first: out never moves, so no copy of the text is left behind unwiped.
     qsizetype most = 0;
     for (const RecordSpan& span : spans)
-        most += 3 * span.block.size() + 2 * FIELDS_PER_RECORD;
+        most += 3 * span.block.size() + 2 * LINES_WITH_IDENTITY + (toIdentities ? 512 : 0);
     out.reserve(most);
     std::vector<qsizetype> ends;
     ends.reserve(spans.size());
-    QString firstRefusal;
-    QStringList named;
-    qsizetype refused = 0;
+    struct Refusals {
+        QString first;
+        QStringList named;
+        qsizetype count = 0;
+    } withExtras, withCharacters;
     for (std::size_t i = 0; i < spans.size(); ++i) {
-        Record record = decodeFields(spans[i].block, from);
+        Record record = decodeRecord(spans[i].block, from, fromIdentities);
+        if (toIdentities && record.identity.isEmpty())
+            record.identity = newIdentity(now);
         const StoreStatus storable = checkStorable(record, path, to);
-        if (storable.ok() && refused == 0)
+        if (storable.ok() && withExtras.count + withCharacters.count == 0)
             appendEncodedRecord(record, to, out);
         if (!storable.ok()) {
-            const QString name = QCoreApplication::translate("Store", "Record %1 (website \"%2\")")
-                                     .arg(i + 1)
-                                     .arg(quoteOutsideText(record[RecordField::Website]));
-            if (refused == 0)
-                firstRefusal = storable.error().message;
-            if (refused < mostNamed)
-                named.append(name);
-            ++refused;
+            Refusals& refusals = record.extras.isEmpty() ? withCharacters : withExtras;
+            if (refusals.count == 0)
+                refusals.first = storable.error().message;
+            if (refusals.count < mostNamed)
+                refusals.named.append(QCoreApplication::translate("Store", "Record %1 (website \"%2\")")
+                                          .arg(i + 1)
+                                          .arg(quoteOutsideText(record[RecordField::Website])));
+            ++refusals.count;
         }
         wipeRecord(record);
         ends.push_back(out.size());
     }
-    if (refused == 1)
+    const auto more = [](const Refusals& refusals) {
+        return refusals.count > mostNamed ? QCoreApplication::translate("Store", "\nand %n more record(s).", nullptr,
+                                                                        int(refusals.count - mostNamed))
+                                          : QString();
+    };
+    if (withExtras.count == 1)
+        return storeError(StoreError::Kind::NotStorable,
+                          QCoreApplication::translate(
+                              "Store", "%1 holds a one-time code, notes, a further web location, an own field or a "
+                                       "tag, which a book without a master password cannot keep.")
+                              .arg(withExtras.named.first()));
+    if (withExtras.count > 1)
+        return storeError(StoreError::Kind::NotStorable,
+                          QCoreApplication::translate("Store",
+                                                      "%n record(s) hold a one-time code, notes, a further web "
+                                                      "location, an own field or a tag, which a book without a "
+                                                      "master password cannot keep:\n",
+                                                      nullptr, int(withExtras.count)) +
+                              withExtras.named.join(QLatin1Char('\n')) + more(withExtras));
+    if (withCharacters.count == 1)
         return storeError(StoreError::Kind::NotStorable,
                           QCoreApplication::translate(
                               "Store", "%1 holds a character that a book without a master password cannot store (it "
                                        "is kept in Windows-1252): %2")
-                              .arg(named.first(), firstRefusal));
-    if (refused > 1) {
-        QString message =
-            QCoreApplication::translate("Store",
-                                        "%n record(s) hold a character that a book without a master password cannot "
-                                        "store (it is kept in Windows-1252):\n",
-                                        nullptr, int(refused)) +
-            named.join(QLatin1Char('\n'));
-        if (refused > mostNamed)
-            message +=
-                QCoreApplication::translate("Store", "\nand %n more record(s).", nullptr, int(refused - mostNamed));
-        return storeError(StoreError::Kind::NotStorable, message);
-    }
+                              .arg(withCharacters.named.first(), withCharacters.first));
+    if (withCharacters.count > 1)
+        return storeError(StoreError::Kind::NotStorable,
+                          QCoreApplication::translate("Store",
+                                                      "%n record(s) hold a character that a book without a master "
+                                                      "password cannot store (it is kept in Windows-1252):\n",
+                                                      nullptr, int(withCharacters.count)) +
+                              withCharacters.named.join(QLatin1Char('\n')) + more(withCharacters));
     qsizetype begin = 0;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         spans[i] = encodedSpan(QByteArrayView(out.constData() + begin, ends[i] - begin));
         begin = ends[i];
     }
     return {};
+}
+
+// The deletion marks a protected book written keeps: those of the book read (its section's "deleted" entries), and
+// those the change made, but for the records the book holds (again) and those older than a year that no earlier
+// book still kept is older than. False when a mark read is malformed.
+bool keptDeletionMarks(QByteArrayView section, const DeletionMarks& made, const std::vector<QByteArray>& present,
+                       const QByteArray& bookFile, qint64 now, DeletionMarks& kept) {
+    kept.clear();
+    for (const BookEntry& entry : decodeBookEntries(section)) {
+        if (entry.name != DELETION_ENTRY)
+            continue;
+        DeletionMark mark;
+        if (!readDeletionEntry(entry.value, mark))
+            return false;
+        kept.push_back(std::move(mark));
+    }
+    kept.insert(kept.end(), made.begin(), made.end());
+    if (kept.empty())
+        return true;
+    qint64 keptFrom = now - DELETION_MARKS_KEPT_MS;
+    if (std::any_of(kept.begin(), kept.end(), [&](const DeletionMark& m) { return m.when < keptFrom; })) {
+        const std::vector<EarlierBookFile> earlier = earlierBookFiles(bookFile);
+        if (!earlier.empty())
+            keptFrom = std::min(keptFrom, earlier.front().time().toMSecsSinceEpoch());
+    }
+    std::vector<QByteArray> sortedPresent = present;
+    std::sort(sortedPresent.begin(), sortedPresent.end());
+    std::vector<QByteArray> seen;
+    DeletionMarks out;
+    for (DeletionMark& mark : kept) {
+        if (mark.when < keptFrom || std::binary_search(sortedPresent.begin(), sortedPresent.end(), mark.id) ||
+            std::find(seen.begin(), seen.end(), mark.id) != seen.end())
+            continue;
+        seen.push_back(mark.id);
+        out.push_back(std::move(mark));
+    }
+    kept.swap(out);
+    return true;
 }
 
 // A plain book is never written so that it would be read again as a protected one: a zero character kept from an
@@ -418,8 +479,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     cleanEarlierBooks(target.value().file, startOf(bytes), copies);
     // The book's start as it was: a protected book is sealed anew where it was read.
     const QByteArray previousStart = startOf(bytes).toByteArray();
-    // The earlier book this change makes of the book is named by this stamp, which its note names too.
-    const QByteArray stamp = exists ? earlierBookStamp(rewrite.clock->nowUtc()) : QByteArray();
+    // The earlier book this change makes of the book is named by this stamp, which its note names too; the records
+    // it changes get the same time.
+    const QDateTime now = rewrite.clock->nowUtc();
+    const QByteArray stamp = exists ? earlierBookStamp(now) : QByteArray();
     const auto note = [&] {
         ChangeNote stamped = rewrite.note;
         stamped.replaced = stamp;
@@ -445,10 +508,10 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             writeSideNote(target.value().file, note(), writtenProtected);
         if (replaced.ok() && rewrite.afterReplace)
             rewrite.afterReplace();
-        const QByteArrayView now = !replaced.ok()          ? QByteArrayView(previousStart)
-                                   : memory.pieces.empty() ? QByteArrayView()
-                                                           : memory.pieces.front();
-        cleanEarlierBooks(target.value().file, startOf(now), copies);
+        const QByteArrayView bookNow = !replaced.ok()          ? QByteArrayView(previousStart)
+                                       : memory.pieces.empty() ? QByteArrayView()
+                                                               : memory.pieces.front();
+        cleanEarlierBooks(target.value().file, startOf(bookNow), copies);
         return replaced;
     };
     if (rewrite.replacement) {
@@ -475,36 +538,52 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     if (StoreStatus kind = checkBookKind(rewrite.bookChange, wasProtected, path); !kind.ok())
         return kind;
     QByteArrayView text = bytes;
+    QByteArrayView readSection;
+    quint16 version = 0;
     if (wasProtected) {
-        const StoreResult<QByteArrayView> opened = openProtectedBook(memory.buffer, bytes.size(), rewrite.key, path);
+        const StoreResult<QByteArrayView> opened =
+            openProtectedBook(memory.buffer, bytes.size(), rewrite.key, path, &readSection, &version);
         if (!opened.ok())
             return opened.error();
         text = opened.value();
     }
     const BookEncoding readText = wasProtected ? BookEncoding::Utf8 : BookEncoding::Windows1252;
     const BookEncoding writeText = writesProtected ? BookEncoding::Utf8 : BookEncoding::Windows1252;
+    // A protected book is written in the newest format, whose records carry their identity; the records of a plain
+    // or an older protected book get theirs on the way.
+    const bool readIdentities = wasProtected && version >= PROTECTED_IDENTITIES_VERSION;
+    const bool writeIdentities = writesProtected;
 
     FileLayout& layout = memory.layout;
-    parseLayout(text, layout, ParsePurpose::ForWriting, lineFinder(), &sortRanks(readText));
+    parseLayout(text, layout, ParsePurpose::ForWriting, lineFinder(), &sortRanks(readText),
+                readIdentities ? LINES_WITH_IDENTITY : FIELDS_PER_RECORD);
     if (!layout.wellFormed())
         return formatError(layout, path);
+    if (readIdentities) {
+        if (StoreStatus identities = checkIdentityLines(text, layout, path); !identities.ok())
+            return identities;
+    }
     RecordSpans& spans = memory.spans;
     spans.clear();
     for (const StoredRecord& r : layout.records)
         spans.push_back(
             RecordSpan{text.sliced(r.begin, r.end - r.begin), text.sliced(r.begin, r.keyLength), r.canonical});
-    if (readText != writeText) {
-        if (StoreStatus transcoded = transcodeRecords(spans, readText, writeText, memory, path); !transcoded.ok())
+    const bool transcoding = readText != writeText || readIdentities != writeIdentities;
+    if (transcoding) {
+        if (StoreStatus transcoded =
+                transcodeRecords(spans, readText, readIdentities, writeText, now.toMSecsSinceEpoch(), memory, path);
+            !transcoded.ok())
             return transcoded;
     }
+    RecordChange change{writeText, now.toMSecsSinceEpoch(), {}};
     if (rewrite.change) {
-        if (StoreStatus changed = rewrite.change(spans, writeText); !changed.ok())
+        if (StoreStatus changed = rewrite.change(spans, change); !changed.ok())
             return changed;
     }
     if (rewrite.sort) {
         // What the parse found in order holds for the text sorted only when the records were not transcoded.
         const QByteArrayView ordered =
-            readText != writeText || layout.orderedRecords == 0
+            transcoding || layout.orderedRecords == 0
                 ? QByteArrayView()
                 : text.first(layout.records[static_cast<std::size_t>(layout.orderedRecords - 1)].end);
         sortRecordSpans(spans, memory, writeText, ordered);
@@ -531,8 +610,26 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                 StoreError::Kind::BookLocked,
                 QCoreApplication::translate("Store", "There is no master password's key to protect \"%1\" with.")
                     .arg(path));
-        // The note, detail and all, goes inside the encryption, after the records.
-        const WipedBytes entries{encodeBookEntries(changeNoteEntries(note()))};
+        // The note, detail and all, goes inside the encryption, after the records, and so do the deletion marks.
+        BookEntries written = changeNoteEntries(note());
+        if (readIdentities || !change.deleted.empty()) {
+            std::vector<QByteArray> present;
+            present.reserve(spans.size());
+            if (!change.deleted.empty() || !readSection.isEmpty())
+                for (const RecordSpan& span : spans)
+                    present.push_back(recordId(span.block));
+            DeletionMarks marks;
+            if (!keptDeletionMarks(readSection, change.deleted, present, target.value().file, now.toMSecsSinceEpoch(),
+                                   marks))
+                return storeError(StoreError::Kind::DamagedBook,
+                                  QCoreApplication::translate(
+                                      "Store", "The protected book \"%1\" is damaged: a mark of a deleted record "
+                                               "is malformed.")
+                                      .arg(path));
+            for (const DeletionMark& mark : marks)
+                written.push_back(BookEntry{DELETION_ENTRY, deletionEntryValue(mark)});
+        }
+        const WipedBytes entries{encodeBookEntries(written)};
         if (!entries.bytes.isEmpty()) {
             section.bytes.reserve(entries.bytes.size() + 1);
             section.bytes.append(BOOK_SECTION_MARK);

@@ -3,6 +3,7 @@
 #include "store/change_note.h"
 #include "store/clock.h"
 #include "store/file_layout.h"
+#include "store/record_identity.h"
 #include "store/store_result.h"
 #include "store/text_codec.h"
 
@@ -59,6 +60,14 @@ enum class BookChange {
                // Windows-1252 cannot hold
 };
 
+// What a change is given beside the records: the character set of the book being written (UTF-8: a protected book,
+// whose records carry their identity), the time of the change, and where it notes the records it deletes.
+struct RecordChange {
+    BookEncoding text = BookEncoding::Windows1252;
+    qint64 now = 0;        // milliseconds since 1970-01-01 UTC, the rewrite's clock's
+    DeletionMarks deleted; // kept in a protected book written, so that a merge can tell a deletion
+};
+
 // The one change a rewrite makes.
 struct Rewrite {
     QString copyName;           // SORT_COPY_NAME or REWRITE_COPY_NAME
@@ -68,9 +77,9 @@ struct Rewrite {
     const BookKey* key = nullptr;
     BookChange bookChange = BookChange::None;
     const BookKey* writeKey = nullptr; // for Protect and Reprotect
-    // Gets the records of the file in file order, stored in text (the character set of the book being written),
-    // and makes the change; a refusal leaves the file as it was.
-    std::function<StoreStatus(RecordSpans& records, BookEncoding text)> change;
+    // Gets the records of the file in file order, stored as the book being written stores them (its character set,
+    // and in a protected book the twelfth line of each), and makes the change; a refusal leaves the file as it was.
+    std::function<StoreStatus(RecordSpans& records, RecordChange& change)> change;
     // When set, the book is not read through but replaced whole by the bytes this gives (called under the lock;
     // they must outlive the rewrite), whatever kind of book they are: a restore of an earlier book.
     std::function<StoreResult<QByteArrayView>()> replacement;

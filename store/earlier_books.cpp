@@ -52,11 +52,14 @@ public:
                                      QByteArrayView* section = nullptr) {
         m_buffer.resize(bytes.size());
         std::copy(bytes.begin(), bytes.end(), m_buffer.begin());
-        return openProtectedBook(m_buffer, bytes.size(), key, shown, section);
+        return openProtectedBook(m_buffer, bytes.size(), key, shown, section, &m_version);
     }
+    // Lines per record of the book opened.
+    int lines() const { return linesPerRecord(m_version); }
 
 private:
     QByteArray m_buffer;
+    quint16 m_version = 0;
 };
 
 // Opens the protected bytes into earlierBook with the first of keys that is theirs (nulls skipped), naming it in
@@ -75,9 +78,9 @@ StoreResult<QByteArrayView> openWithFittingKey(OpenedEarlierBook& earlierBook, Q
     return text;
 }
 
-StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown) {
+StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown, int lines) {
     FileLayout layout;
-    parseLayout(text, layout, ParsePurpose::ForReading);
+    parseLayout(text, layout, ParsePurpose::ForReading, lineFinder(), nullptr, lines);
     if (!layout.wellFormed())
         return storeError(
             StoreError::Kind::DamagedFile,
@@ -116,7 +119,7 @@ BookSeen seeBook(const QByteArray& path, const BookKey* key, QByteArray& buffer,
     const StoreResult<QByteArrayView> text = earlierBook.open(bytes.value(), key, shown, &section);
     if (!text.ok())
         return seen;
-    if (const StoreResult<qint64> count = countRecords(text.value(), shown); count.ok())
+    if (const StoreResult<qint64> count = countRecords(text.value(), shown, earlierBook.lines()); count.ok())
         seen.count = count.value();
     seen.inside = changeNoteOf(decodeBookEntries(section));
     return seen;
@@ -196,7 +199,7 @@ StoreResult<qint64> EarlierBooks::open(const QString& fileName, QString password
     const StoreResult<QByteArrayView> text = opened.open(bytes.value(), key.get(), shown);
     if (!text.ok())
         return text.error();
-    const StoreResult<qint64> count = countRecords(text.value(), shown);
+    const StoreResult<qint64> count = countRecords(text.value(), shown, opened.lines());
     if (count.ok()) {
         m_openedKey = std::move(key);
         m_openedName = fileName;
@@ -245,7 +248,7 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
                                       .arg(shown));
             if (!text.ok())
                 return text.error();
-            if (const StoreResult<qint64> count = countRecords(text.value(), shown); count.ok())
+            if (const StoreResult<qint64> count = countRecords(text.value(), shown, earlierBook.lines()); count.ok())
                 noteCount(count.value());
             return bytes.value();
         }

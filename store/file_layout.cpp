@@ -28,12 +28,14 @@ qsizetype bitIndex(std::uint64_t bit) {
 class Parser {
 public:
     Parser(QByteArrayView bytes, FileLayout& layout, const std::array<quint8, 256>* order)
-        : m_data(bytes.data())
+        : m_lines(layout.linesPerRecord)
+        , m_data(bytes.data())
         , m_size(bytes.size())
         , m_layout(layout)
         , m_order(order) {}
 
     template <bool writing> void run(LineFinder finder) {
+        const int lines = m_lines;
         constexpr qsizetype batch = 64;
         LineEndMasks masks[batch];
         int inRecord = 0; // lines of the current record passed
@@ -59,14 +61,14 @@ public:
                 int count = masks[b].lineFeeds;
                 // Most blocks hold no line end of interest: a record's last, and for a writer its first, which ends
                 // the sort key.
-                if ((!writing || inRecord != 0) && inRecord + count < FIELDS_PER_RECORD) {
+                if ((!writing || inRecord != 0) && inRecord + count < lines) {
                     inRecord += count;
                     canonical = canonical && bare == 0;
                     continue;
                 }
                 std::uint64_t rest = lf;
                 for (;;) {
-                    const int wanted = writing && inRecord == 0 ? 1 : FIELDS_PER_RECORD - inRecord;
+                    const int wanted = writing && inRecord == 0 ? 1 : lines - inRecord;
                     if (count < wanted)
                         break;
                     const std::uint64_t bit = nthBit(rest, wanted);
@@ -77,7 +79,7 @@ public:
                     count -= wanted;
                     inRecord += wanted;
                     const qsizetype lineEnd = base + bitIndex(bit);
-                    if (inRecord < FIELDS_PER_RECORD) {
+                    if (inRecord < lines) {
                         keyEnded(contentLength(m_current.begin, lineEnd));
                     } else {
                         endRecord(lineEnd + 1, canonical);
@@ -90,7 +92,7 @@ public:
             }
         }
         takeLastLine(inRecord);
-        m_layout.lineCount = static_cast<qint64>(m_layout.records.size()) * FIELDS_PER_RECORD + inRecord;
+        m_layout.lineCount = static_cast<qint64>(m_layout.records.size()) * lines + inRecord;
         const auto complete = static_cast<qsizetype>(m_layout.records.size());
         m_layout.orderedRecords = !m_order ? 0 : m_firstUnordered < 0 ? complete : std::min(m_firstUnordered, complete);
     }
@@ -134,9 +136,7 @@ private:
 
     qsizetype contentLength(qsizetype start, qsizetype lineEnd) const { return lineLength(m_data, start, lineEnd); }
 
-    qint64 linesBefore(int inRecord) const {
-        return static_cast<qint64>(m_layout.records.size()) * FIELDS_PER_RECORD + inRecord;
-    }
+    qint64 linesBefore(int inRecord) const { return static_cast<qint64>(m_layout.records.size()) * m_lines + inRecord; }
 
     __attribute__((noinline)) void findEmptyLine(qsizetype base, std::uint64_t lf, std::uint64_t suspect,
                                                  int inRecord) {
@@ -163,13 +163,14 @@ private:
         ++inRecord;
         if (inRecord == 1)
             keyEnded(contentLength(start, m_size));
-        if (inRecord == FIELDS_PER_RECORD) {
+        if (inRecord == m_lines) {
             // It has no line end of its own, so the record must be rewritten.
             endRecord(m_size, false);
             inRecord = 0;
         }
     }
 
+    const int m_lines; // lines per record
     const char* m_data;
     qsizetype m_size;
     FileLayout& m_layout;
@@ -183,15 +184,16 @@ qsizetype FileLayout::readableRecords() const {
     const auto all = static_cast<qsizetype>(records.size());
     if (firstEmptyLine == 0)
         return all;
-    return std::min<qsizetype>(all, (firstEmptyLine - 1) / FIELDS_PER_RECORD);
+    return std::min<qsizetype>(all, (firstEmptyLine - 1) / linesPerRecord);
 }
 
 bool FileLayout::wellFormed() const {
-    return firstEmptyLine == 0 && lineCount % FIELDS_PER_RECORD == 0;
+    return firstEmptyLine == 0 && lineCount % linesPerRecord == 0;
 }
 
 void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder,
-                 const std::array<quint8, 256>* order) {
+                 const std::array<quint8, 256>* order, int linesPerRecord) {
+    layout.linesPerRecord = linesPerRecord;
     layout.records.clear();
     layout.lineCount = 0;
     layout.firstEmptyLine = 0;

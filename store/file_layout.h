@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/line_finder.h"
+#include "store/record.h"
 
 #include <QByteArrayView>
 #include <QtGlobal>
@@ -11,7 +12,8 @@
 // The rules of the data file's format, in one place. A line is the bytes up to an LF; a CR right before that LF
 // (or at the very end of the file) is not part of it, and a last line without a line end is a line all the same.
 // A line with nothing in it is an empty line: it has no first character to drop, so it damages the file. Every
-// eleven lines make a record.
+// eleven lines make a record; in a protected book of format 3 every twelve (the eleven fields, then the record's
+// identity and extras: store/record_identity.h).
 // Kept on purpose: an empty line damages the file, a blank line after the last record too (docs/kept-behaviour.md).
 
 // Where one complete record lies in the bytes.
@@ -30,6 +32,7 @@ struct FileLayout {
     std::vector<StoredRecord> records;
     qint64 lineCount = 0;
     qint64 firstEmptyLine = 0; // the number (from 1) of the first empty line; 0 when there is none
+    int linesPerRecord = FIELDS_PER_RECORD;
     // ForWriting with an order: how many records from the first stand in order of their first lines (each no less
     // than the one before it); 0 otherwise. Every write sorts, so a change mostly finds the whole book in order.
     qsizetype orderedRecords = 0;
@@ -45,8 +48,9 @@ struct FileLayout {
 // The layout of bytes that start at a record start (a whole file, or a piece of one that starts where a record
 // does). The end of the bytes is taken as the end of the file. layout is reused, so its memory is too.
 // order: each byte's rank (sortRanks), to find orderedRecords while each first line is at hand.
+// linesPerRecord: FIELDS_PER_RECORD, or LINES_WITH_IDENTITY for a protected book of format 3.
 void parseLayout(QByteArrayView bytes, FileLayout& layout, ParsePurpose purpose, LineFinder finder = lineFinder(),
-                 const std::array<quint8, 256>* order = nullptr);
+                 const std::array<quint8, 256>* order = nullptr, int linesPerRecord = FIELDS_PER_RECORD);
 
 // Line k (from 0) of a record's bytes, without its line end.
 QByteArrayView storedLine(QByteArrayView record, int k);

@@ -284,15 +284,25 @@ StoreResult<ProtectedHeader> readProtectedHeader(QByteArrayView book, const QStr
     ProtectedHeader header;
     header.bytes = book.first(PROTECTED_HEADER_BYTES);
     header.version = qFromLittleEndian<quint16>(book.data() + kVersionAt);
-    if (header.version < PROTECTED_FORMAT_OLDEST_VERSION || header.version > PROTECTED_FORMAT_VERSION)
+    unsigned char sum[crypto_generichash_BYTES];
+    checksum(bytesOf(book), sum);
+    const bool wholeHeader = ::sodium_memcmp(sum, bytesOf(book, kChecksumAt), sizeof sum) == 0;
+    // A whole header of a later version is a newer program's book, not damage: it is left alone all the same.
+    if (wholeHeader && header.version > PROTECTED_FORMAT_VERSION)
         return damaged(QCoreApplication::translate(
-                           "Store", "The protected book \"%1\" is in format version %2, which this program does "
-                                    "not know (versions %3 to %4): it was written by a newer program, or it is "
-                                    "damaged.")
+                           "Store", "The protected book \"%1\" was written by a newer program (format version %2; "
+                                    "this one knows versions %3 to %4): it is not opened, and never written over. "
+                                    "Open it with the newer program.")
                            .arg(path)
                            .arg(header.version)
                            .arg(PROTECTED_FORMAT_OLDEST_VERSION)
                            .arg(PROTECTED_FORMAT_VERSION));
+    if (header.version < PROTECTED_FORMAT_OLDEST_VERSION || header.version > PROTECTED_FORMAT_VERSION)
+        return damaged(QCoreApplication::translate(
+                           "Store", "The protected book \"%1\" is damaged: its header names format version %2, "
+                                    "which no program writes.")
+                           .arg(path)
+                           .arg(header.version));
     if (static_cast<quint8>(book[kKdfAt]) != kKdfArgon2id ||
         static_cast<quint8>(book[kCipherAt]) != kCipherXChaCha20Poly1305)
         return damaged(QCoreApplication::translate(
@@ -314,9 +324,7 @@ StoreResult<ProtectedHeader> readProtectedHeader(QByteArrayView book, const QStr
                            .arg(sizeText(KDF_MAX_MEMORY_BYTES))
                            .arg(KDF_MAX_WORK / KDF_MEMORY_BYTES)
                            .arg(sizeText(KDF_MEMORY_BYTES)));
-    unsigned char sum[crypto_generichash_BYTES];
-    checksum(bytesOf(book), sum);
-    if (::sodium_memcmp(sum, bytesOf(book, kChecksumAt), sizeof sum) != 0)
+    if (!wholeHeader)
         return damaged(QCoreApplication::translate(
                            "Store", "The header of the protected book \"%1\" is damaged: its checksum does not match.")
                            .arg(path));
@@ -401,7 +409,7 @@ bool keyFitsBook(const BookKey& key, QByteArrayView bookStart) {
 }
 
 StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
-                                              const QString& path, QByteArrayView* section) {
+                                              const QString& path, QByteArrayView* section, quint16* version) {
     const QByteArrayView book(bytes.constData(), size);
     const StoreResult<ProtectedHeader> header = readProtectedHeader(book, path);
     if (!header.ok())
@@ -431,6 +439,8 @@ StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size,
                            .arg(path));
     const QByteArrayView whole(bytes.constData() + PROTECTED_HEADER_BYTES, textSize);
     const qsizetype records = header.value().version >= 2 ? sectionStart(whole) : whole.size();
+    if (version)
+        *version = header.value().version;
     if (section)
         *section = records < whole.size() ? whole.sliced(records + 1) : QByteArrayView();
     return whole.first(records);

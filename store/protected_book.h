@@ -19,9 +19,15 @@ class BookKey;
 
 inline constexpr qsizetype PROTECTED_HEADER_BYTES = 128;
 inline constexpr qsizetype PROTECTED_TAG_BYTES = 16;
-// The version the program writes. Version 1 is read too: its text is the records alone; version 2's text may go
-// on, after the records, with a section of named entries (below).
-inline constexpr quint16 PROTECTED_FORMAT_VERSION = 2;
+// The version the program writes. Versions 1 and 2 are read too: version 1's text is the records alone; version 2's
+// may go on, after the records, with a section of named entries (below); version 3's records have a twelfth line
+// each, their identity and extras (store/record_identity.h), and its section may hold deletion marks.
+inline constexpr quint16 PROTECTED_FORMAT_VERSION = 3;
+// The first version whose records carry their identity.
+inline constexpr quint16 PROTECTED_IDENTITIES_VERSION = 3;
+inline int linesPerRecord(quint16 protectedVersion) {
+    return protectedVersion >= PROTECTED_IDENTITIES_VERSION ? LINES_WITH_IDENTITY : FIELDS_PER_RECORD;
+}
 inline constexpr quint16 PROTECTED_FORMAT_OLDEST_VERSION = 1;
 
 // A book that begins with the magic (a line feed, a zero byte, "PBOOK", 0x1A) is a protected one: no book of text
@@ -81,9 +87,11 @@ StoreStatus makeBookKey(QString password, std::optional<KdfCost> cost, BookKey& 
 // opens the books of either version saved under its password and salt. BookLocked when there is no key, it is not
 // unlocked or it belongs to another header (the book was protected anew since), DamagedBook when the text is not
 // exactly what was encrypted under that key. section, when given, gets the bytes of a version 2 book's section of
-// entries after the records (empty when it has none), also inside bytes.
+// entries after the records (empty when it has none), also inside bytes; version, when given, the book's format
+// version.
 StoreResult<QByteArrayView> openProtectedBook(QByteArray& bytes, qsizetype size, const BookKey* key,
-                                              const QString& path, QByteArrayView* section = nullptr);
+                                              const QString& path, QByteArrayView* section = nullptr,
+                                              quint16* version = nullptr);
 
 // The section of a version 2 book: after the records' text, a NUL byte (where a line would begin: no line of a
 // record begins so), then entries, each a line "name: value" ended by LF; a name is lower-case ASCII letters,

@@ -24,6 +24,8 @@ enum class RecordField {
 };
 
 inline constexpr int FIELDS_PER_RECORD = 11;
+// A record of a protected book of format 3 has a twelfth line: its identity and extras (store/record_identity.h).
+inline constexpr int LINES_WITH_IDENTITY = FIELDS_PER_RECORD + 1;
 // Every stored line starts with this character; readers drop a line's first character, whatever it is.
 inline constexpr char FIELD_MARKER = 'x';
 
@@ -92,7 +94,8 @@ struct Record {
     QString& operator[](int position) { return fields[static_cast<std::size_t>(position)]; }
     const QString& operator[](int position) const { return fields[static_cast<std::size_t>(position)]; }
 
-    // The same fields and extras, whoever the records are.
+    // The same fields and extras, whoever the records are: what a person sees of a record. Which record of the book
+    // it is (its identity) is compared on its own where that matters.
     bool sameContent(const Record& other) const { return fields == other.fields && extras == other.extras; }
-    bool operator==(const Record&) const = default;
+    bool operator==(const Record& other) const { return sameContent(other); }
 };

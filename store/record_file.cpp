@@ -7,10 +7,13 @@
 #include "store/file_layout.h"
 #include "store/file_reader.h"
 #include "store/protected_book.h"
+#include "store/record_identity.h"
 #include "store/store_errors.h"
 #include "store/text_codec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 namespace {
@@ -46,10 +49,14 @@ public:
         if (!read.ok())
             return read.error();
         m_readSize = read.value().size();
-        const StoreResult<QByteArrayView> opened = openProtectedBook(m_buffer, m_readSize, m_key, path);
+        quint16 version = 0;
+        const StoreResult<QByteArrayView> opened =
+            openProtectedBook(m_buffer, m_readSize, m_key, path, nullptr, &version);
         if (!opened.ok())
             return opened.error();
         m_whole = opened.value();
+        m_path = path;
+        lines = linesPerRecord(version);
         return {};
     }
 
@@ -64,16 +71,24 @@ public:
                 m_reader.keep(layout.completeEnd());
         }
         m_started = true;
-        if (decrypted ? !nextInMemory() : !m_reader.next(piece))
+        if (!m_damage.ok() || (decrypted ? !nextInMemory() : !m_reader.next(piece)))
             return false;
-        parseLayout(piece, layout, ParsePurpose::ForReading);
+        parseLayout(piece, layout, ParsePurpose::ForReading, lineFinder(), nullptr, lines);
+        if (lines == LINES_WITH_IDENTITY)
+            return checkIdentities();
         return true;
     }
 
     // The number of records in the pieces before this one.
     qint64 recordsBefore() const { return m_recordsBefore; }
     bool atEnd() const { return text == BookEncoding::Utf8 ? m_textAtEnd : m_reader.atEnd(); }
-    StoreStatus status() const { return StoreStatus(m_reader.error()); }
+    StoreStatus status() const { return m_damage.ok() ? StoreStatus(m_reader.error()) : m_damage; }
+    bool identities() const { return lines == LINES_WITH_IDENTITY; }
+    // The lines a plain book would hold for the records and lines of this one: a record's twelfth line is none.
+    qint64 fieldLines(qint64 records, qint64 lineCount) const {
+        const qint64 complete = lineCount / lines;
+        return (records + complete) * FIELDS_PER_RECORD + std::min<qint64>(lineCount % lines, FIELDS_PER_RECORD);
+    }
     QByteArrayView record(qsizetype index) const {
         const StoredRecord& r = layout.records[static_cast<std::size_t>(index)];
         return piece.sliced(r.begin, r.end - r.begin);
@@ -88,8 +103,29 @@ public:
     QByteArrayView piece;
     FileLayout& layout;
     BookEncoding text = BookEncoding::Windows1252;
+    int lines = FIELDS_PER_RECORD; // per record
 
 private:
+    // Every record's twelfth line is well-formed, and no identity comes twice in the book: a book that breaks it is
+    // damaged, and its reading stops.
+    bool checkIdentities() {
+        std::vector<QByteArray> ids;
+        m_damage = checkIdentityLines(piece, layout, m_path, &ids);
+        if (m_damage.ok()) {
+            m_ids.insert(m_ids.end(), std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+            if (m_textAtEnd) {
+                std::sort(m_ids.begin(), m_ids.end());
+                if (std::adjacent_find(m_ids.begin(), m_ids.end()) != m_ids.end())
+                    m_damage = storeError(
+                        StoreError::Kind::DamagedBook,
+                        QCoreApplication::translate("Store", "The protected book \"%1\" is damaged: two of its records "
+                                                             "have the same identity.")
+                            .arg(m_path));
+            }
+        }
+        return m_damage.ok();
+    }
+
     // The decrypted text from `from` on of the current piece comes again at the start of the next; a piece that
     // holds no whole record makes the next one larger.
     void keepInMemory(qsizetype from) {
@@ -126,6 +162,9 @@ private:
     bool m_textAtEnd = false;
     qint64 m_recordsBefore = 0;
     bool m_started = false;
+    QString m_path;
+    StoreStatus m_damage;
+    std::vector<QByteArray> m_ids;
 };
 
 // The memory an operation works in: the file's kept memory, or, for a call made from inside another operation on
@@ -179,21 +218,32 @@ StoreStatus addAtEnd(const QString& directory, const BookKey* key, const Clock& 
     rewrite.createMissing = true;
     rewrite.sort = sort;
     rewrite.key = key;
-    rewrite.change = [&](RecordSpans& spans, BookEncoding text) {
+    rewrite.change = [&](RecordSpans& spans, RecordChange& change) {
+        const BookEncoding text = change.text;
         const QString path = appFilePath(directory, DATA_FILE_NAME);
         QByteArray& out = memory.added;
         out.resize(0);
         qsizetype most = 0;
-        for (const Record& record : records)
+        for (const Record& record : records) {
             for (const QString& field : record.fields)
                 most += 3 * field.size() + 3;
+            if (text == BookEncoding::Utf8)
+                most += identityLineRoom(record);
+        }
         out.reserve(most);
         std::vector<qsizetype> ends;
         ends.reserve(records.size());
         for (const Record& record : records) {
             if (StoreStatus storable = checkStorable(record, path, text); !storable.ok())
                 return storable;
-            appendEncodedRecord(record, text, out);
+            if (text == BookEncoding::Utf8) {
+                // A record added is a new one: it gets an identity of its own.
+                Record added = record;
+                added.identity = newIdentity(change.now);
+                appendEncodedRecord(added, text, out);
+            } else {
+                appendEncodedRecord(record, text, out);
+            }
             ends.push_back(out.size());
         }
         qsizetype begin = 0;
@@ -219,6 +269,17 @@ bool RecordLines::appendField(int k, QString& text, qsizetype maxCharacters) con
     return appendDecodedFieldPrefix(storedLine(m_block, k), m_text, text, maxCharacters);
 }
 
+RecordExtras RecordLines::extras() const {
+    RecordExtras extras;
+    if (m_text == BookEncoding::Utf8 && !readExtras(storedLine(m_block, FIELDS_PER_RECORD), extras))
+        extras = {};
+    return extras;
+}
+
+Record RecordLines::record() const {
+    return decodeRecord(m_block, m_text, m_text == BookEncoding::Utf8 && !recordId(m_block).isEmpty());
+}
+
 RecordFile::RecordFile(QString directory, std::shared_ptr<BookKey> key, const Clock& clock)
     : m_directory(std::move(directory))
     , m_key(std::move(key))
@@ -241,7 +302,7 @@ StoreResult<qint64> RecordFile::countLines() const {
     qint64 lines = 0;
     // The last piece parsed holds every line after the records before it.
     while (pieces.next())
-        lines = pieces.recordsBefore() * FIELDS_PER_RECORD + pieces.layout.lineCount;
+        lines = pieces.fieldLines(pieces.recordsBefore(), pieces.layout.lineCount);
     if (!pieces.status().ok())
         return pieces.status().error();
     return lines;
@@ -258,8 +319,8 @@ StoreStatus RecordFile::readRecords(const RecordVisitor& visit, qsizetype longes
         for (qsizetype i = 0; i < readable; ++i)
             visit(static_cast<int>(before + i + 1), RecordLines(pieces.record(i), pieces.text));
         if (pieces.layout.firstEmptyLine != 0)
-            return emptyLine(before * FIELDS_PER_RECORD + pieces.layout.firstEmptyLine, dataFilePath());
-        if (pieces.atEnd() && pieces.layout.lineCount % FIELDS_PER_RECORD != 0)
+            return emptyLine(before * pieces.lines + pieces.layout.firstEmptyLine, dataFilePath());
+        if (pieces.atEnd() && pieces.layout.lineCount % pieces.lines != 0)
             return storeError(StoreError::Kind::ReadPastEnd,
                               QCoreApplication::translate("Store", "The data file \"%1\" ends inside record %2.")
                                   .arg(dataFilePath())
@@ -282,22 +343,20 @@ StoreResult<Record> RecordFile::readRecord(int n) const {
         const FileLayout& layout = pieces.layout;
         const qint64 index = n - 1 - pieces.recordsBefore();
         if (index < layout.readableRecords())
-            return decodeFields(pieces.record(index), pieces.text);
+            return decodeRecord(pieces.record(index), pieces.text, pieces.identities());
         // The record cannot be read whole: the fields before the failure are handed back with the error.
         if (layout.firstEmptyLine != 0) {
-            const qint64 emptyIn = (layout.firstEmptyLine - 1) / FIELDS_PER_RECORD;
+            const qint64 emptyIn = (layout.firstEmptyLine - 1) / pieces.lines;
             const Record partial = emptyIn == index ? decodeFields(pieces.from(index), pieces.text,
-                                                                   (layout.firstEmptyLine - 1) % FIELDS_PER_RECORD)
+                                                                   (layout.firstEmptyLine - 1) % pieces.lines)
                                                     : Record();
-            return {partial,
-                    emptyLine(pieces.recordsBefore() * FIELDS_PER_RECORD + layout.firstEmptyLine, dataFilePath())};
+            return {partial, emptyLine(pieces.recordsBefore() * pieces.lines + layout.firstEmptyLine, dataFilePath())};
         }
         if (pieces.atEnd()) {
             const auto complete = static_cast<qint64>(layout.records.size());
-            const Record partial = index == complete
-                                       ? decodeFields(pieces.from(index), pieces.text,
-                                                      static_cast<int>(layout.lineCount % FIELDS_PER_RECORD))
-                                       : Record();
+            const Record partial = index == complete ? decodeFields(pieces.from(index), pieces.text,
+                                                                    static_cast<int>(layout.lineCount % pieces.lines))
+                                                     : Record();
             return {partial, endsInside(n, dataFilePath())};
         }
     }

@@ -27,6 +27,10 @@ public:
     // Appends field(k) to text, without a string of its own: a list of every record's name is built in one text.
     // At most maxCharacters of it, decoding no more of a long line than that; true when the field was cut.
     bool appendField(int k, QString& text, qsizetype maxCharacters) const;
+    // The record's extras (a protected book's; none in a plain book or an older protected one), decoded when asked.
+    RecordExtras extras() const;
+    // The whole record: fields, and in a protected book its extras and identity.
+    Record record() const;
 
     // The record's stored bytes: its eleven lines with their line ends, in the book's character set.
     explicit RecordLines(QByteArrayView block, BookEncoding text = BookEncoding::Windows1252)

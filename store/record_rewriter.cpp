@@ -4,6 +4,7 @@
 
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
+#include "store/record_identity.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
 #include "store/text_codec.h"
@@ -26,7 +27,8 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key
     change.copyName = REWRITE_COPY_NAME;
     change.key = key;
     change.clock = &clock;
-    change.change = [&](RecordSpans& records, BookEncoding text) -> StoreStatus {
+    change.change = [&](RecordSpans& records, RecordChange& context) -> StoreStatus {
+        const BookEncoding text = context.text;
         if (replacement) {
             if (StoreStatus storable = checkStorable(*replacement, path, text); !storable.ok())
                 return storable;
@@ -40,7 +42,13 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key
                                   .arg(n)
                                   .arg(path));
         const auto target = records.begin() + (n - 1);
-        if (decodeFields(target->block, text) != asRead)
+        // In a protected book the record is also the same one: a record read before the book gave its records their
+        // identities (an older protected book, upgraded by this change) is the one with the same content.
+        const bool identities = text == BookEncoding::Utf8;
+        const Record stored = decodeRecord(target->block, text, identities);
+        const bool same = stored.sameContent(asRead) &&
+                          (!identities || asRead.identity.isEmpty() || stored.identity == asRead.identity);
+        if (!same)
             return storeError(StoreError::Kind::RecordChanged,
                               QCoreApplication::translate(
                                   "Store", "Record %1 of \"%2\" is no longer the record that was read (the file was "
@@ -53,8 +61,16 @@ StoreResult<RewriteOutcome> rewrite(const QString& directory, const BookKey* key
         records.erase(target);
         if (replacement) {
             memory.added.resize(0);
-            appendEncodedRecord(*replacement, text, memory.added);
+            if (identities) {
+                Record filed = *replacement;
+                filed.identity = changedIdentity(stored, filed, context.now);
+                appendEncodedRecord(filed, text, memory.added);
+            } else {
+                appendEncodedRecord(*replacement, text, memory.added);
+            }
             records.push_back(encodedSpan(memory.added));
+        } else if (identities) {
+            context.deleted.push_back(DeletionMark{stored.identity.id, context.now});
         }
         return {};
     };

@@ -1,5 +1,7 @@
 #include "store/text_codec.h"
 
+#include "store/record_identity.h"
+
 #include "store/file_layout.h"
 #include "store/store_errors.h"
 
@@ -157,6 +159,13 @@ int compareStoredLines(QByteArrayView a, QByteArrayView b, BookEncoding text) {
 }
 
 StoreStatus checkStorable(const Record& record, const QString& filePath, BookEncoding text) {
+    if (text == BookEncoding::Windows1252 && !record.extras.isEmpty())
+        return storeError(StoreError::Kind::NotStorable,
+                          QCoreApplication::translate(
+                              "Store", "The record holds a one-time code, notes, a further web location, an own field "
+                                       "or a tag, which only a book protected by a master password keeps, and "
+                                       "cannot be stored in \"%1\".")
+                              .arg(filePath));
     for (int k = 0; k < FIELDS_PER_RECORD; ++k) {
         const QString& field = record[k];
         if (field.contains(QLatin1Char('\r')) || field.contains(QLatin1Char('\n')))
@@ -208,7 +217,7 @@ QByteArray encodeRecord(const Record& record, BookEncoding text) {
 void appendEncodedRecord(const Record& record, BookEncoding text, QByteArray& out) {
     // Straight into out, with the room set aside first: no copy of the text is left behind in memory that is
     // given back unwiped.
-    qsizetype most = out.size();
+    qsizetype most = out.size() + (text == BookEncoding::Utf8 ? identityLineRoom(record) : 0);
     for (const QString& field : record.fields)
         most += 3 * field.size() + 3;
     if (out.capacity() < most)
@@ -223,6 +232,17 @@ void appendEncodedRecord(const Record& record, BookEncoding text, QByteArray& ou
         out.resize(end - out.constData());
         out += "\r\n";
     }
+    // A protected book's records carry their identity and extras.
+    if (text == BookEncoding::Utf8)
+        appendIdentityLine(record, out);
+}
+
+Record decodeRecord(QByteArrayView lines, BookEncoding text, bool withIdentity, bool* wellFormed) {
+    Record record = decodeFields(lines, text);
+    const bool ok = !withIdentity || readIdentityLine(storedLine(lines, FIELDS_PER_RECORD), record);
+    if (wellFormed)
+        *wellFormed = ok;
+    return record;
 }
 
 Record decodeFields(QByteArrayView lines, BookEncoding text, int count) {

@@ -64,10 +64,15 @@ StoreStatus checkStorable(const Record& record, const QString& filePath, BookEnc
 // stay empty.
 Record decodeFields(QByteArrayView lines, BookEncoding text = BookEncoding::Windows1252, int count = FIELDS_PER_RECORD);
 
+// The whole record of a record's bytes: its fields, and with withIdentity (a protected book of format 3) its identity
+// and extras from its twelfth line. wellFormed, when given, says whether that line was.
+Record decodeRecord(QByteArrayView lines, BookEncoding text, bool withIdentity, bool* wellFormed = nullptr);
 // The error for a system without the file's character set.
 StoreError charsetMissing(const QString& filePath);
 
-// The record as stored: eleven lines "x" + field, each ended by CR LF. The record must have passed checkStorable.
+// The record as stored: eleven lines "x" + field, each ended by CR LF; in UTF-8 (a protected book) then the line of
+// its identity and extras (store/record_identity.h), so the record's identity must be set. The record must have
+// passed checkStorable.
 // Kept on purpose: the "x" marker, CR LF and Windows-1252 of the plain book (docs/kept-behaviour.md).
 QByteArray encodeRecord(const Record& record, BookEncoding text = BookEncoding::Windows1252);
 // The same, appended to out.

@@ -1222,10 +1222,6 @@ and %n more records.</numerusform>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The protected book &quot;%1&quot; is in format version %2, which this program does not know (versions %3 to %4): it was written by a newer program, or it is damaged.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The protected book &quot;%1&quot; names a key derivation or a cipher this program does not know (it is damaged).</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1342,6 +1338,50 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>Item 1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds a one-time code, notes, a further web location, an own field or a tag, which a book without a master password cannot keep.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) hold a one-time code, notes, a further web location, an own field or a tag, which a book without a master password cannot keep:
+</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is damaged: a mark of a deleted record is malformed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; was written by a newer program (format version %2; this one knows versions %3 to %4): it is not opened, and never written over. Open it with the newer program.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is damaged: its header names format version %2, which no program writes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is damaged: two of its records have the same identity.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The protected book &quot;%1&quot; is damaged: record %2 %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>has a malformed identity or extras line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>has the identity of another record</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The record holds a one-time code, notes, a further web location, an own field or a tag, which only a book protected by a master password keeps, and cannot be stored in &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -10,8 +10,10 @@
 #include "crash_records.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
+#include "store/file_layout.h"
 #include "store/protected_book.h"
 #include "store/record_file.h"
+#include "store/record_identity.h"
 #include "store/record_rewriter.h"
 #include "store/store_files.h"
 #include "store_fixture.h"
@@ -135,7 +137,24 @@ QByteArray bookText(const StoreFixture& fixture, bool isProtected, QString& prob
         problem = text.error().message;
         return {};
     }
-    return text.value().toByteArray();
+    // Each record's identity line must be whole and every identity its own; the rest is compared as a plain book's
+    // text, the eleven field lines of each record.
+    FileLayout layout;
+    parseLayout(text.value(), layout, ParsePurpose::ForReading, lineFinder(), nullptr, LINES_WITH_IDENTITY);
+    if (!layout.wellFormed()) {
+        problem = QStringLiteral("the protected book's text is not twelve lines per record");
+        return {};
+    }
+    if (const StoreStatus identities = checkIdentityLines(text.value(), layout, fixture.dataFile()); !identities.ok()) {
+        problem = identities.error().message;
+        return {};
+    }
+    QByteArray fields;
+    for (const StoredRecord& r : layout.records) {
+        const QByteArrayView block = text.value().sliced(r.begin, r.end - r.begin);
+        fields += block.first(block.size() - storedLine(block, FIELDS_PER_RECORD).size() - 2);
+    }
+    return fields;
 }
 
 int envNumber(const char* name, int fallback) {

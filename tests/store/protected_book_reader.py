@@ -2,14 +2,21 @@
 """A second reader and writer of the protected book, made from docs/protected-book.md alone (PyNaCl).
 
     protected_book_reader.py read BOOK          prints the records as JSON: a list of lists of eleven fields
-    protected_book_reader.py entries BOOK       prints the entries after the records (version 2) as JSON: a list
-                                                of [name, value]
+    protected_book_reader.py full BOOK          prints the records whole as JSON: a list of objects
+                                                {"fields": [eleven], "id": hex, "created": ms, "changed": [16 ms],
+                                                 "code": text, "notes": text, "urls": [...],
+                                                 "own": [[name, value, hidden], ...], "tags": [...]}
+                                                (version 3; older books give the fields alone)
+    protected_book_reader.py entries BOOK       prints the entries after the records (version 2 and 3) as JSON: a
+                                                list of [name, value]
     protected_book_reader.py write BOOK [PASSES MEMORY [VERSION]]
-                                                writes (in version 2, or the VERSION given: 1 has no entries) the
-                                                records given as such JSON on standard input, or
+                                                writes (in version 3, or the VERSION given: 1 has no entries, 1 and
+                                                2 no identities or extras) the records given as such JSON on
+                                                standard input (lists of eleven fields, or objects as "full" prints
+                                                them; a record without an id gets a random one, created now), or
                                                 {"records": [...], "entries": [[name, value], ...]}
 
-Books of version 1 and 2 are read.
+Books of version 1, 2 and 3 are read.
 
 The master password comes from the environment variable VARNOLET_MASTER_PASSWORD, or is asked for.
 Exit status: 0 done, 1 bad use, 2 wrong password, 3 damaged book.
@@ -19,6 +26,7 @@ import getpass
 import json
 import os
 import sys
+import time
 import unicodedata
 
 import nacl.bindings
@@ -32,6 +40,8 @@ MAGIC = bytes([0x0A, 0x00]) + b"PBOOK" + bytes([0x1A])
 HEADER = 128
 TAG = 16
 FIELDS = 11
+PARTS = 16  # the eleven fields, then the code, the notes, the web locations, the own fields, the tags
+ESCAPED = b"%\t\n\r\0,"
 
 
 class Damaged(Exception):
@@ -74,6 +84,82 @@ def parse_entries(lines):
     return entries
 
 
+def unescape(value):
+    out = bytearray()
+    i = 0
+    while i < len(value):
+        if value[i:i + 1] != b"%":
+            out += value[i:i + 1]
+            i += 1
+            continue
+        code = value[i + 1:i + 3]
+        if len(code) != 2 or any(c not in b"0123456789ABCDEF" for c in code) or int(code, 16) not in ESCAPED:
+            raise Damaged("a bad escape")
+        out.append(int(code, 16))
+        i += 3
+    return out.decode("utf-8")
+
+
+def escape(text):
+    return b"".join(b"%%%02X" % c if c in ESCAPED else bytes([c]) for c in text.encode("utf-8"))
+
+
+def read_identity(line):
+    """A record's twelfth line (marker included) as the object "full" prints, less its fields."""
+    items = [item.partition(b"=") for item in line[1:].split(b"\t")]
+    if len(items) < 3 or [name for name, _, _ in items[:3]] != [b"id", b"created", b"changed"]:
+        raise Damaged("an identity line without id, created and changed")
+    record = {"code": "", "notes": "", "urls": [], "own": [], "tags": []}
+    ident = items[0][2].decode("ascii")
+    if len(ident) != 32 or any(c not in "0123456789abcdef" for c in ident):
+        raise Damaged("a bad id")
+    record["id"] = ident
+    if not items[1][2].isdigit():
+        raise Damaged("a bad creation time")
+    record["created"] = int(items[1][2])
+    changed = items[2][2].split(b",")
+    if len(changed) != PARTS or any(t and not t.isdigit() for t in changed):
+        raise Damaged("bad change times")
+    record["changed"] = [int(t) if t else record["created"] for t in changed]
+    order = ["code", "notes", "url", "field", "tag"]
+    last = -1
+    for name, equals, value in items[3:]:
+        name = name.decode("ascii", "replace")
+        if not equals or name not in order:
+            raise Damaged("an unknown item %r" % name)
+        rank = order.index(name)
+        if rank < last or (rank == last and name in ("code", "notes")):
+            raise Damaged("items out of order")
+        last = rank
+        if name == "field":
+            kind, _, rest = value.partition(b",")
+            own_name, comma, own_value = rest.partition(b",")
+            if kind not in (b"s", b"h") or not comma:
+                raise Damaged("a bad own field")
+            record["own"].append([unescape(own_name), unescape(own_value), kind == b"h"])
+        elif name in ("code", "notes"):
+            record[name] = unescape(value)
+        else:
+            record[name + "s"].append(unescape(value))
+    return record
+
+
+def identity_line(record):
+    created = record["created"]
+    line = b"xid=" + record["id"].encode("ascii") + b"\tcreated=%d" % created + b"\tchanged="
+    line += b",".join(b"" if t == created else b"%d" % t for t in record["changed"])
+    items = []
+    if record.get("code"):
+        items.append(b"code=" + escape(record["code"]))
+    if record.get("notes"):
+        items.append(b"notes=" + escape(record["notes"]))
+    items += [b"url=" + escape(url) for url in record.get("urls", [])]
+    items += [b"field=" + (b"h," if hidden else b"s,") + escape(name) + b"," + escape(value)
+              for name, value, hidden in record.get("own", [])]
+    items += [b"tag=" + escape(tag) for tag in record.get("tags", [])]
+    return b"\t".join([line] + items) + b"\r\n"
+
+
 def read_book(path, password):
     """The records and the entries, or None for a wrong password."""
     book = open(path, "rb").read()
@@ -81,7 +167,7 @@ def read_book(path, password):
         raise Damaged("not a protected book, or cut short")
     header = book[:HEADER]
     version = int.from_bytes(header[8:10], "little")
-    if version not in (1, 2) or header[10] != 1 or header[11] != 1:
+    if version not in (1, 2, 3) or header[10] != 1 or header[11] != 1:
         raise Damaged("unknown version or algorithm")
     passes = int.from_bytes(header[12:16], "little")
     memory = int.from_bytes(header[16:24], "little")
@@ -98,24 +184,43 @@ def read_book(path, password):
     except nacl.exceptions.CryptoError:
         raise Damaged("the tag does not match")
     section = b""
-    if version == 2:
+    if version >= 2:
         text, section = split_section(text)
     entries = parse_entries(section)
     if not text:
         return [], entries
-    lines = text.decode("utf-8").split("\r\n")
-    if lines[-1] != "" or (len(lines) - 1) % FIELDS != 0:
-        raise Damaged("not eleven lines per record")
+    per_record = FIELDS + 1 if version >= 3 else FIELDS
+    lines = text.split(b"\r\n")
+    if lines[-1] != b"" or (len(lines) - 1) % per_record != 0:
+        raise Damaged("not %d lines per record" % per_record)
     lines = lines[:-1]
-    return [[line[1:] for line in lines[i:i + FIELDS]] for i in range(0, len(lines), FIELDS)], entries
+    records = []
+    for i in range(0, len(lines), per_record):
+        record = read_identity(lines[i + FIELDS]) if version >= 3 else {}
+        record["fields"] = [line[1:].decode("utf-8") for line in lines[i:i + FIELDS]]
+        records.append(record)
+    ids = [record["id"] for record in records if "id" in record]
+    if len(set(ids)) != len(ids):
+        raise Damaged("an identity twice")
+    return records, entries
 
 
-def write_book(path, password, records, entries, passes, memory, version=2):
+def write_book(path, password, records, entries, passes, memory, version=3):
+    now = int(time.time() * 1000)
+    encoded = []
+    for record in records:
+        if isinstance(record, list):
+            record = {"fields": record}
+        block = b"".join(b"x" + field.encode("utf-8") + b"\r\n" for field in record["fields"])
+        if version >= 3:
+            if "id" not in record:
+                record = dict(record, id=nacl.utils.random(16).hex(), created=now, changed=[now] * PARTS)
+            block += identity_line(record)
+        encoded.append(block)
     # Sorted by the first line's bytes, equal ones keeping their order (Python's sort is stable).
-    encoded = [b"".join(b"x" + field.encode("utf-8") + b"\r\n" for field in record) for record in records]
     encoded.sort(key=lambda block: block.split(b"\r\n", 1)[0])
     text = b"".join(encoded)
-    if entries and version == 2:
+    if entries and version >= 2:
         text += b"\0" + b"".join(name.encode("ascii") + b": " + value.encode("utf-8") + b"\n"
                                   for name, value in entries)
     start = bytearray(MAGIC)
@@ -139,11 +244,11 @@ def write_book(path, password, records, entries, passes, memory, version=2):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("read", "entries", "write"):
+    if len(argv) < 3 or argv[1] not in ("read", "full", "entries", "write"):
         print(__doc__, file=sys.stderr)
         return 1
     password = password_bytes()
-    if argv[1] in ("read", "entries"):
+    if argv[1] in ("read", "full", "entries"):
         try:
             opened = read_book(argv[2], password)
         except Damaged as damage:
@@ -152,13 +257,15 @@ def main(argv):
         if opened is None:
             print("wrong password", file=sys.stderr)
             return 2
-        json.dump(opened[0] if argv[1] == "read" else opened[1], sys.stdout)
+        records, entries = opened
+        shown = {"read": [record["fields"] for record in records], "full": records, "entries": entries}
+        json.dump(shown[argv[1]], sys.stdout)
         return 0
     passes = int(argv[3]) if len(argv) > 3 else 3
     memory = int(argv[4]) if len(argv) > 4 else 256 << 20
     given = json.load(sys.stdin)
     records, entries = (given["records"], given.get("entries", [])) if isinstance(given, dict) else (given, [])
-    version = int(argv[5]) if len(argv) > 5 else 2
+    version = int(argv[5]) if len(argv) > 5 else 3
     write_book(argv[2], password, records, entries, passes, memory, version)
     return 0
 

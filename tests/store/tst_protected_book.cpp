@@ -47,6 +47,9 @@ Record secretRecord(const QString& name) {
 }
 
 // A book with its key owner shared by its three faces, as the frame holds it.
+// A mark of a record deleted in a book's section: "deleted: ", the id in hex, a blank, a time of 13 digits, LF.
+constexpr qsizetype kDeletionEntryBytes = 9 + 2 * RECORD_ID_BYTES + 1 + 13 + 1;
+
 struct Book {
     StoreFixture fixture;
     std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
@@ -60,12 +63,7 @@ struct Book {
     }
     StoreResult<QList<Record>> records() const {
         QList<Record> all;
-        const StoreStatus status = file.readRecords([&](int, const RecordLines& lines) {
-            Record r;
-            for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-                r[k] = lines.field(k);
-            all.append(r);
-        });
+        const StoreStatus status = file.readRecords([&](int, const RecordLines& lines) { all.append(lines.record()); });
         if (!status.ok())
             return status.error();
         return all;
@@ -150,7 +148,7 @@ QByteArray damaged(const QByteArray& book, const DamageSpec& spec) {
         bytes.append('\0');
         break;
     case Damage::UnknownVersion:
-        qToLittleEndian<quint16>(3, bytes.data() + 8);
+        qToLittleEndian<quint16>(4, bytes.data() + 8);
         bytes = withChecksum(bytes);
         break;
     case Damage::Cost:
@@ -240,18 +238,28 @@ void TestProtectedBook::setProtectsThePlainBook() {
     const QList<Record> records = {secretRecord(QStringLiteral("Bank")), secretRecord(QStringLiteral("Mail"))};
     book.fixture.writeRecords(records);
     QVERIFY(::chmod(QFile::encodeName(book.fixture.dataFile()).constData(), 0640) == 0);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     const StoreStatus set = book.protection.setMasterPassword(kPassword, TEST_KDF_COST);
     QVERIFY2(set.ok(), qPrintable(set.error().message));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
     const QByteArray bytes = book.fixture.readBytes();
     QVERIFY(bytes.startsWith(QByteArray("\n\0PBOOK\x1a", 8)));
     // The records, then a NUL and the change's note: its command and the stamp of the earlier book it made.
     const qsizetype section = 1 + QByteArray("change: Set Master Password...\n").size() +
                               QByteArray("change-replaced: 20261216T021530.123Z\n").size();
+    // Each record with the line of its identity, given as it was protected.
+    const QList<Record> stored = book.records().value();
+    QCOMPARE(stored, records);
+    for (const Record& r : stored) {
+        QCOMPARE(r.identity.id.size(), RECORD_ID_BYTES);
+        QVERIFY(r.identity.created >= before && r.identity.created <= after);
+        QCOMPARE(r.identity.lastChanged(), r.identity.created);
+    }
+    QVERIFY(stored[0].identity.id != stored[1].identity.id);
     QCOMPARE(bytes.size(),
-             128 +
-                 (encodeRecord(records[0], BookEncoding::Utf8) + encodeRecord(records[1], BookEncoding::Utf8)).size() +
+             128 + (encodeRecord(stored[0], BookEncoding::Utf8) + encodeRecord(stored[1], BookEncoding::Utf8)).size() +
                  section + 16);
-    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(2));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 8), quint16(3));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 12), TEST_KDF_COST.passes);
     QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 16), TEST_KDF_COST.memoryBytes);
     QCOMPARE(book.protection.kind().value(), BookKind::Protected);
@@ -360,7 +368,9 @@ void TestProtectedBook::readsAcrossPieceBoundaries() {
         QCOMPARE(book.file.readRecord(n).value(), records.at(n - 1));
 
     // A text that ends inside a record reads as a plain one does: the whole records, then the failure.
-    QByteArray text = storedBytes(records.mid(0, 2)) + "xcut\r\n";
+    const QList<Record> stored = book.records().value();
+    QByteArray text =
+        encodeRecord(stored[0], BookEncoding::Utf8) + encodeRecord(stored[1], BookEncoding::Utf8) + "xcut\r\n";
     QByteArray sealed;
     book.fixture.writeBytes(sealProtectedBook({QByteArrayView(text)}, *book.key, sealed).toByteArray());
     QCOMPARE(book.file.countLines().value(), qint64(2 * FIELDS_PER_RECORD + 1));
@@ -474,7 +484,7 @@ void TestProtectedBook::damagedBook_data() {
     QTest::newRow("magic, first byte") << DamageSpec{Damage::FlipAt, 0} << true;
     QTest::newRow("magic, middle") << DamageSpec{Damage::FlipAt, 4} << true;
     QTest::newRow("version") << DamageSpec{Damage::FlipAt, 8} << true;
-    QTest::newRow("unknown version 3, checksum fitting") << DamageSpec{Damage::UnknownVersion} << true;
+    QTest::newRow("unknown version 4, checksum fitting") << DamageSpec{Damage::UnknownVersion} << true;
     QTest::newRow("key derivation") << DamageSpec{Damage::FlipAt, 10} << true;
     QTest::newRow("cipher") << DamageSpec{Damage::FlipAt, 11} << true;
     QTest::newRow("passes") << DamageSpec{Damage::FlipAt, 13} << true;
@@ -522,7 +532,9 @@ void TestProtectedBook::damagedBook() {
     QCOMPARE(unlocked.error().kind, Kind::DamagedBook);
     QVERIFY(!unlocked.error().message.isEmpty());
     if (spec.damage == Damage::UnknownVersion)
-        QVERIFY2(unlocked.error().message.contains(QLatin1String("version 3")), qPrintable(unlocked.error().message));
+        QVERIFY2(unlocked.error().message.contains(QLatin1String("version 4")) &&
+                     unlocked.error().message.contains(QLatin1String("written by a newer program")),
+                 qPrintable(unlocked.error().message));
     QVERIFY(!book.protection.isUnlocked());
     const StoreResult<BookKind> kind = book.protection.kind();
     QCOMPARE(kind.partial(), BookKind::Protected);
@@ -845,7 +857,7 @@ void TestProtectedBook::emptyAndMissingBooksCanBeProtected() {
         QVERIFY(book.rewriter.removeRecord(1, first).ok());
         QCOMPARE(book.fixture.readBytes().size(),
                  128 + 1 + QByteArray("change: Delete Record\nchange-detail: First\n").size() +
-                     QByteArray("change-replaced: 20261216T021530.123Z\n").size() + 16);
+                     QByteArray("change-replaced: 20261216T021530.123Z\n").size() + kDeletionEntryBytes + 16);
         QCOMPARE(book.protection.kind().value(), BookKind::Protected);
     }
 }
@@ -859,9 +871,9 @@ void TestProtectedBook::freshNonceForEveryWrite() {
     QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("B"))).ok());
     QVERIFY(book.rewriter.removeRecord(2, secretRecord(QStringLiteral("B"))).ok());
     const QByteArray second = book.fixture.readBytes();
-    // The same records and change under the same key (the stamps of equal length): the header's start is the same, the
-    // nonce and so the ciphertext are not.
-    QCOMPARE(second.size(), first.size());
+    // The same records and change under the same key (the stamps of equal length), and one more mark of a record
+    // deleted: the header's start is the same, the nonce and so the ciphertext are not.
+    QCOMPARE(second.size(), first.size() + kDeletionEntryBytes);
     QCOMPARE(second.left(72), first.left(72));
     QVERIFY(second.mid(72, 24) != first.mid(72, 24));
     QVERIFY(second.mid(128) != first.mid(128));
@@ -1011,7 +1023,7 @@ QJsonArray readBySecondReader(const QString& command, const QString& book) {
 }
 } // namespace
 
-// A book of format version 1 (written by the second writer) opens, is written on in version 2 under the same key
+// A book of format version 1 (written by the second writer) opens, is written on in version 3 under the same key
 // (its change note inside), and as an earlier book it opens with the book's key: counted, and restored.
 void TestProtectedBook::versionOneBooksStayReadable() {
     Book book;
@@ -1041,7 +1053,7 @@ void TestProtectedBook::versionOneBooksStayReadable() {
     QCOMPARE(book.records().value(), (QList<Record>{records[1], records[0]}));
     QVERIFY(book.file.addRecord(secretRecord(QStringLiteral("Bank"))).ok());
     const QByteArray versionTwo = book.fixture.readBytes();
-    QCOMPARE(qFromLittleEndian<quint16>(versionTwo.constData() + 8), quint16(2));
+    QCOMPARE(qFromLittleEndian<quint16>(versionTwo.constData() + 8), quint16(3));
     QCOMPARE(versionTwo.mid(10, 30), versionOne.mid(10, 30)); // the same derivation and salt
     QCOMPARE(readBySecondReader(QStringLiteral("read"), book.fixture.dataFile()).size(), 3);
     const QJsonArray entries = readBySecondReader(QStringLiteral("entries"), book.fixture.dataFile());

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/record.h"
+#include "store/store_result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+struct FileLayout;
+
+// A record of a protected book of format 3 is its eleven field lines and a twelfth, its identity and extras, which
+// travels with the record through every change as the other lines do:
+//   "x", then items separated by TAB (09), each "name=value":
+//     id=<the identity's RECORD_ID_BYTES as lower-case hex>
+//     created=<milliseconds since 1970-01-01 UTC>
+//     changed=<RECORD_PARTS entries separated by ",": each part's last change in milliseconds, empty when it is the
+//              creation>
+//   then the extras, each only when there is one, in this order:
+//     code=<the one-time code's text>   notes=<the notes>   url=<a further web location>, one item each, in order
+//     field=<"s" shown or "h" hidden>,<name>,<value>, one item each own field, in order   tag=<a tag>, one each
+//   and the line end CR LF. Values are UTF-8, with "%", TAB, LF, CR, NUL and "," written as %25, %09, %0A, %0D,
+//   %00 and %2C (upper-case hex), so that no value holds a line end or a separator.
+// docs/protected-book.md gives the same, byte for byte.
+
+// Appends the line for record's identity and extras to out, marker and CR LF included. The identity must be set.
+void appendIdentityLine(const Record& record, QByteArray& out);
+// At least the bytes appendIdentityLine takes for record.
+qsizetype identityLineRoom(const Record& record);
+// Reads a twelfth line (line end excluded, marker included) into record's identity and extras. False, record's
+// identity and extras then unspecified, when the line is malformed: an unknown item, a bad id, time or escape,
+// items out of order, a second code or notes.
+bool readIdentityLine(QByteArrayView line, Record& record);
+// Reads only the extras, skipping the identity; false when malformed.
+bool readExtras(QByteArrayView line, RecordExtras& extras);
+
+// A new record's identity: a random id (libsodium), created, and every part changed, at now.
+RecordIdentity newIdentity(qint64 now);
+// The identity of replacement, filed in place of stored: stored's, with each part that differs changed at now.
+// A record whose fields and extras did not change keeps its times.
+RecordIdentity changedIdentity(const Record& stored, const Record& replacement, qint64 now);
+
+// Checks every record's twelfth line of a book's text parsed with twelve lines per record: each well-formed, and no
+// identity twice. DamagedBook, naming the record, otherwise. ids, when given, gets every record's id in file order.
+StoreStatus checkIdentityLines(QByteArrayView text, const FileLayout& layout, const QString& path,
+                               std::vector<QByteArray>* ids = nullptr);
+// The id of a record's bytes (its twelve lines); empty when it has no well-formed twelfth line.
+QByteArray recordId(QByteArrayView recordBytes);
+
+// What a protected book keeps of a record deleted: its identity and when, so that a merge of two copies can tell a
+// deletion from a record the other copy never saw. Kept in the book's section as entries "deleted: <id hex> <ms>".
+struct DeletionMark {
+    QByteArray id;
+    qint64 when = 0;
+    bool operator==(const DeletionMark&) const = default;
+};
+using DeletionMarks = std::vector<DeletionMark>;
+inline constexpr char DELETION_ENTRY[] = "deleted";
+// How long a mark is kept at least: a year (and, beyond it, while an earlier book older than it is kept).
+inline constexpr qint64 DELETION_MARKS_KEPT_MS = qint64(366) * 24 * 3600 * 1000;
+QString deletionEntryValue(const DeletionMark& mark);
+// False when the value is malformed.
+bool readDeletionEntry(const QString& value, DeletionMark& mark);
+
+QByteArray idToHex(const QByteArray& id);
