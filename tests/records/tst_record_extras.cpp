@@ -153,6 +153,7 @@ private slots:
     void extrasCountAsUnfiledText_data();
     void extrasCountAsUnfiledText();
     void windowsFitTheScreen();
+    void extrasTravelThroughTheBook();
 };
 
 void TestRecordExtras::panelRoundTripsTheExtras_data() {
@@ -589,6 +590,63 @@ void TestRecordExtras::windowsFitTheScreen() {
         QVERIFY(pixels.width() >= controls.right());
         gui.closeAllChildren();
     }
+}
+
+// Through a protected book: added with extras, viewed, edited (unchanged until an extra changes), viewed again.
+void TestRecordExtras::extrasTravelThroughTheBook() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    protectBook(gui, {});
+    gui.clickMenu(QStringLiteral("xadd"));
+    auto* add = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(add && add->extrasPanel());
+    add->panel()->fieldBoxes[0]->setText(QStringLiteral("Bank"));
+    add->panel()->fieldBoxes[1]->setText(QStringLiteral("bank.example"));
+    RecordExtras extras = everyExtra();
+    extras.notes = QStringLiteral("CR LF\r\nnotes kept\r\n");
+    for (int k = 0; k < 1000; ++k)
+        extras.ownFields.push_back(ownField(QStringLiteral("n%1").arg(k), QStringLiteral("v%1").arg(k), k % 2 == 0));
+    add->extrasPanel()->setExtras(extras);
+    QVERIFY(add->hasUnfiledChanges());
+    QTest::mouseClick(add->fileButton, Qt::LeftButton);
+    QCOMPARE(gui.boxes.shown.last(), QStringLiteral("Information put into the File"));
+    QVERIFY(!gui.child<AddWindow>(ChildKind::Add));
+
+    const StoreResult<Record> stored = gui.frame().context().recordFile.readRecord(1);
+    QVERIFY(stored.ok());
+    QCOMPARE(stored.value().extras, extras);
+
+    gui.frame().context().selection.recordCount = 1;
+    auto* view = qobject_cast<ViewWindow*>(openRecordWindow(gui, ChildKind::View));
+    QVERIFY(view && view->extrasPanel());
+    QCOMPARE(view->extrasPanel()->extras(), extras);
+    QCOMPARE(view->extrasPanel()->notesBox->toPlainText(), QStringLiteral("CR LF\nnotes kept\n"));
+    view->login->webLocationsMenu->popup(QPoint(0, 0));
+    QTRY_VERIFY(view->login->webLocationsMenu->isVisible());
+    view->login->webLocationsMenu->hide();
+    view->login->webLocationsMenu->actions().at(1)->trigger();
+    QCOMPARE(gui.desktop.opened, QStringList{QStringLiteral("https://login.bank.example/")});
+    gui.closeAllChildren();
+
+    auto* edit = qobject_cast<EditWindow*>(openRecordWindow(gui, ChildKind::Edit));
+    QVERIFY(edit && edit->extrasPanel());
+    QCOMPARE(edit->extrasPanel()->extras(), extras);
+    QVERIFY(!edit->hasUnfiledChanges()); // only looked at: CR LF and all
+    QCheckBox* hidden = edit->extrasPanel()->ownFieldHiddenBox(0);
+    hidden->setChecked(false);
+    QVERIFY(edit->hasUnfiledChanges());
+    extras.ownFields[0].hidden = false;
+    QTest::mouseClick(edit->findChild<QPushButton*>(QStringLiteral("removetagBox(0)")), Qt::LeftButton);
+    extras.tags.removeFirst();
+    QTest::mouseClick(edit->saveButton, Qt::LeftButton);
+    QVERIFY(!gui.child<EditWindow>(ChildKind::Edit));
+    QCOMPARE(gui.frame().context().recordFile.readRecord(1).value().identity.id, stored.value().identity.id);
+
+    view = qobject_cast<ViewWindow*>(openRecordWindow(gui, ChildKind::View));
+    QVERIFY(view && view->extrasPanel());
+    QCOMPARE(view->extrasPanel()->extras(), extras);
+    QCOMPARE(view->extrasPanel()->ownFieldValueBox(0)->echoMode(), QLineEdit::Normal);
+    QCOMPARE(view->extrasPanel()->ownFieldValueBox(0)->text(), kSecretValue);
 }
 
 QTEST_MAIN(TestRecordExtras)
