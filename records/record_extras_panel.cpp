@@ -34,10 +34,6 @@ constexpr int kMinimumHeight = 220;
 constexpr int kMinimumWidth = 300;
 constexpr int kNotesLines = 6;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("RecordExtrasPanel", text);
-}
-
 // The room the window's controls take: every child widget it has so far.
 QRect describedRect(const QWidget* window) {
     QRect described;
@@ -296,10 +292,10 @@ void RecordExtrasPanel::addOwnFieldRow(const OwnField& field) {
     item.name = new QLineEdit(item.row);
     holdAll(item.name, m_mode == ExtrasPanelMode::Show);
     setBoxText(item.name, field.name);
-    layout->addWidget(item.name, 2);
+    layout->addWidget(item.name, 1);
     item.value = newValueBox(field.hidden, item.row);
     setBoxText(item.value, field.value);
-    layout->addWidget(item.value, 3);
+    layout->addWidget(item.value, 1);
     item.hidden = new QCheckBox(tr("Hidden"), item.row);
     item.hidden->setChecked(field.hidden);
     // In the view window it says how the field is kept; it changes nothing there.
@@ -360,7 +356,7 @@ void RecordExtrasPanel::setValueHidden(OwnFieldRow& row, bool hidden) {
     wipeText(text);
     auto* layout = static_cast<QHBoxLayout*>(row.row->layout());
     layout->replaceWidget(old, box);
-    layout->setStretchFactor(box, 3);
+    layout->setStretchFactor(box, 1);
     box->show();
     row.value = box;
     old->hide();
@@ -530,8 +526,10 @@ void RecordExtrasPanel::placeInWindow() {
 QLabel* addExtrasNote(QWidget* window) {
     const QRect described = describedRect(window);
     QLabel* note = makeNote(window, "extrasNote",
-                            tr("Notes, more web locations, own fields and tags are kept once the book is protected "
-                               "with a master password."));
+                            QCoreApplication::translate(
+                                "RecordExtrasPanel",
+                                "Notes, more web locations, own fields and tags are kept once the book is protected "
+                                "with a master password."));
     note->setGeometry(described.left(), described.bottom() + 1 + kGap, described.width(),
                       note->heightForWidth(described.width()));
     return note;

@@ -3,6 +3,7 @@
 #include "platform/secret_clipboard.h"
 #include "records/add_window.h"
 #include "records/login_commands.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
@@ -61,6 +63,7 @@ private slots:
     void selectingFeedsNoPrimary_data();
     void selectingFeedsNoPrimary();
     void shownPasswordCopiesAsASecret();
+    void extrasKeysFromATextBox();
 };
 
 void TestLoginX11::copyCarriesTheHint() {
@@ -288,6 +291,56 @@ void TestLoginX11::shownPasswordCopiesAsASecret() {
     QVERIFY(cleared.wait(static_cast<int>((kShortDelay + 1000ms).count())));
     const Read after = readSelection(QStringLiteral("clipboard"));
     QVERIFY2(!after.ok || after.out.isEmpty(), after.out.constData());
+}
+
+// The keys of the extras panel, and the Login menu's from a multi-line box, under X11: Ctrl+Shift+F copies a hidden
+// own field, Ctrl+Shift+P shows it, Ctrl+Shift+U (in its submenu now) and Ctrl+Shift+C work from the notes; the
+// shown own field feeds no primary selection.
+void TestLoginX11::extrasKeysFromATextBox() {
+    GuiFrame gui;
+    gui.frame().activateWindow();
+    gui.closeAllChildren();
+    QVERIFY(gui.frame().protection().setMasterPassword(QStringLiteral("master password"), TEST_KDF_COST).ok());
+    Record record = makeRecord(QStringLiteral("Bank"));
+    record[static_cast<int>(RecordField::WebLocation)] = QStringLiteral("bank.example");
+    record[static_cast<int>(RecordField::Password)] = kSecret;
+    record.extras.notes = QStringLiteral("some notes\non two lines");
+    record.extras.webLocations = {QStringLiteral("second.example")};
+    OwnField pin;
+    pin.name = QStringLiteral("PIN");
+    pin.value = QStringLiteral("4711-own-secret");
+    pin.hidden = true;
+    record.extras.ownFields = {pin};
+    QVERIFY(gui.frame().context().recordFile.addRecord(record).ok());
+    gui.clickMenu(QStringLiteral("xselect"));
+    auto* select = gui.child<SelectWindow>(ChildKind::Select);
+    QVERIFY(select);
+    enterNumberAndPress(select->numberBox, QStringLiteral("1"), select->continueButton);
+    auto* view = gui.child<ViewWindow>(ChildKind::View);
+    QVERIFY(view && view->extrasPanel());
+
+    QLineEdit* value = view->extrasPanel()->ownFieldValueBox(0);
+    value->setFocus();
+    QTRY_VERIFY(value->hasFocus());
+    QTest::keyClick(value, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.clipboard.held, pin.value);
+    QCOMPARE(value->text(), pin.value); // the box kept its text
+    QTest::keyClick(value, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(value->echoMode(), QLineEdit::Normal);
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(value->hasSelectedText());
+    const Read primary = readSelection(QStringLiteral("primary"));
+    QVERIFY2(!primary.ok || !primary.out.contains("4711"), primary.out.constData());
+
+    QPlainTextEdit* notes = view->extrasPanel()->notesBox;
+    notes->setFocus();
+    QTRY_VERIFY(notes->hasFocus());
+    QTest::keyClick(notes, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.desktop.opened, QStringList{QStringLiteral("https://bank.example")});
+    QTest::keyClick(notes, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.clipboard.held, kSecret);
+    QCOMPARE(notes->toPlainText(), record.extras.notes);
 }
 
 namespace {
