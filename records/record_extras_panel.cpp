@@ -64,6 +64,21 @@ QString notesText(const QPlainTextEdit& box) {
     return text;
 }
 
+// Whether Tab goes from `from` straight to `to` already: rows are made in order, so most of them follow one another
+// in the chain, and the toolkit's setTabOrder walks the chain each time (a chain of 5,000 rows took 2.4 s). A few
+// steps are looked at; past them it says no, and setTabOrder sets it.
+bool tabReaches(const QWidget* from, const QWidget* to) {
+    constexpr int kSteps = 32;
+    const QWidget* next = from->nextInFocusChain();
+    for (int step = 0; step < kSteps && next != from; ++step, next = next->nextInFocusChain()) {
+        if (next == to)
+            return true;
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->isHidden() && !from->isAncestorOf(next))
+            return false;
+    }
+    return false;
+}
+
 void nameControl(QWidget* widget, const QString& objectName, const QString& accessibleName) {
     widget->setObjectName(objectName);
     widget->setAccessibleName(accessibleName);
@@ -486,19 +501,37 @@ void RecordExtrasPanel::rechainTabOrder() {
     if (m_codeWidget)
         chain.append(m_codeWidget);
     chain.append(notesBox);
+    QWidget* last = notesBox; // the last control of the rows before each add button
+    const auto addButton = [&](QPushButton* button) {
+        if (!button)
+            return;
+        // The rows were made after the button and follow one another: the button moves after them (one move),
+        // where putting the rows after it would move each of their controls.
+        if (!tabReaches(last, button))
+            QWidget::setTabOrder(last, button);
+        chain.append(button);
+        last = button;
+    };
+    const auto rows = [&](const QList<QWidget*>& controls) {
+        for (QWidget* control : controls)
+            if (control) {
+                chain.append(control);
+                last = control;
+            }
+    };
     for (const TextRow& item : m_webLocations.items)
-        chain << item.box << item.remove;
-    chain.append(m_webLocations.add);
+        rows({item.box, item.remove});
+    addButton(m_webLocations.add);
     for (const OwnFieldRow& item : m_ownFields)
-        chain << item.name << item.value << item.hidden << item.remove;
-    chain.append(addOwnFieldButton);
+        rows({item.name, item.value, item.hidden, item.remove});
+    addButton(addOwnFieldButton);
     for (const TextRow& item : m_tags.items)
-        chain << item.box << item.remove;
-    chain.append(m_tags.add);
-    chain.removeAll(nullptr);
+        rows({item.box, item.remove});
+    addButton(m_tags.add);
+
     QWidget* previous = m_before;
     for (QWidget* widget : std::as_const(chain)) {
-        if (previous)
+        if (previous && !tabReaches(previous, widget))
             QWidget::setTabOrder(previous, widget);
         previous = widget;
     }

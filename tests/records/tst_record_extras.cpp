@@ -235,6 +235,8 @@ void TestRecordExtras::editedExtrasComeBack() {
     QTest::mouseClick(w.panel->findChild<QPushButton*>(QStringLiteral("removewebLocationBox(0)")), Qt::LeftButton);
     QTest::mouseClick(w.panel->addWebLocationButton, Qt::LeftButton);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("new.example"));
+    // A row added takes its place in the tab order, before the list's button.
+    QCOMPARE(tabWalk(2), (QStringList{"webLocationBox(2)", "removewebLocationBox(2)", "addwebLocationBox"}));
     QTest::mouseClick(w.panel->findChild<QPushButton*>(QStringLiteral("removeOwnField(1)")), Qt::LeftButton);
     QTest::mouseClick(w.panel->addOwnFieldButton, Qt::LeftButton);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Card"));
