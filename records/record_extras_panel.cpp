@@ -370,7 +370,7 @@ void RecordExtrasPanel::setValueHidden(OwnFieldRow& row, bool hidden) {
     setBoxText(box, text);
     wipeText(text);
     auto* layout = static_cast<QHBoxLayout*>(row.row->layout());
-    layout->replaceWidget(old, box);
+    delete layout->replaceWidget(old, box); // the old box's layout item, which is the caller's
     layout->setStretchFactor(box, 1);
     box->show();
     row.value = box;
