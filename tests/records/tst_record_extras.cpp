@@ -142,6 +142,7 @@ private slots:
     void panelRoundTripsTheExtras_data();
     void panelRoundTripsTheExtras();
     void editedExtrasComeBack();
+    void codeWidgetComesFirst();
     void plainBookShowsTheNote_data();
     void plainBookShowsTheNote();
     void panelFollowsTheControls_data();
@@ -261,6 +262,30 @@ void TestRecordExtras::editedExtrasComeBack() {
     QCOMPARE(w.panel->webLocationBoxes().first()->text(), QStringLiteral("app.bank.example"));
     QCOMPARE(w.panel->ownFieldNameBox(1)->accessibleName(), QStringLiteral("Own field 2: name"));
     QCOMPARE(w.panel->ownFieldNameBox(1)->text(), QString());
+}
+
+// The one-time code's row, once given, stands at the top of the panel and first in its tab order; the code itself
+// travels as setExtras gave it.
+void TestRecordExtras::codeWidgetComesFirst() {
+    PanelWindow w{ExtrasPanelMode::Edit};
+    QVERIFY(w.show());
+    RecordExtras extras = everyExtra();
+    extras.oneTimeCode = QStringLiteral("JBSWY3DPEHPK3PXP");
+    w.panel->setExtras(extras);
+    QVERIFY(w.panel->codePlace->isHidden());
+    QPointer<QLineEdit> code = new QLineEdit;
+    code->setObjectName(QStringLiteral("codeRow"));
+    w.panel->setCodeWidget(code);
+    QApplication::processEvents();
+    QCOMPARE(w.panel->codeWidget(), code.data());
+    QVERIFY(w.panel->codePlace->isVisible() && w.panel->codePlace->isAncestorOf(code));
+    QVERIFY(w.panel->codePlace->geometry().bottom() < w.panel->notesBox->y()); // above the notes
+    w.before->setFocus();
+    QCOMPARE(tabWalk(2), (QStringList{"before", "codeRow", "notesBox"}));
+    QCOMPARE(w.panel->extras(), extras);
+    w.panel->setCodeWidget(nullptr);
+    QVERIFY(!code); // the panel owned it
+    QVERIFY(w.panel->codePlace->isHidden());
 }
 
 void TestRecordExtras::plainBookShowsTheNote_data() {
