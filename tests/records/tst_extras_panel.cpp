@@ -136,7 +136,7 @@ QMap<QString, QRect> placesOf(QWidget* window) {
 
 } // namespace
 
-class TestRecordExtras : public QObject {
+class TestExtrasPanel : public QObject {
     Q_OBJECT
 private slots:
     void panelRoundTripsTheExtras_data();
@@ -157,7 +157,7 @@ private slots:
     void extrasTravelThroughTheBook();
 };
 
-void TestRecordExtras::panelRoundTripsTheExtras_data() {
+void TestExtrasPanel::panelRoundTripsTheExtras_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<RecordExtras>("extras");
 
@@ -201,7 +201,7 @@ void TestRecordExtras::panelRoundTripsTheExtras_data() {
     }
 }
 
-void TestRecordExtras::panelRoundTripsTheExtras() {
+void TestExtrasPanel::panelRoundTripsTheExtras() {
     QFETCH(int, mode);
     QFETCH(RecordExtras, extras);
     PanelWindow w{ExtrasPanelMode(mode)};
@@ -228,7 +228,7 @@ void TestRecordExtras::panelRoundTripsTheExtras() {
 }
 
 // Rows added and removed by their buttons, and text typed, come back in order.
-void TestRecordExtras::editedExtrasComeBack() {
+void TestExtrasPanel::editedExtrasComeBack() {
     PanelWindow w{ExtrasPanelMode::Edit};
     QVERIFY(w.show());
     w.panel->setExtras(everyExtra());
@@ -266,7 +266,7 @@ void TestRecordExtras::editedExtrasComeBack() {
 
 // The one-time code's row, once given, stands at the top of the panel and first in its tab order; the code itself
 // travels as setExtras gave it.
-void TestRecordExtras::codeWidgetComesFirst() {
+void TestExtrasPanel::codeWidgetComesFirst() {
     PanelWindow w{ExtrasPanelMode::Edit};
     QVERIFY(w.show());
     RecordExtras extras = everyExtra();
@@ -288,7 +288,7 @@ void TestRecordExtras::codeWidgetComesFirst() {
     QVERIFY(w.panel->codePlace->isHidden());
 }
 
-void TestRecordExtras::plainBookShowsTheNote_data() {
+void TestExtrasPanel::plainBookShowsTheNote_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("protectedBook");
     for (const auto& [name, kind] :
@@ -298,7 +298,7 @@ void TestRecordExtras::plainBookShowsTheNote_data() {
     }
 }
 
-void TestRecordExtras::plainBookShowsTheNote() {
+void TestExtrasPanel::plainBookShowsTheNote() {
     QFETCH(int, kind);
     QFETCH(bool, protectedBook);
     GuiFrame gui;
@@ -333,14 +333,14 @@ void TestRecordExtras::plainBookShowsTheNote() {
 
 // The window's own controls keep their places and their tab order; the panel comes after them, in the room they leave
 // (below them, or beside them where the window is too low), every control of it named for a screen reader.
-void TestRecordExtras::panelFollowsTheControls_data() {
+void TestExtrasPanel::panelFollowsTheControls_data() {
     QTest::addColumn<int>("kind");
     QTest::newRow("add") << int(ChildKind::Add);
     QTest::newRow("view") << int(ChildKind::View);
     QTest::newRow("edit") << int(ChildKind::Edit);
 }
 
-void TestRecordExtras::panelFollowsTheControls() {
+void TestExtrasPanel::panelFollowsTheControls() {
     QFETCH(int, kind);
     QStringList plainOrder;
     QMap<QString, QRect> plainPlaces;
@@ -423,7 +423,7 @@ void TestRecordExtras::panelFollowsTheControls() {
     QVERIFY(window->rect().contains(area) || window->height() < controls.bottom() + 300);
 }
 
-void TestRecordExtras::hiddenOwnFieldKeepsItsSecret() {
+void TestExtrasPanel::hiddenOwnFieldKeepsItsSecret() {
     GuiFrame gui;
     gui.closeAllChildren();
     protectBook(gui, {makeRecord(QStringLiteral("Bank"))});
@@ -470,7 +470,7 @@ void TestRecordExtras::hiddenOwnFieldKeepsItsSecret() {
 }
 
 // Checking "Hidden" turns the value box into a password box, and back, the text moving over and the focus staying.
-void TestRecordExtras::hidingAFieldKeepsItsValue() {
+void TestExtrasPanel::hidingAFieldKeepsItsValue() {
     PanelWindow w{ExtrasPanelMode::Edit};
     QVERIFY(w.show());
     RecordExtras extras;
@@ -493,7 +493,7 @@ void TestRecordExtras::hidingAFieldKeepsItsValue() {
     QCOMPARE(w.panel->ownFieldValueBox(0)->text(), kSecretValue);
 }
 
-void TestRecordExtras::submenuOpensEachLocation_data() {
+void TestExtrasPanel::submenuOpensEachLocation_data() {
     QTest::addColumn<QStringList>("further");
     QTest::addColumn<int>("entry");      // 0: the Web Location field's
     QTest::addColumn<QString>("opened"); // empty: refused
@@ -506,7 +506,7 @@ void TestRecordExtras::submenuOpensEachLocation_data() {
     QTest::newRow("empty refused") << QStringList{""} << 1 << "";
 }
 
-void TestRecordExtras::submenuOpensEachLocation() {
+void TestExtrasPanel::submenuOpensEachLocation() {
     QFETCH(QStringList, further);
     QFETCH(int, entry);
     QFETCH(QString, opened);
@@ -550,7 +550,7 @@ void TestRecordExtras::submenuOpensEachLocation() {
 }
 
 // An add window with extras typed holds unfiled text; an edit window counts a changed extra as a change.
-void TestRecordExtras::extrasCountAsUnfiledText_data() {
+void TestExtrasPanel::extrasCountAsUnfiledText_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("change"); // 0 none, 1 notes typed, 2 a web location added, 3 an own field added
     QTest::addColumn<bool>("unfiled");
@@ -566,7 +566,7 @@ void TestRecordExtras::extrasCountAsUnfiledText_data() {
     }
 }
 
-void TestRecordExtras::extrasCountAsUnfiledText() {
+void TestExtrasPanel::extrasCountAsUnfiledText() {
     QFETCH(int, kind);
     QFETCH(int, change);
     QFETCH(bool, unfiled);
@@ -597,7 +597,7 @@ void TestRecordExtras::extrasCountAsUnfiledText() {
 }
 
 // Restored, the view and edit windows hold the panel and still fit a screen of 1280×1024 in the frame.
-void TestRecordExtras::windowsFitTheScreen() {
+void TestExtrasPanel::windowsFitTheScreen() {
     GuiFrame gui;
     gui.closeAllChildren();
     protectBook(gui, {makeRecord(QStringLiteral("Bank"))});
@@ -620,7 +620,7 @@ void TestRecordExtras::windowsFitTheScreen() {
 }
 
 // Through a protected book: added with extras, viewed, edited (unchanged until an extra changes), viewed again.
-void TestRecordExtras::extrasTravelThroughTheBook() {
+void TestExtrasPanel::extrasTravelThroughTheBook() {
     GuiFrame gui;
     gui.closeAllChildren();
     protectBook(gui, {});
@@ -676,5 +676,5 @@ void TestRecordExtras::extrasTravelThroughTheBook() {
     QCOMPARE(view->extrasPanel()->ownFieldValueBox(0)->text(), kSecretValue);
 }
 
-QTEST_MAIN(TestRecordExtras)
-#include "tst_record_extras.moc"
+QTEST_MAIN(TestExtrasPanel)
+#include "tst_extras_panel.moc"
