@@ -2,6 +2,8 @@
 
 #include "platform/platform_services.h"
 
+#include <functional>
+
 class RecordFile;
 class RecordRewriter;
 class SelectionState;
@@ -14,4 +16,6 @@ struct AppContext {
     RecordRewriter& rewriter;
     WindowHost& windows;
     PlatformServices platform;
+    // Whether the book holds a record's extras (notes, more web locations, own fields, tags): it is protected.
+    std::function<bool()> bookHoldsExtras;
 };

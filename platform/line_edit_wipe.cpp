@@ -3,6 +3,7 @@
 #include "store/protected_book.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 
 QString takeLineEditText(QLineEdit& box) {
@@ -17,9 +18,23 @@ void wipeLineEdit(QLineEdit& box) {
     wipeText(text);
 }
 
+void wipePlainTextEdit(QPlainTextEdit& box) {
+    const QSignalBlocker quiet(box);
+    const QSignalBlocker quietDocument(box.document());
+    // Turning the undo off drops its steps, each holding a piece of the text.
+    const bool undo = box.isUndoRedoEnabled();
+    box.setUndoRedoEnabled(false);
+    box.clear();
+    box.setUndoRedoEnabled(undo);
+}
+
 void wipeLineEdits(QWidget& window) {
     if (auto* box = qobject_cast<QLineEdit*>(&window))
         wipeLineEdit(*box);
     for (QLineEdit* box : window.findChildren<QLineEdit*>())
         wipeLineEdit(*box);
+    if (auto* box = qobject_cast<QPlainTextEdit*>(&window))
+        wipePlainTextEdit(*box);
+    for (QPlainTextEdit* box : window.findChildren<QPlainTextEdit*>())
+        wipePlainTextEdit(*box);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 // Text boxes that held a secret give it up without leaving it behind. The box's text buffer is shared with every
@@ -14,5 +15,9 @@ class QWidget;
 QString takeLineEditText(QLineEdit& box);
 // Empties the box and wipes its text.
 void wipeLineEdit(QLineEdit& box);
-// Wipes every text box of the window, the window's own box included when it is one.
+// The same for a multi-line box: its document keeps the text in pieces of its own, which no public call reaches,
+// so the box is emptied with its undo steps dropped: the program zeroes every block it frees
+// (platform/wipe_on_free.cpp). A text its toPlainText() handed out is the caller's to wipe.
+void wipePlainTextEdit(QPlainTextEdit& box);
+// Wipes every text box of the window, one-line and multi-line, the window's own box included when it is one.
 void wipeLineEdits(QWidget& window);

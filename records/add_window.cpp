@@ -5,6 +5,7 @@
 #include "platform/twips.h"
 #include "platform/window_style.h"
 #include "records/one_time_code_editor.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/store_messages.h"
 #include "store/record_file.h"
@@ -50,14 +51,24 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
     warningLabel->setWordWrap(true);
     placeTwips(warningLabel, 3600, 9120, 10455, 735);
 
-    oneTimeCode = new OneTimeCodeEditor(
-        context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
-    moveTwips(oneTimeCode, 960, 9960);
+    if (context.bookHoldsExtras()) {
+        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Edit, this);
+        m_extras->setSecretClipboard(context.platform.clipboard);
+        // The one-time code's row heads the panel: only a protected book holds a code.
+        oneTimeCode = new OneTimeCodeEditor(
+            context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
+        m_extras->setCodeWidget(oneTimeCode);
+        connect(oneTimeCode, &OneTimeCodeEditor::codeChanged, this,
+                [this] { m_extras->setOneTimeCode(oneTimeCode->code()); });
+    } else {
+        extrasNote = addExtrasNote(this);
+    }
 
     addExitCommand("xform8");
 
     m_panel->chainTabOrder(fileButton);
-    setTabOrder(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)], oneTimeCode);
+    if (m_extras)
+        m_extras->chainTabOrder(m_panel->fieldBoxes.back());
     fileButton->setFocus();
 
     connect(fileButton, &QPushButton::clicked, this, &AddWindow::fileInformation);
@@ -74,7 +85,7 @@ ChildWindowTraits AddWindow::traits() const {
 }
 
 void AddWindow::fileInformation() {
-    if (!oneTimeCode->apply())
+    if (oneTimeCode && !oneTimeCode->apply())
         return;
     if (!m_context.platform.messages.confirmContinue())
         return;
@@ -82,9 +93,7 @@ void AddWindow::fileInformation() {
     const std::optional<StoreStatus> added = runAskingForPlainBook(m_context.platform.messages, [this](bool agreed) {
         ChangeOptions options;
         options.plainOverEmptiedBook = agreed;
-        Record record = m_panel->record();
-        record.extras.oneTimeCode = oneTimeCode->code();
-        return m_context.recordFile.addRecord(record, options);
+        return m_context.recordFile.addRecord(currentRecord(), options);
     });
     if (!added)
         return;
@@ -94,10 +103,16 @@ void AddWindow::fileInformation() {
         return;
     }
     m_panel->clear();
+    if (m_extras)
+        m_extras->clear();
     m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
     closeWindow();
 }
 
+Record AddWindow::currentRecord() const {
+    return withExtras(m_panel->record(), m_extras);
+}
+
 bool AddWindow::hasUnfiledChanges() const {
-    return m_panel->record() != Record{} || !oneTimeCode->code().isEmpty() || oneTimeCode->hasPendingText();
+    return !currentRecord().sameContent(Record{}) || (oneTimeCode && oneTimeCode->hasPendingText());
 }

@@ -6,6 +6,7 @@
 #include "platform/window_style.h"
 #include "records/login_commands.h"
 #include "records/one_time_code_editor.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
@@ -52,20 +53,31 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     deleteButton = makeButton(this, "Command4", QCoreApplication::translate("EditWindow", "Delete Record"),
                               QRect(10680, 7680, 2655, 615));
 
-    oneTimeCode = new OneTimeCodeEditor(
-        context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
-    moveTwips(oneTimeCode, 960, 8400);
+    if (context.bookHoldsExtras()) {
+        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Edit, this);
+        m_extras->setSecretClipboard(context.platform.clipboard);
+        // The one-time code's row heads the panel: only a protected book holds a code.
+        oneTimeCode = new OneTimeCodeEditor(
+            context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
+        m_extras->setCodeWidget(oneTimeCode);
+    } else {
+        extrasNote = addExtrasNote(this);
+    }
 
     addExitCommand("xform4");
     login = new LoginCommands(
-        this, context, [this] { return std::optional<Record>(editedRecord()); }, LOGIN_NOTE_PLACE, false);
+        this, context, [this] { return std::optional<Record>(currentRecord()); }, LOGIN_NOTE_PLACE, false);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     setTabOrder(saveButton, deleteButton);
     m_panel->chainTabOrder(deleteButton);
-    setTabOrder(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)], oneTimeCode);
+    if (m_extras) {
+        m_extras->chainTabOrder(m_panel->fieldBoxes.back());
+        connect(m_extras, &RecordExtrasPanel::ownFieldCopied, login,
+                [this] { login->announceCopy(QCoreApplication::translate("EditWindow", "Own field")); });
+    }
     saveButton->setFocus();
 
     connect(saveButton, &QPushButton::clicked, this, [this] { changeRecord(RefusedChange::Save); });
@@ -79,9 +91,16 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
     m_recordRead = selected.read;
     m_asRead = selected.fields;
     m_panel->setRecord(selected.fields);
-    oneTimeCode->setCode(selected.fields.extras.oneTimeCode);
+    if (m_extras)
+        m_extras->setExtras(selected.fields.extras);
+    if (oneTimeCode) {
+        oneTimeCode->setCode(selected.fields.extras.oneTimeCode);
+        connect(oneTimeCode, &OneTimeCodeEditor::codeChanged, this, [this] {
+            m_extras->setOneTimeCode(oneTimeCode->code());
+            login->updateCommands();
+        });
+    }
     login->updateCommands();
-    connect(oneTimeCode, &OneTimeCodeEditor::codeChanged, login, &LoginCommands::updateCommands);
     if (!m_recordRead)
         m_context.platform.messages.info(
             QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
@@ -91,21 +110,14 @@ ChildWindowTraits EditWindow::traits() const {
     ChildWindowTraits t;
     t.caption = QCoreApplication::translate("EditWindow", "Edit");
     // Opens maximized; restored, it holds all of its controls.
-    t.clientTwips = QRect(60, 750, 14880, 8640);
+    t.clientTwips = QRect(60, 750, 14880, m_extras ? EXTRAS_WINDOW_HEIGHT : 8640);
     t.maximized = true;
     t.controlBox = false;
     return t;
 }
 
-Record EditWindow::editedRecord() const {
-    Record edited = m_panel->record();
-    edited.extras = m_asRead.extras;
-    edited.extras.oneTimeCode = oneTimeCode->code();
-    return edited;
-}
-
 void EditWindow::changeRecord(RefusedChange change) {
-    if (change == RefusedChange::Save && !oneTimeCode->apply())
+    if (change == RefusedChange::Save && oneTimeCode && !oneTimeCode->apply())
         return;
     if (!m_context.platform.messages.confirmContinue())
         return;
@@ -132,11 +144,24 @@ void EditWindow::changeRecord(RefusedChange change) {
     // Kept on purpose: the count stays the one from before the change (docs/kept-behaviour.md).
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
+    if (m_extras)
+        m_extras->clear();
     const RecordPosition position = result.value().position;
     m_context.platform.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
     closeWindow();
 }
 
+Record EditWindow::currentRecord() const {
+    return withExtras(m_panel->record(), m_extras);
+}
+
+// The same record, changed: it keeps who it is.
+Record EditWindow::editedRecord() const {
+    Record edited = currentRecord();
+    edited.identity = m_asRead.identity;
+    return edited;
+}
+
 bool EditWindow::hasUnfiledChanges() const {
-    return editedRecord() != m_asRead || oneTimeCode->hasPendingText();
+    return !currentRecord().sameContent(m_asRead) || (oneTimeCode && oneTimeCode->hasPendingText());
 }

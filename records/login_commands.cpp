@@ -49,10 +49,16 @@ LoginCommands::LoginCommands(QWidget* window, AppContext& context, RecordSource 
                        this, &LoginCommands::copyCode);
     copyOneTimeCode->setShortcut(COPY_ONE_TIME_CODE_SHORTCUT);
     if (withOpen) {
-        openWebLocation =
-            addMenuCommand(menu, "openWebLocation", QCoreApplication::translate("LoginCommands", "Open Web Location"),
-                           this, &LoginCommands::openLocation);
+        // The record's web locations, one entry each: the Web Location field's first, with its key, then the
+        // further ones of a protected book's record, filled in from the record as the menu opens.
+        webLocationsMenu = new QMenu(QCoreApplication::translate("LoginCommands", "Open Web Location"), window);
+        webLocationsMenu->setObjectName(QStringLiteral("openWebLocationMenu"));
+        webLocationsMenu->menuAction()->setObjectName(QStringLiteral("xopenweblocation"));
+        menu->addMenu(webLocationsMenu);
+        openWebLocation = addMenuCommand(webLocationsMenu, "openWebLocation", fieldLabel(int(RecordField::WebLocation)),
+                                         this, [this] { openLocation(-1); });
         openWebLocation->setShortcut(OPEN_WEB_LOCATION_SHORTCUT);
+        connect(webLocationsMenu, &QMenu::aboutToShow, this, &LoginCommands::fillWebLocations);
     }
     // The frame hides the menu of every window but the active one; its commands' keys go with it, so that two
     // open windows never share a key.
@@ -76,7 +82,10 @@ void LoginCommands::updateCommands() {
     const std::optional<Record> record = m_source ? m_source() : std::nullopt;
     m_hasCode = record && readOneTimeCode(record->extras.oneTimeCode).code.has_value();
     const bool shown = menuAction()->isVisible();
-    for (QAction* command : menu->actions())
+    QList<QAction*> commands = menu->actions();
+    if (webLocationsMenu)
+        commands += webLocationsMenu->actions();
+    for (QAction* command : std::as_const(commands))
         command->setEnabled(shown && (command != copyOneTimeCode || m_hasCode));
 }
 
@@ -159,8 +168,52 @@ void LoginCommands::announceCopy(const QString& what, std::chrono::milliseconds 
     m_copyAnnounced = true;
 }
 
-void LoginCommands::openLocation() {
-    const std::optional<QString> location = field(static_cast<int>(RecordField::WebLocation));
+void LoginCommands::announceCopy(const QString& what) {
+    announceCopy(what, m_context.platform.clipboard.delay());
+}
+
+void LoginCommands::fillWebLocations() {
+    for (QAction* entry : webLocationsMenu->actions())
+        if (entry != openWebLocation) {
+            webLocationsMenu->removeAction(entry);
+            entry->deleteLater();
+        }
+    const std::optional<Record> record = m_source();
+    if (!record)
+        return;
+    const QStringList& further = record->extras.webLocations;
+    for (qsizetype k = 0; k < further.size(); ++k) {
+        // Named as the panel names its box; the address shows as far as a menu entry reasonably can.
+        const QString text =
+            QCoreApplication::translate("LoginCommands", "Web location %1: %2").arg(k + 2).arg(menuText(further[k]));
+        QAction* entry =
+            addMenuCommand(webLocationsMenu, "openFurtherWebLocation", text, this, [this, k] { openLocation(int(k)); });
+        entry->setObjectName(QStringLiteral("openWebLocation(%1)").arg(k));
+    }
+}
+
+// A web location as a menu entry shows it: at most 60 characters, no line breaks, an ampersand as itself.
+QString LoginCommands::menuText(const QString& location) {
+    constexpr qsizetype kShown = 60;
+    QString shown = location.left(kShown + 1);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    if (shown.size() > kShown)
+        shown = shown.left(kShown - 1) + QChar(0x2026);
+    return shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void LoginCommands::openLocation(int further) {
+    std::optional<QString> location;
+    if (further < 0) {
+        location = field(static_cast<int>(RecordField::WebLocation));
+    } else if (const std::optional<Record> record = m_source()) {
+        // The record may have changed since the menu was filled: a location no longer there opens nothing.
+        if (further >= record->extras.webLocations.size())
+            return;
+        location = record->extras.webLocations[further];
+    }
     if (!location)
         return;
     const WebLocationCheck check = checkWebLocation(*location);

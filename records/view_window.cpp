@@ -6,6 +6,7 @@
 #include "platform/window_style.h"
 #include "records/login_commands.h"
 #include "records/one_time_code_view.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/selected_record.h"
 #include "records/selection_state.h"
@@ -30,24 +31,30 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     titleLabel->setFont(titleFont());
     placeTwips(titleLabel, 7560, 600, 2535, 375);
 
-    oneTimeCode = new OneTimeCodeView(context.platform.clock, this);
-    placeTwips(oneTimeCode, 3240, 8400, 6000, 420);
+    if (context.bookHoldsExtras()) {
+        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Show, this);
+        m_extras->setSecretClipboard(context.platform.clipboard);
+        // The one-time code's row heads the panel: only a protected book holds a code.
+        oneTimeCode = new OneTimeCodeView(context.platform.clock, this);
+        m_extras->setCodeWidget(oneTimeCode);
+    } else {
+        extrasNote = addExtrasNote(this);
+    }
 
     addExitCommand("xexit1");
     login = new LoginCommands(
-        this, context,
-        [this] {
-            Record shown = m_panel->record();
-            shown.extras.oneTimeCode = m_oneTimeCodeText;
-            return std::optional<Record>(shown);
-        },
+        this, context, [this] { return std::optional<Record>(withExtras(m_panel->record(), m_extras)); },
         LOGIN_NOTE_PLACE, true);
     addMenuCommand(login->menuAction());
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::UserName)]);
     login->addToContextMenu(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Password)]);
 
     m_panel->chainTabOrder();
-    setTabOrder(m_panel->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)], oneTimeCode);
+    if (m_extras) {
+        m_extras->chainTabOrder(m_panel->fieldBoxes.back());
+        connect(m_extras, &RecordExtrasPanel::ownFieldCopied, login,
+                [this] { login->announceCopy(QCoreApplication::translate("ViewWindow", "Own field")); });
+    }
     m_panel->fieldBoxes[0]->setFocus();
 
     // The record is read once, as the window loads; it does not follow later changes of the number or the file.
@@ -55,23 +62,24 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     // the fields read before the failure and the others stay empty.
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
-    m_oneTimeCodeText = selected.fields.extras.oneTimeCode;
-    oneTimeCode->setCode(m_oneTimeCodeText);
+    if (m_extras)
+        m_extras->setExtras(selected.fields.extras);
+    if (oneTimeCode)
+        oneTimeCode->setCode(selected.fields.extras.oneTimeCode);
     login->updateCommands();
     if (!selected.read)
         context.platform.messages.info(
             QCoreApplication::translate("StoreMessages", LIST_FAILURE_TEXT.toUtf8().constData()));
 }
 
-ViewWindow::~ViewWindow() {
-    wipeText(m_oneTimeCodeText);
-}
+ViewWindow::~ViewWindow() = default;
 
 ChildWindowTraits ViewWindow::traits() const {
     ChildWindowTraits t;
     // Kept on purpose: captioned as the select window (docs/kept-behaviour.md).
     t.caption = QCoreApplication::translate("ViewWindow", "Select");
-    t.clientTwips = QRect(165, 555, 13290, 7395);
+    // Restored, it holds the panel below its controls; the plain book's window keeps its size.
+    t.clientTwips = m_extras ? QRect(165, 555, 15135, EXTRAS_WINDOW_HEIGHT) : QRect(165, 555, 13290, 7395);
     t.maximized = true;
     t.controlBox = false;
     return t;

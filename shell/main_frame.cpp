@@ -66,7 +66,9 @@ bool isRecordWindow(ChildKind kind) {
 MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& services, QWidget* parent)
     : QMainWindow(parent)
     , m_book(dataDirectory, services.clock)
-    , m_context{m_selection, m_book.recordFile(), m_book.rewriter(), *this, services} {
+    , m_context{m_selection,       m_book.recordFile(),
+                m_book.rewriter(), *this,
+                services,          [this] { return m_book.protection().kind().partial() == BookKind::Protected; }} {
     setObjectName(QStringLiteral("MDIForm1"));
     // Kept on purpose: the frame's caption is "MDIForm1" (docs/kept-behaviour.md).
     setWindowTitle(QCoreApplication::translate("MainFrame", "MDIForm1"));

@@ -279,6 +279,10 @@ That earlier book is plain: the book is then no longer protected, and anyone who
         <source>Edit</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Own field</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ExportWindow</name>
@@ -593,6 +597,10 @@ Set up a printer as the system&apos;s default printer, then print again.</source
     </message>
     <message>
         <source>One-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web location %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -967,6 +975,89 @@ Use ADD NAME option now.</source>
     </message>
     <message>
         <source>No QR code was found in &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordExtrasPanel</name>
+    <message>
+        <source>Notes, web locations, own fields and tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More web locations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Web Location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Own Field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Tag</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web location %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tag %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Own Field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 copies the value.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own field %1: name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own field %1: value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own field %1: hidden</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove own field %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes, more web locations, own fields and tags are kept once the book is protected with a master password.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1669,6 +1760,10 @@ Use ADD NAME Option now</source>
     </message>
     <message>
         <source>Select</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own field</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

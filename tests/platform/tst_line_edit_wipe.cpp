@@ -1,6 +1,7 @@
 #include "platform/line_edit_wipe.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -11,6 +12,7 @@ private slots:
     void takeLeavesTheOnlyCopy();
     void aCopyHeldElsewhereStays();
     void everyBoxOfTheWindowQuietly();
+    void multiLineBoxLosesTextAndUndo();
 };
 
 void TestLineEditWipe::takeLeavesTheOnlyCopy_data() {
@@ -47,11 +49,28 @@ void TestLineEditWipe::everyBoxOfTheWindowQuietly() {
     auto* first = new QLineEdit(QStringLiteral("one"), &window);
     auto* inner = new QWidget(&window);
     auto* second = new QLineEdit(QStringLiteral("two"), inner);
+    auto* notes = new QPlainTextEdit(QStringLiteral("three\nlines\nof notes"), inner);
     QSignalSpy changed(first, &QLineEdit::textChanged);
+    QSignalSpy notesChanged(notes, &QPlainTextEdit::textChanged);
     wipeLineEdits(window);
     QCOMPARE(first->text(), QString());
     QCOMPARE(second->text(), QString());
+    QCOMPARE(notes->toPlainText(), QString());
     QCOMPARE(changed.size(), 0); // safe while the window is torn down
+    QCOMPARE(notesChanged.size(), 0);
+}
+
+void TestLineEditWipe::multiLineBoxLosesTextAndUndo() {
+    QPlainTextEdit box;
+    QTest::keyClicks(&box, "typed secret");
+    QTest::keyClick(&box, Qt::Key_Return);
+    QTest::keyClicks(&box, "second line");
+    QVERIFY(box.document()->isUndoAvailable());
+    wipePlainTextEdit(box);
+    QCOMPARE(box.toPlainText(), QString());
+    QCOMPARE(box.document()->characterCount(), 1); // the one empty block's end
+    QVERIFY(!box.document()->isUndoAvailable());   // the undo steps, which held the typed text, are gone
+    QVERIFY(box.isUndoRedoEnabled());              // and undo works on for what is typed next
 }
 
 QTEST_MAIN(TestLineEditWipe)

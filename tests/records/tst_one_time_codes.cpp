@@ -11,6 +11,7 @@
 #include "records/one_time_code_editor.h"
 #include "records/one_time_code_qr_window.h"
 #include "records/one_time_code_view.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/record_number_entry.h"
 #include "records/select_window.h"
@@ -70,8 +71,15 @@ bool switchAccessibilityOn() {
     return QAccessible::isActive();
 }
 
+// The windows of a book that holds extras, over a plain book's file written here: only the code's controls are
+// looked at, and nothing with a code is filed.
+void holdExtras(GuiFrame& gui) {
+    gui.frame().context().bookHoldsExtras = [] { return true; };
+}
+
 EditWindow* openEdit(GuiFrame& gui, const Record& record) {
     gui.closeAllChildren();
+    holdExtras(gui);
     gui.store.writeRecords({record});
     gui.frame().openChild(ChildKind::EditList);
     auto* list = gui.child<EditListWindow>(ChildKind::EditList);
@@ -440,6 +448,7 @@ void TestOneTimeCodes::wrongCodeFilesNothing() {
 void TestOneTimeCodes::closingWithAWrongCodeSaysNothing() {
     GuiFrame gui;
     gui.closeAllChildren();
+    holdExtras(gui);
     gui.store.writeRecords({makeRecord(QStringLiteral("Bank"))});
     gui.clickMenu(QStringLiteral("xadd"));
     auto* add = gui.child<AddWindow>(ChildKind::Add);
@@ -612,9 +621,8 @@ void TestOneTimeCodes::codeControlsComeAfterTheFields() {
     QTRY_VERIFY(item1->hasFocus());
     QCOMPARE(tabWalk(3), (QStringList{QStringLiteral("Text1(10)"), QStringLiteral("oneTimeCodeBox"),
                                       QStringLiteral("oneTimeCodeFromPicture"), QStringLiteral("oneTimeCodeShowQr")}));
-    // Below the buttons, the lowest described controls.
-    QVERIFY(edit->oneTimeCode->geometry().top() >= edit->saveButton->geometry().bottom());
-    QVERIFY(edit->oneTimeCode->geometry().top() >= edit->deleteButton->geometry().bottom());
+    // At the head of the extras panel, which lies below or beside the described controls.
+    QCOMPARE(edit->extrasPanel()->codeWidget(), edit->oneTimeCode);
 
     gui.closeAllChildren();
     gui.clickMenu(QStringLiteral("xadd"));
@@ -622,8 +630,7 @@ void TestOneTimeCodes::codeControlsComeAfterTheFields() {
     QVERIFY(add);
     add->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::Item1)]->setFocus();
     QCOMPARE(tabWalk(1), (QStringList{QStringLiteral("Text1(10)"), QStringLiteral("oneTimeCodeBox")}));
-    QVERIFY(add->oneTimeCode->geometry().top() >= add->warningLabel->geometry().bottom());
-    QCOMPARE(add->oneTimeCode->box->x() + add->oneTimeCode->x(), add->panel()->fieldBoxes[0]->x());
+    QCOMPARE(add->extrasPanel()->codeWidget(), add->oneTimeCode);
 }
 
 // Through the book: the view window shows the stored code, counting down by the frame's clock, after the fields in
@@ -638,8 +645,7 @@ void TestOneTimeCodes::protectedBookViewShowsAndCopiesTheCode() {
     QCOMPARE(view->oneTimeCode->shownCode(), QStringLiteral("0708 1804"));
     QCOMPARE(view->oneTimeCode->secondsLeft(), 1);
     QVERIFY(view->oneTimeCode->ticking());
-    QVERIFY(view->oneTimeCode->geometry().top() >=
-            view->panel()->fieldBoxes[static_cast<std::size_t>(RecordField::SecurityQuestion3)]->geometry().bottom());
+    QCOMPARE(view->extrasPanel()->codeWidget(), view->oneTimeCode); // at the head of the extras panel
 
     gui.clock.now = at(1111111111000);
     QTRY_COMPARE_WITH_TIMEOUT(view->oneTimeCode->shownCode(), QStringLiteral("1405 0471"), 3000);

@@ -6,6 +6,7 @@
 #include "records/edit_window.h"
 #include "records/login_commands.h"
 #include "records/one_time_code_editor.h"
+#include "records/record_extras_panel.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
 #include "records/record_number_entry.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTextStream>
 #include <QTimer>
@@ -65,6 +67,7 @@ private slots:
     void selectingFeedsNoPrimary_data();
     void selectingFeedsNoPrimary();
     void shownPasswordCopiesAsASecret();
+    void extrasKeysFromATextBox();
 };
 
 void TestLoginX11::copyCarriesTheHint() {
@@ -177,6 +180,8 @@ void TestLoginX11::oneTimeCodeKeyFromATextBox() {
     GuiFrame gui;
     gui.frame().activateWindow();
     gui.closeAllChildren();
+    // The windows of a book that holds extras over a plain book's file: the code is set in the window, not filed.
+    gui.frame().context().bookHoldsExtras = [] { return true; };
     gui.store.writeRecords({makeRecord(QStringLiteral("Bank"))});
     gui.frame().openChild(ChildKind::EditList);
     auto* list = gui.child<EditListWindow>(ChildKind::EditList);
@@ -316,6 +321,56 @@ void TestLoginX11::shownPasswordCopiesAsASecret() {
     QVERIFY(cleared.wait(static_cast<int>((kShortDelay + 1000ms).count())));
     const Read after = readSelection(QStringLiteral("clipboard"));
     QVERIFY2(!after.ok || after.out.isEmpty(), after.out.constData());
+}
+
+// The keys of the extras panel, and the Login menu's from a multi-line box, under X11: Ctrl+Shift+F copies a hidden
+// own field, Ctrl+Shift+P shows it, Ctrl+Shift+U (in its submenu now) and Ctrl+Shift+C work from the notes; the
+// shown own field feeds no primary selection.
+void TestLoginX11::extrasKeysFromATextBox() {
+    GuiFrame gui;
+    gui.frame().activateWindow();
+    gui.closeAllChildren();
+    QVERIFY(gui.frame().protection().setMasterPassword(QStringLiteral("master password"), TEST_KDF_COST).ok());
+    Record record = makeRecord(QStringLiteral("Bank"));
+    record[static_cast<int>(RecordField::WebLocation)] = QStringLiteral("bank.example");
+    record[static_cast<int>(RecordField::Password)] = kSecret;
+    record.extras.notes = QStringLiteral("some notes\non two lines");
+    record.extras.webLocations = {QStringLiteral("second.example")};
+    OwnField pin;
+    pin.name = QStringLiteral("PIN");
+    pin.value = QStringLiteral("4711-own-secret");
+    pin.hidden = true;
+    record.extras.ownFields = {pin};
+    QVERIFY(gui.frame().context().recordFile.addRecord(record).ok());
+    gui.clickMenu(QStringLiteral("xselect"));
+    auto* select = gui.child<SelectWindow>(ChildKind::Select);
+    QVERIFY(select);
+    enterNumberAndPress(select->numberBox, QStringLiteral("1"), select->continueButton);
+    auto* view = gui.child<ViewWindow>(ChildKind::View);
+    QVERIFY(view && view->extrasPanel());
+
+    QLineEdit* value = view->extrasPanel()->ownFieldValueBox(0);
+    value->setFocus();
+    QTRY_VERIFY(value->hasFocus());
+    QTest::keyClick(value, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.clipboard.held, pin.value);
+    QCOMPARE(value->text(), pin.value); // the box kept its text
+    QTest::keyClick(value, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(value->echoMode(), QLineEdit::Normal);
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(value->hasSelectedText());
+    const Read primary = readSelection(QStringLiteral("primary"));
+    QVERIFY2(!primary.ok || !primary.out.contains("4711"), primary.out.constData());
+
+    QPlainTextEdit* notes = view->extrasPanel()->notesBox;
+    notes->setFocus();
+    QTRY_VERIFY(notes->hasFocus());
+    QTest::keyClick(notes, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.desktop.opened, QStringList{QStringLiteral("https://bank.example")});
+    QTest::keyClick(notes, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(gui.clipboard.held, kSecret);
+    QCOMPARE(notes->toPlainText(), record.extras.notes);
 }
 
 namespace {
