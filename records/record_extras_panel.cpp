@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -105,6 +107,13 @@ RecordExtrasPanel::RecordExtrasPanel(ExtrasPanelMode mode, QWidget* window)
     m_layout = new QVBoxLayout(m_content);
     m_layout->setContentsMargins(6, 6, 6, 6);
     m_layout->setSpacing(4);
+
+    if (mode == ExtrasPanelMode::Show) {
+        changedLabel = new QLabel(m_content);
+        changedLabel->setObjectName(QStringLiteral("changedLabel"));
+        changedLabel->hide();
+        m_layout->addWidget(changedLabel);
+    }
 
     codePlace = new QWidget(m_content);
     codePlace->setObjectName(QStringLiteral("oneTimeCodePlace"));
@@ -427,6 +436,16 @@ void RecordExtrasPanel::setSecretClipboard(SecretClipboard& clipboard) {
     for (OwnFieldRow& item : m_ownFields)
         if (auto* secret = qobject_cast<SecretLineEdit*>(item.value))
             secret->setSecretClipboard(&clipboard);
+}
+
+void RecordExtrasPanel::setChanged(const RecordIdentity& identity) {
+    if (!changedLabel)
+        return;
+    changedLabel->setVisible(!identity.isEmpty());
+    if (identity.isEmpty())
+        return;
+    const QDateTime changed = QDateTime::fromMSecsSinceEpoch(identity.lastChanged(), Qt::UTC).toLocalTime();
+    changedLabel->setText(tr("Changed: %1").arg(QLocale().toString(changed, QLocale::ShortFormat)));
 }
 
 void RecordExtrasPanel::setCodeWidget(QWidget* widget) {

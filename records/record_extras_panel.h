@@ -62,6 +62,11 @@ public:
     // removed later keep that chain.
     void chainTabOrder(QWidget* before);
 
+    // The view window's "Changed: <local date and time>", the record's last change; hidden for a record of a book
+    // written before records knew their times.
+    void setChanged(const RecordIdentity& identity);
+    QLabel* changedLabel = nullptr; // Show mode only
+
     QWidget* codePlace = nullptr; // where setCodeWidget puts the one-time code's row
     QPlainTextEdit* notesBox = nullptr;
     QPushButton* addWebLocationButton = nullptr; // none in the view window

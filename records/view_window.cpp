@@ -62,8 +62,10 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
     // the fields read before the failure and the others stay empty.
     const SelectedRecord selected = readSelectedRecord(context.recordFile, context.selection.selectedRecord);
     m_panel->setRecord(selected.fields);
-    if (m_extras)
+    if (m_extras) {
         m_extras->setExtras(selected.fields.extras);
+        m_extras->setChanged(selected.fields.identity);
+    }
     if (oneTimeCode)
         oneTimeCode->setCode(selected.fields.extras.oneTimeCode);
     login->updateCommands();

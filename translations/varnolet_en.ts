@@ -1060,6 +1060,10 @@ Use ADD NAME option now.</source>
         <source>Notes, more web locations, own fields and tags are kept once the book is protected with a master password.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Changed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RecordListPanel</name>

@@ -653,6 +653,14 @@ void TestExtrasPanel::extrasTravelThroughTheBook() {
     QVERIFY(view && view->extrasPanel());
     QCOMPARE(view->extrasPanel()->extras(), extras);
     QCOMPARE(view->extrasPanel()->notesBox->toPlainText(), QStringLiteral("CR LF\nnotes kept\n"));
+    // Under the record, when it last changed, in local time; nothing else of who it is shows.
+    const auto changedText = [](const Record& r) {
+        return QStringLiteral("Changed: ") +
+               QLocale().toString(QDateTime::fromMSecsSinceEpoch(r.identity.lastChanged(), Qt::UTC).toLocalTime(),
+                                  QLocale::ShortFormat);
+    };
+    QVERIFY(!view->extrasPanel()->changedLabel->isHidden());
+    QCOMPARE(view->extrasPanel()->changedLabel->text(), changedText(stored.value()));
     view->login->webLocationsMenu->popup(QPoint(0, 0));
     QTRY_VERIFY(view->login->webLocationsMenu->isVisible());
     view->login->webLocationsMenu->hide();
@@ -679,6 +687,8 @@ void TestExtrasPanel::extrasTravelThroughTheBook() {
     QCOMPARE(view->extrasPanel()->extras(), extras);
     QCOMPARE(view->extrasPanel()->ownFieldValueBox(0)->echoMode(), QLineEdit::Normal);
     QCOMPARE(view->extrasPanel()->ownFieldValueBox(0)->text(), kSecretValue);
+    QCOMPARE(view->extrasPanel()->changedLabel->text(),
+             changedText(gui.frame().context().recordFile.readRecord(1).value()));
 }
 
 QTEST_MAIN(TestExtrasPanel)
