@@ -18,6 +18,8 @@
 #include "records/edit_window.h"
 #include "records/list_window.h"
 #include "records/login_commands.h"
+#include "records/one_time_code_editor.h"
+#include "records/one_time_code_qr_window.h"
 #include "records/print_window.h"
 #include "records/record_field_panel.h"
 #include "records/record_list_panel.h"
@@ -148,14 +150,24 @@ int main(int argc, char** argv) {
     MainFrame frame(dir.path(), PlatformServices{boxes, printer, progress, clock, desktop, keyValues, launcher,
                                                  clipboard, files, strength, capsLock, TEST_KDF_COST});
 
-    // Every unlock of every round answers the master-password window as a person would.
-    QList<std::function<void(MasterPasswordWindow*)>> steps;
-    for (int i = 0; i < rounds; ++i)
-        steps.append([&password](MasterPasswordWindow* window) {
-            typeInto(window->currentBox, password);
-            QTest::mouseClick(window->okButton, Qt::LeftButton);
+    // Every unlock of every round answers the master-password window as a person would; then the round's edit window
+    // shows the record's one-time code as a QR code, which is looked at and closed.
+    QList<ModalDriver::Step> steps;
+    for (int i = 0; i < rounds; ++i) {
+        steps.append([&password](QWidget* window) {
+            if (auto* unlock = as<MasterPasswordWindow>(window)) {
+                typeInto(unlock->currentBox, password);
+                QTest::mouseClick(unlock->okButton, Qt::LeftButton);
+            }
         });
-    ModalDriver driver(stepsFor<MasterPasswordWindow>(steps));
+        steps.append([](QWidget* window) {
+            if (auto* qr = as<OneTimeCodeQrWindow>(window)) {
+                qr->picture->repaint();
+                QTest::mouseClick(qr->closeButton, Qt::LeftButton);
+            }
+        });
+    }
+    ModalDriver driver(steps);
 
     frame.resize(1000, 750);
     frame.show();
@@ -188,13 +200,20 @@ int main(int argc, char** argv) {
         auto* view = shown<ViewWindow>(frame, ChildKind::View);
         view->login->copyUserName->trigger();
         view->login->copyPassword->trigger();
+        if (!view->login->copyOneTimeCode->isEnabled())
+            return 11;
+        view->login->copyOneTimeCode->trigger();
         if (!QGuiApplication::clipboard()->mimeData()->hasText())
             return 9;
 
         auto* editList = shown<ListWindow>(frame, ChildKind::EditList);
         editList->recordList->chooseRecord(number);
         frame.context().selection.selectedRecord = number;
-        shown<EditWindow>(frame, ChildKind::Edit);
+        auto* edit = shown<EditWindow>(frame, ChildKind::Edit);
+        if (!edit->oneTimeCode || !edit->oneTimeCode->showButton->isEnabled())
+            return 12;
+        QTest::mouseClick(edit->oneTimeCode->showButton, Qt::LeftButton); // asks, then shows it until closed
+        settle();
 
         auto* print = shown<PrintWindow>(frame, ChildKind::Print);
         print->recordList->chooseRecord(number);

@@ -1,8 +1,11 @@
 // Reads the whole memory of a running program from outside, after it has locked, and looks for the master password
-// and every text of every record. The program (memory_child) runs the real frame over a protected book of long
-// random texts for many rounds of unlock, records shown in every window, lock.
+// and every text of every record: its fields, its extras, its one-time code's key and the QR code drawn of it. The
+// program (memory_child) runs the real frame over a protected book of long random texts for many rounds of unlock,
+// records shown in every window, lock.
+#include "platform/qr_code.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
+#include "store/one_time_code.h"
 #include "store/record.h"
 #include "store/record_file.h"
 #include "store_fixture.h"
@@ -36,6 +39,15 @@ QString randomText(qsizetype length) {
     static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzéøüßжщяλωπ");
     QString text;
     text.reserve(length);
+    for (qsizetype i = 0; i < length; ++i)
+        text.append(letters.at(QRandomGenerator::global()->bounded(static_cast<int>(letters.size()))));
+    return text;
+}
+
+// A one-time code's key in Base32, as a bare secret is given.
+QString randomBase32(qsizetype length) {
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+    QString text;
     for (qsizetype i = 0; i < length; ++i)
         text.append(letters.at(QRandomGenerator::global()->bounded(static_cast<int>(letters.size()))));
     return text;
@@ -144,6 +156,8 @@ QList<Needle> needlesOf(const QList<Secret>& secrets) {
     QList<Needle> needles;
     for (int i = 0; i < secrets.size(); ++i) {
         const QString& text = secrets[i].text;
+        if (text.isEmpty()) // found by needles of its own bytes
+            continue;
         for (const auto& [end, part] : {std::pair{QStringLiteral("first"), text.left(kProbe)},
                                         std::pair{QStringLiteral("last"), text.right(kProbe)}}) {
             needles.append({i, QStringLiteral("UTF-8, %1 %2").arg(end).arg(part.size()), part.toUtf8()});
@@ -224,12 +238,39 @@ void TestMemoryScan::nothingSecretAfterLock() {
                           {QStringLiteral("text typed into the add window"), randomText(700)},
                           {QStringLiteral("text typed into the find box"), randomText(90)}};
     QList<Record> records;
+    QList<Needle> pictures; // what the secrets' own needles cannot find: a code's key and its QR code
     for (int r = 1; r <= kRecords; ++r) {
         Record record;
         for (int f = 0; f < FIELDS_PER_RECORD; ++f) {
-            record[f] = randomText(200 + QRandomGenerator::global()->bounded(2800));
+            // The website names the code in its QR code, which holds at most some 2,300 bytes.
+            record[f] = randomText(200 + QRandomGenerator::global()->bounded(f == 0 ? 80 : 2800));
             secrets.append({QStringLiteral("record %1 field %2").arg(r).arg(f + 1), record[f]});
         }
+        // Every extra of a protected book's record, its one-time code's key among them.
+        RecordExtras& extras = record.extras;
+        extras.oneTimeCode = randomBase32(32);
+        extras.notes = randomText(800) + QLatin1Char('\n') + randomText(800);
+        extras.webLocations = {QStringLiteral("https://") + randomText(100)};
+        extras.ownFields = {OwnField{QStringLiteral("PIN"), randomText(300), true},
+                            OwnField{QStringLiteral("Account"), randomText(200), false}};
+        extras.tags = {randomText(80)};
+        const QString name = QStringLiteral("record %1 ").arg(r);
+        secrets.append({name + QStringLiteral("one-time code"), extras.oneTimeCode});
+        secrets.append({name + QStringLiteral("notes"), extras.notes});
+        secrets.append({name + QStringLiteral("web location"), extras.webLocations[0]});
+        secrets.append({name + QStringLiteral("hidden own field"), extras.ownFields[0].value});
+        secrets.append({name + QStringLiteral("own field"), extras.ownFields[1].value});
+        secrets.append({name + QStringLiteral("tag"), extras.tags[0]});
+        const std::optional<OneTimeCode> code = readOneTimeCode(extras.oneTimeCode).code;
+        QVERIFY(code);
+        secrets.append({name + QStringLiteral("one-time code's key"), QString()});
+        pictures.append({int(secrets.size()) - 1, QStringLiteral("bytes"), code->secret});
+        // The QR code the edit window shows, as drawn: a row through its middle, from the first module on.
+        const QImage qr = makeQrCode(oneTimeCodeAddress(*code, record[RecordField::Website]));
+        QVERIFY(!qr.isNull() && qr.format() == QImage::Format_Grayscale8);
+        const QByteArray row(reinterpret_cast<const char*>(qr.constScanLine(qr.height() / 2)), qr.width());
+        secrets.append({name + QStringLiteral("QR code"), QString()});
+        pictures.append({int(secrets.size()) - 1, QStringLiteral("grey pixels"), row.mid(4 * 6, kProbe)});
         records.append(record);
     }
     // The find text finds a record by its website's start, as a person types it.
@@ -242,7 +283,7 @@ void TestMemoryScan::nothingSecretAfterLock() {
         QVERIFY(protection.setMasterPassword(secrets[0].text, TEST_KDF_COST).ok());
         QVERIFY(RecordFile(dir.path(), key).addRecords(records).ok());
     }
-    const QList<Needle> needles = needlesOf(secrets);
+    const QList<Needle> needles = needlesOf(secrets) + pictures;
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -270,6 +311,11 @@ void TestMemoryScan::nothingSecretAfterLock() {
     QVERIFY2(countOf(whileShown, shownRecord) > 0, qPrintable(describe(whileShown)));
     QVERIFY(countOf(whileShown, QStringLiteral("text typed into the add window")) > 0);
     QVERIFY2(countOf(whileShown, QStringLiteral("master password")) == 0, qPrintable(describe(whileShown)));
+    // The extras the list windows find in are found too (the view and edit windows, which show the rest, have
+    // closed by now: the scan after Lock looks for the rest all the same).
+    for (const char* what : {"notes", "own field", "tag"})
+        QVERIFY2(countOf(whileShown, shownRecord + QLatin1String(what)) > 0,
+                 qPrintable(shownRecord + QLatin1String(what) + QStringLiteral(" not found while shown")));
     qInfo("while shown: %lld hits in %lld MiB", static_cast<long long>(whileShown.size()), bytesRead >> 20);
 
     child.write("lock\n");
