@@ -15,6 +15,9 @@
 
 #include "bench/book_writer.h"
 #include "gui_frame.h"
+#include "records/one_time_code_view.h"
+#include "records/view_window.h"
+#include "shell/main_frame.h"
 #include "store/book_protection.h"
 #include "store/record_file.h"
 #include "store/text_codec.h"
@@ -59,6 +62,43 @@ protected:
         return false;
     }
 };
+
+// The view window of the first record holding a one-time code, from the command to the code drawn.
+std::vector<double> viewWithCode(GuiFrame& gui, int runs) {
+    MainFrame& frame = gui.frame();
+    int number = 0;
+    require(frame.book().recordFile().readRecords([&](int n, const RecordLines& lines) {
+        if (number == 0 && !lines.extras().oneTimeCode.isEmpty())
+            number = n;
+    }),
+            "find a record with a code");
+    if (number == 0)
+        die("view", QStringLiteral("no record holds a code"));
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        frame.context().selection.selectedRecord = number;
+        QElapsedTimer timer;
+        timer.start();
+        frame.openChild(ChildKind::View);
+        auto* view = qobject_cast<ViewWindow*>(frame.child(ChildKind::View));
+        if (!view || !view->oneTimeCode)
+            die("view", QStringLiteral("no view window with a code"));
+        // Until the code is worked out and drawn (the widget rendered as the screen would get it).
+        while (view->oneTimeCode->shownCode().isEmpty()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (timer.elapsed() > 60000)
+                die("view", QStringLiteral("the code did not show within a minute"));
+        }
+        if (view->oneTimeCode->grab().isNull())
+            die("view", QStringLiteral("the code could not be drawn"));
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        frame.mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
 
 struct BookSize {
     int records = 0;
@@ -129,6 +169,12 @@ double benchSize(const BookSize& book, int runs, bool quiet = false) {
         QApplication::processEvents();
     }
     qApp->removeEventFilter(&watcher);
+    if (withExtras && !quiet) {
+        const std::vector<double> view = viewWithCode(gui, runs);
+        std::printf("list_bench records=%d protected=1 extras=1 view_with_code_median_ms=%.1f\n", records,
+                    view[view.size() / 2]);
+        std::fflush(stdout);
+    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }

@@ -54,7 +54,10 @@ public:
             extras.notes += m_rng() % 8 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
         }
         extras.notes.truncate(noteCharacters);
-        extras.oneTimeCode = QStringLiteral("otpauth://totp/Service?secret=%1").arg(text(32));
+        QString secret;
+        for (int i = 0; i < 32; ++i)
+            secret += QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567"[m_rng() % 32]);
+        extras.oneTimeCode = QStringLiteral("otpauth://totp/Service?secret=%1").arg(secret);
         const QString host = QStringLiteral("%1%2.example").arg(QString::fromLatin1(pick(words))).arg(m_rng() % 1000);
         extras.webLocations = {QStringLiteral("https://login.%1/").arg(host),
                                QStringLiteral("https://m.%1/").arg(host)};

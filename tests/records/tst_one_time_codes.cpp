@@ -646,6 +646,7 @@ void TestOneTimeCodes::protectedBookViewShowsAndCopiesTheCode() {
     QCOMPARE(view->oneTimeCode->secondsLeft(), 1);
     QVERIFY(view->oneTimeCode->ticking());
     QCOMPARE(view->extrasPanel()->codeWidget(), view->oneTimeCode); // at the head of the extras panel
+    QTRY_VERIFY(!view->oneTimeCode->visibleRegion().isEmpty());     // and there to be seen
 
     gui.clock.now = at(1111111111000);
     QTRY_COMPARE_WITH_TIMEOUT(view->oneTimeCode->shownCode(), QStringLiteral("1405 0471"), 3000);
