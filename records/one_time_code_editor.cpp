@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <optional>
 #include <utility>
@@ -29,25 +31,34 @@ OneTimeCodeEditor::OneTimeCodeEditor(PlatformServices& services, std::function<Q
     setObjectName(QStringLiteral("oneTimeCodeEditor"));
     label = new QLabel(QCoreApplication::translate("OneTimeCodeEditor", "One-Time Code"), this);
     label->setObjectName(QStringLiteral("oneTimeCodeLabel"));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    placeTwips(label, 0, 0, 2040, 420); // the box lines up with the field boxes when placed 2160 twips left of them
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     box = new PasswordBox(this);
     box->setObjectName(QStringLiteral("oneTimeCodeBox"));
     box->setAccessibleName(QCoreApplication::translate("OneTimeCodeEditor", "One-time code address or secret"));
     box->setMaxLength(static_cast<int>(ONE_TIME_CODE_MAX_TEXT) + 1); // one more, so that a longer text is refused
     label->setBuddy(box);
-    placeTwips(box, 2160, 0, 5400, 420);
     box->installEventFilter(this);
     setFocusProxy(box); // a window's tab order reaches the box through the editor
 
     pictureButton = new QPushButton(QCoreApplication::translate("OneTimeCodeEditor", "From Picture..."), this);
     pictureButton->setObjectName(QStringLiteral("oneTimeCodeFromPicture"));
-    placeTwips(pictureButton, 7680, 0, 2160, 420);
     showButton = new QPushButton(QCoreApplication::translate("OneTimeCodeEditor", "Show QR Code..."), this);
     showButton->setObjectName(QStringLiteral("oneTimeCodeShowQr"));
-    placeTwips(showButton, 9960, 0, 2160, 420);
-    setFixedSize(twipsSize(12120, 420));
+    // Laid out to the width it is given, as the rest of the extras panel it heads: the label and the box on one
+    // line, the two buttons below, so that a narrow panel beside the window's controls shows all of it.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->addWidget(label);
+    top->addWidget(box, 1);
+    rows->addLayout(top);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(pictureButton);
+    buttons->addWidget(showButton);
+    rows->addLayout(buttons);
     setTabOrder(box, pictureButton);
     setTabOrder(pictureButton, showButton);
 

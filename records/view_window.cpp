@@ -36,7 +36,7 @@ ViewWindow::ViewWindow(AppContext& context, QWidget* parent)
         m_extras->setSecretClipboard(context.platform.clipboard);
         // The one-time code's row heads the panel: only a protected book holds a code.
         oneTimeCode = new OneTimeCodeView(context.platform.clock, this);
-        oneTimeCode->setFixedSize(twipsSize(6000, 420)); // it paints itself: the panel's layout needs its size
+        oneTimeCode->setMinimumSize(twipsSize(4800, 420)); // it paints itself: the panel's layout needs its size
         m_extras->setCodeWidget(oneTimeCode);
     } else {
         extrasNote = addExtrasNote(this);

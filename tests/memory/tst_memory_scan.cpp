@@ -32,6 +32,8 @@ constexpr int kRounds = 20;
 // A copy is found by its first or its last 64 characters (or the whole text when shorter), so that a copy cut short
 // at either end is found too.
 constexpr qsizetype kProbe = 64;
+// A scan keeps at most this many copies: more tells as much, and a needle found everywhere would fill the memory.
+constexpr qsizetype kMostHits = 10000;
 
 // Random lowercase letters, some outside Latin-1 and some outside the code page of plain books, so that UTF-8,
 // Latin-1 and UTF-16 differ and a lowercase copy (the find index) equals the original.
@@ -51,6 +53,23 @@ QString randomBase32(qsizetype length) {
     for (qsizetype i = 0; i < length; ++i)
         text.append(letters.at(QRandomGenerator::global()->bounded(static_cast<int>(letters.size()))));
     return text;
+}
+
+// The 64 bytes of a row of a QR code's grey pixels where dark and light change most often: a run all light or all
+// dark would be found in any picture.
+QByteArray busiestRun(const QByteArray& row) {
+    qsizetype best = 0;
+    int bestChanges = -1;
+    for (qsizetype from = 0; from + kProbe <= row.size(); ++from) {
+        int changes = 0;
+        for (qsizetype i = from + 1; i < from + kProbe; ++i)
+            changes += row[i] != row[i - 1];
+        if (changes > bestChanges) {
+            bestChanges = changes;
+            best = from;
+        }
+    }
+    return row.mid(best, kProbe);
 }
 
 struct Secret {
@@ -139,11 +158,12 @@ QList<Hit> scan(qint64 pid, const QList<Secret>& secrets, const QList<Needle>& n
                     if (at + needle.bytes.size() <= got &&
                         std::memcmp(bytes + at, needle.bytes.constData(),
                                     static_cast<std::size_t>(needle.bytes.size())) == 0)
-                        hits.append({secrets[needle.secret].name, needle.how,
-                                     QStringLiteral("%1 at +0x%2 of %3")
-                                         .arg(mapping.name)
-                                         .arg(from - mapping.start + static_cast<quint64>(at), 0, 16)
-                                         .arg(mapping.end - mapping.start)});
+                        if (hits.size() < kMostHits)
+                            hits.append({secrets[needle.secret].name, needle.how,
+                                         QStringLiteral("%1 at +0x%2 of %3")
+                                             .arg(mapping.name)
+                                             .arg(from - mapping.start + static_cast<quint64>(at), 0, 16)
+                                             .arg(mapping.end - mapping.start)});
                 }
             }
         }
@@ -270,7 +290,7 @@ void TestMemoryScan::nothingSecretAfterLock() {
         QVERIFY(!qr.isNull() && qr.format() == QImage::Format_Grayscale8);
         const QByteArray row(reinterpret_cast<const char*>(qr.constScanLine(qr.height() / 2)), qr.width());
         secrets.append({name + QStringLiteral("QR code"), QString()});
-        pictures.append({int(secrets.size()) - 1, QStringLiteral("grey pixels"), row.mid(4 * 6, kProbe)});
+        pictures.append({int(secrets.size()) - 1, QStringLiteral("grey pixels"), busiestRun(row)});
         records.append(record);
     }
     // The find text finds a record by its website's start, as a person types it.
