@@ -52,14 +52,8 @@ AddWindow::AddWindow(AppContext& context, QWidget* parent)
     placeTwips(warningLabel, 3600, 9120, 10455, 735);
 
     if (context.bookHoldsExtras()) {
-        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Edit, this);
-        m_extras->setSecretClipboard(context.platform.clipboard);
-        // The one-time code's row heads the panel: only a protected book holds a code.
-        oneTimeCode = new OneTimeCodeEditor(
-            context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
-        m_extras->setCodeWidget(oneTimeCode);
-        connect(oneTimeCode, &OneTimeCodeEditor::codeChanged, this,
-                [this] { m_extras->setOneTimeCode(oneTimeCode->code()); });
+        m_extras = addEditableExtras(
+            context.platform, this, [this] { return m_panel->record()[RecordField::Website]; }, oneTimeCode);
     } else {
         extrasNote = addExtrasNote(this);
     }

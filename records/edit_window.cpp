@@ -54,12 +54,8 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
                               QRect(10680, 7680, 2655, 615));
 
     if (context.bookHoldsExtras()) {
-        m_extras = new RecordExtrasPanel(ExtrasPanelMode::Edit, this);
-        m_extras->setSecretClipboard(context.platform.clipboard);
-        // The one-time code's row heads the panel: only a protected book holds a code.
-        oneTimeCode = new OneTimeCodeEditor(
-            context.platform, [this] { return m_panel->record()[RecordField::Website]; }, this);
-        m_extras->setCodeWidget(oneTimeCode);
+        m_extras = addEditableExtras(
+            context.platform, this, [this] { return m_panel->record()[RecordField::Website]; }, oneTimeCode);
     } else {
         extrasNote = addExtrasNote(this);
     }
@@ -95,10 +91,7 @@ EditWindow::EditWindow(AppContext& context, QWidget* parent)
         m_extras->setExtras(selected.fields.extras);
     if (oneTimeCode) {
         oneTimeCode->setCode(selected.fields.extras.oneTimeCode);
-        connect(oneTimeCode, &OneTimeCodeEditor::codeChanged, this, [this] {
-            m_extras->setOneTimeCode(oneTimeCode->code());
-            login->updateCommands();
-        });
+        connect(oneTimeCode, &OneTimeCodeEditor::codeChanged, login, &LoginCommands::updateCommands);
     }
     login->updateCommands();
     if (!m_recordRead)

@@ -1,5 +1,7 @@
 #include "records/one_time_code_editor.h"
 
+#include "records/record_extras_panel.h"
+
 #include "platform/child_window.h"
 #include "platform/file_chooser.h"
 #include "platform/line_edit_wipe.h"
@@ -14,10 +16,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -189,4 +191,17 @@ void OneTimeCodeEditor::showQrCode() {
     QPointer<OneTimeCodeQrWindow> shown = new OneTimeCodeQrWindow(std::move(picture), this);
     shown->exec();
     delete shown.data();
+}
+
+RecordExtrasPanel* addEditableExtras(PlatformServices& services, QWidget* window, std::function<QString()> website,
+                                     OneTimeCodeEditor*& editor) {
+    auto* panel = new RecordExtrasPanel(ExtrasPanelMode::Edit, window);
+    panel->setSecretClipboard(services.clipboard);
+    // The one-time code's row heads the panel: only a protected book holds a code.
+    editor = new OneTimeCodeEditor(services, std::move(website), window);
+    panel->setCodeWidget(editor);
+    OneTimeCodeEditor* const code = editor;
+    QObject::connect(code, &OneTimeCodeEditor::codeChanged, panel,
+                     [panel, code] { panel->setOneTimeCode(code->code()); });
+    return panel;
 }

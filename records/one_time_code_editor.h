@@ -53,3 +53,10 @@ private:
     QString m_code;
     bool m_justRefused = false;
 };
+
+class RecordExtrasPanel;
+
+// The extras panel of an add or edit window of a protected book, headed by a one-time code editor (set into editor)
+// whose accepted code the panel's extras carry from then on. website: what a QR code of the code is listed under.
+RecordExtrasPanel* addEditableExtras(PlatformServices& services, QWidget* window, std::function<QString()> website,
+                                     OneTimeCodeEditor*& editor);

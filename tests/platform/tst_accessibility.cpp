@@ -1,5 +1,6 @@
 // What the program hands to screen readers: the pieces of text a reader asks for, the text boxes' and the numbered
 // list's accessible interfaces, and the events on their way to the accessibility bus.
+#include "gui_accessibility.h"
 #include "gui_frame.h"
 #include "platform/accessibility.h"
 #include "platform/line_edit_accessible.h"
@@ -19,25 +20,7 @@
 
 #include <algorithm>
 
-#include <dlfcn.h>
-
 namespace {
-
-// Offscreen has no bridge, so no reader ever switches accessibility on: switched on here as a reader would, through
-// the platform's switch. The program itself never reaches it; the test finds it at run time, with no header of the
-// toolkit's private interface.
-bool switchAccessibilityOn() {
-    void* integration = dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate20platform_integrationE");
-    void* accessibility = dlsym(RTLD_DEFAULT, "_ZNK20QPlatformIntegration13accessibilityEv");
-    void* setActive = dlsym(RTLD_DEFAULT, "_ZN22QPlatformAccessibility9setActiveEb");
-    if (!integration || !accessibility || !setActive || !*static_cast<void**>(integration))
-        return false;
-    void* platform = reinterpret_cast<void* (*)(const void*)>(accessibility)(*static_cast<void**>(integration));
-    if (!platform)
-        return false;
-    reinterpret_cast<void (*)(void*, bool)>(setActive)(platform, true);
-    return QAccessible::isActive();
-}
 
 // An event as it would have reached the bus.
 struct SeenEvent {

@@ -1,3 +1,4 @@
+#include "gui_accessibility.h"
 #include "gui_frame.h"
 #include "gui_modal_driver.h"
 #include "gui_windows_helpers.h"
@@ -33,8 +34,6 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include <dlfcn.h>
-
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -55,20 +54,6 @@ QObject* g_watched = nullptr;
 void recordEvent(QAccessibleEvent* event) {
     if (event->object() == g_watched)
         g_events.append(event->type());
-}
-
-// The toolkit sends accessibility events only while a reader listens: this says one does.
-bool switchAccessibilityOn() {
-    void* integration = dlsym(RTLD_DEFAULT, "_ZN22QGuiApplicationPrivate20platform_integrationE");
-    void* accessibility = dlsym(RTLD_DEFAULT, "_ZNK20QPlatformIntegration13accessibilityEv");
-    void* setActive = dlsym(RTLD_DEFAULT, "_ZN22QPlatformAccessibility9setActiveEb");
-    if (!integration || !accessibility || !setActive || !*static_cast<void**>(integration))
-        return false;
-    void* platform = reinterpret_cast<void* (*)(const void*)>(accessibility)(*static_cast<void**>(integration));
-    if (!platform)
-        return false;
-    reinterpret_cast<void (*)(void*, bool)>(setActive)(platform, true);
-    return QAccessible::isActive();
 }
 
 // The windows of a book that holds extras, over a plain book's file written here: only the code's controls are
