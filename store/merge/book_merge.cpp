@@ -1,11 +1,26 @@
 #include "store/merge/book_merge.h"
 
+#include "store/book_key.h"
+#include "store/change_note.h"
+#include "store/data_file_rewrite.h"
+#include "store/earlier_book_keeping.h"
+#include "store/file_layout.h"
+#include "store/file_reader.h"
+#include "store/opened_book.h"
+#include "store/protected_book.h"
+#include "store/store_errors.h"
+#include "store/store_files.h"
+#include "store/text_codec.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 // --- The parts of a record, one at a time.
@@ -383,4 +398,388 @@ MergedBook mergeBooks(const MergeSide& book, const MergeSide& copy, const std::o
     if (book.hasIdentities && copy.hasIdentities)
         return mergeByIdentity(book, copy, b);
     return mergeByContent(book, copy, b, now);
+}
+
+namespace {
+// --- Reading the book and its copy, and writing the merge.
+
+QString shown(const QByteArray& path) {
+    return QFile::decodeName(path);
+}
+
+// One book read and decoded: its records (wiped when it goes), what it knows of deletions, and its kind.
+struct DecodedBook {
+    MergeSide side;
+    bool isProtected = false;
+    const BookKey* key = nullptr; // the key that opened it
+    DecodedBook() = default;
+    DecodedBook(const DecodedBook&) = delete;
+    DecodedBook& operator=(const DecodedBook&) = delete;
+    ~DecodedBook() {
+        for (Record& r : side.records)
+            wipeRecord(r);
+    }
+};
+
+// A plain or protected book's bytes decoded, a protected one opened with the first of keys that fits.
+StoreStatus decodeBook(QByteArrayView bytes, const std::vector<const BookKey*>& keys, const QString& path,
+                       DecodedBook& book) {
+    if (isProtectedBook(bytes)) {
+        book.isProtected = true;
+        OpenedEarlierBook opened;
+        QByteArrayView section;
+        const StoreResult<QByteArrayView> text = openWithFittingKey(opened, bytes, keys, path, book.key, &section);
+        if (!text.ok())
+            return text.error();
+        FileLayout layout;
+        parseLayout(text.value(), layout, ParsePurpose::ForReading, lineFinder(), nullptr, opened.lines());
+        if (!layout.wellFormed())
+            return storeError(StoreError::Kind::DamagedBook,
+                              QCoreApplication::translate("Store", "The book \"%1\" is damaged.").arg(path));
+        if (opened.hasIdentities()) {
+            if (StoreStatus lines = checkIdentityLines(text.value(), layout, path); !lines.ok())
+                return lines.error();
+        }
+        book.side.records = decodeAllRecords(text.value(), opened.lines());
+        book.side.marks = deletionMarksOf(section);
+        book.side.hasIdentities = opened.hasIdentities();
+        return {};
+    }
+    FileLayout layout;
+    parseLayout(bytes, layout, ParsePurpose::ForReading);
+    if (!layout.wellFormed())
+        return storeError(
+            StoreError::Kind::DamagedFile,
+            QCoreApplication::translate("Store", "The book \"%1\" cannot be read as a book of eleven lines per record.")
+                .arg(path));
+    book.side.records = decodeAllRecords(bytes, FIELDS_PER_RECORD, BookEncoding::Windows1252);
+    return {};
+}
+
+// The copy's bytes: a regular file, not a link, within the size cap.
+StoreResult<QByteArrayView> readCopy(const ConflictCopy& copy, QByteArray& buffer) {
+    struct stat st {};
+    if (::lstat(copy.path.constData(), &st) != 0)
+        return storeError(StoreError::Kind::MissingFile,
+                          QCoreApplication::translate("Store", "The copy \"%1\" is gone.").arg(shown(copy.path)));
+    if (!S_ISREG(st.st_mode))
+        return storeError(
+            StoreError::Kind::WrongBookKind,
+            QCoreApplication::translate("Store", "The copy \"%1\" is not a regular file: it is not merged.")
+                .arg(shown(copy.path)));
+    return readEarlierBook(copy.path, buffer);
+}
+
+// The two share something: a record (by identity or content) or a deletion of one.
+bool shareSomething(const MergeSide& book, const MergeSide& copy) {
+    if (book.records.empty() || copy.records.empty())
+        return true;
+    QSet<QByteArray> ids;
+    QSet<QString> contents;
+    for (const Record& r : book.records) {
+        if (!r.identity.isEmpty())
+            ids.insert(r.identity.id);
+        contents.insert(contentKey(r));
+    }
+    for (const DeletionMark& m : book.marks)
+        ids.insert(m.id);
+    for (const Record& r : copy.records)
+        if ((!r.identity.isEmpty() && ids.contains(r.identity.id)) || contents.contains(contentKey(r)))
+            return true;
+    for (const DeletionMark& m : copy.marks)
+        if (ids.contains(m.id))
+            return true;
+    return false;
+}
+
+// The earlier book E is where side came from: each of E's records side holds has no part older there than in E, and
+// each side no longer holds it marks deleted.
+bool descendsFrom(const MergeSide& side, const std::vector<Record>& earlier) {
+    QHash<QByteArray, const Record*> byId;
+    for (const Record& r : side.records)
+        byId.insert(r.identity.id, &r);
+    QSet<QByteArray> marked;
+    for (const DeletionMark& m : side.marks)
+        marked.insert(m.id);
+    for (const Record& e : earlier) {
+        const Record* r = byId.value(e.identity.id, nullptr);
+        if (!r) {
+            if (!marked.contains(e.identity.id))
+                return false;
+            continue;
+        }
+        for (int part = 0; part < RECORD_PARTS; ++part)
+            if (timeOf(*r, part) < timeOf(e, part))
+                return false;
+    }
+    return true;
+}
+
+// Without identities, a likely base: every record it holds is in one of the two still, and neither holds a record
+// it lacks that an older earlier book held (what came back so was not added since it, but is older than it).
+bool likelyContentBase(const MergeSide& book, const MergeSide& copy, const std::vector<Record>& earlier,
+                       const QSet<QString>& older) {
+    QSet<QString> both, inEarlier;
+    for (const MergeSide* s : {&book, &copy})
+        for (const Record& r : s->records)
+            both.insert(contentKey(r));
+    for (const Record& r : earlier) {
+        if (!both.contains(contentKey(r)))
+            return false;
+        inEarlier.insert(contentKey(r));
+    }
+    for (const MergeSide* s : {&book, &copy})
+        for (const Record& r : s->records)
+            if (const QString key = contentKey(r); !inEarlier.contains(key) && older.contains(key))
+                return false;
+    return true;
+}
+
+// The newest earlier book both descend from, where one is found; keys open the protected ones.
+std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const MergeSide& book, const MergeSide& copy,
+                                            const std::vector<const BookKey*>& keys) {
+    const bool byIdentity = book.hasIdentities && copy.hasIdentities;
+    const std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
+    const QByteArray folder = earlierBooksFolderOf(bookFile);
+    QByteArray buffer;
+    const auto wipe = qScopeGuard([&] { wipeBytes(buffer.data(), buffer.size()); });
+    // Oldest first, each that can be read as this kind of book.
+    std::vector<std::unique_ptr<DecodedBook>> earlier;
+    for (const EarlierBookFile& file : files) {
+        const QByteArray path = folder + '/' + file.name;
+        const StoreResult<QByteArrayView> bytes = readEarlierBook(path, buffer);
+        if (!bytes.ok())
+            continue;
+        auto decoded = std::make_unique<DecodedBook>();
+        if (decodeBook(bytes.value(), keys, shown(path), *decoded).ok() && decoded->side.hasIdentities == byIdentity)
+            earlier.push_back(std::move(decoded));
+    }
+    if (byIdentity) {
+        for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
+            if (descendsFrom(book, (*it)->side.records) && descendsFrom(copy, (*it)->side.records))
+                return (*it)->side.records;
+        return std::nullopt;
+    }
+    std::vector<QSet<QString>> olderThan(earlier.size()); // the records of the earlier books before each
+    QSet<QString> seen;
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        olderThan[i] = seen;
+        for (const Record& r : earlier[i]->side.records)
+            seen.insert(contentKey(r));
+    }
+    for (std::size_t i = earlier.size(); i-- > 0;)
+        if (likelyContentBase(book, copy, earlier[i]->side.records, olderThan[i]))
+            return earlier[i]->side.records;
+    return std::nullopt;
+}
+
+// What one merge of a copy found: the merge, and what the copy is.
+struct Computed {
+    CopyMerge preview;
+    MergedBook merged;
+    DecodedBook copyBook;
+};
+
+StoreStatus compute(const QByteArray& bookFile, QByteArrayView bookBytes, const ConflictCopy& copy, const BookKey* key,
+                    const BookKey* copyKey, qint64 now, Computed& out) {
+    DecodedBook b;
+    if (StoreStatus read = decodeBook(bookBytes, {key}, shown(bookFile), b); !read.ok())
+        return read;
+    QByteArray buffer;
+    const auto wipe = qScopeGuard([&] { wipeBytes(buffer.data(), buffer.size()); });
+    const StoreResult<QByteArrayView> copyBytes = readCopy(copy, buffer);
+    if (!copyBytes.ok())
+        return copyBytes.error();
+    if (StoreStatus read = decodeBook(copyBytes.value(), {key, copyKey}, shown(copy.path), out.copyBook); !read.ok())
+        return read;
+    if (!b.isProtected && out.copyBook.isProtected)
+        return storeError(StoreError::Kind::WrongBookKind,
+                          QCoreApplication::translate(
+                              "Store", "The copy \"%1\" is protected by a master password and the book is not: it is "
+                                       "not merged.")
+                              .arg(shown(copy.path)));
+    if (!shareSomething(b.side, out.copyBook.side))
+        return storeError(StoreError::Kind::WrongBookKind,
+                          QCoreApplication::translate(
+                              "Store", "The copy \"%1\" is another book altogether: it holds no record of this book. "
+                                       "It is not merged.")
+                              .arg(shown(copy.path)));
+    const std::optional<std::vector<Record>> base = findBase(bookFile, b.side, out.copyBook.side, {key, copyKey});
+    out.merged = mergeBooks(b.side, out.copyBook.side, base, now);
+    out.preview.copy = copy;
+    out.preview.report = out.merged.report;
+    out.preview.copyProtected = out.copyBook.isProtected;
+    out.preview.copyUnderOtherKey = out.copyBook.isProtected && out.copyBook.key != key;
+    out.preview.baseFound = base.has_value();
+    return {};
+}
+
+// The records as the book stores them, in its order (by the stored first line, stable).
+QByteArray encodeSorted(std::vector<Record>& records, BookEncoding text) {
+    std::vector<QByteArray> encoded;
+    encoded.reserve(records.size());
+    for (Record& r : records) {
+        if (text == BookEncoding::Utf8 && r.identity.isEmpty())
+            r.identity = newIdentity(QDateTime::currentMSecsSinceEpoch());
+        encoded.push_back(encodeRecord(r, text));
+    }
+    std::vector<std::size_t> order(encoded.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto firstLine = [&](std::size_t i) {
+        const QByteArray& e = encoded[i];
+        const qsizetype end = e.indexOf('\r');
+        return QByteArrayView(e).first(end < 0 ? e.size() : end);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compareStoredLines(firstLine(a), firstLine(b), text) < 0;
+    });
+    QByteArray out;
+    for (std::size_t i : order) {
+        out.append(encoded[i]);
+        wipeBytes(encoded[i].data(), encoded[i].size());
+    }
+    return out;
+}
+
+// A protected book of records and marks, noted so, sealed under key into sealed.
+QByteArrayView sealBook(std::vector<Record>& records, const DeletionMarks& marks, const ChangeNote& note,
+                        const BookKey& key, QByteArray& sealed) {
+    QByteArray text = encodeSorted(records, BookEncoding::Utf8);
+    BookEntries entries = note.isEmpty() ? BookEntries{} : changeNoteEntries(note);
+    for (const DeletionMark& mark : marks)
+        entries.push_back(BookEntry{DELETION_ENTRY, deletionEntryValue(mark)});
+    if (!entries.empty()) {
+        text.append(BOOK_SECTION_MARK);
+        text.append(encodeBookEntries(entries));
+    }
+    const QByteArrayView book = sealProtectedBook({QByteArrayView(text)}, key, sealed);
+    wipeBytes(text.data(), text.size());
+    return book;
+}
+
+QString mergeDetail(const MergeReport& report) {
+    QStringList parts;
+    if (const qint64 n = report.count(MergeItem::Kind::Added) + report.count(MergeItem::Kind::Revived))
+        parts << addedCountText(n);
+    if (const qint64 n = report.count(MergeItem::Kind::Changed) + report.count(MergeItem::Kind::Conflict))
+        parts << QCoreApplication::translate("Store", "%n changed", nullptr, int(n));
+    if (const qint64 n = report.count(MergeItem::Kind::Deleted))
+        parts << QCoreApplication::translate("Store", "%n deleted", nullptr, int(n));
+    return parts.join(QStringLiteral(", "));
+}
+
+StoreResult<QByteArray> bookFileOf(const QString& directory) {
+    return realDataFile(directory);
+}
+} // namespace
+
+StoreResult<CopyMerge> previewCopy(const QString& directory, const ConflictCopy& copy, std::shared_ptr<BookKey> key,
+                                   const BookKey* copyKey, const Clock& clock) {
+    const StoreResult<QByteArray> bookFile = bookFileOf(directory);
+    if (!bookFile.ok())
+        return bookFile.error();
+    QByteArray buffer;
+    const auto wipe = qScopeGuard([&] { wipeBytes(buffer.data(), buffer.size()); });
+    FileReader reader(buffer);
+    if (StoreStatus opened = reader.open(bookFile.value()); !opened.ok())
+        return opened.error();
+    const StoreResult<QByteArrayView> bytes = reader.readAll();
+    if (!bytes.ok())
+        return bytes.error();
+    Computed computed;
+    if (StoreStatus merged = compute(bookFile.value(), bytes.value(), copy, key.get(), copyKey,
+                                     clock.nowUtc().toMSecsSinceEpoch(), computed);
+        !merged.ok())
+        return merged.error();
+    return computed.preview;
+}
+
+StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy& copy, std::shared_ptr<BookKey> key,
+                                   const BookKey* copyKey, const Clock& clock) {
+    const StoreResult<QByteArray> bookFile = bookFileOf(directory);
+    if (!bookFile.ok())
+        return bookFile.error();
+    const qint64 now = clock.nowUtc().toMSecsSinceEpoch();
+    Computed computed;
+    bool merged = false;
+    QByteArray sealed;
+    QByteArray plain;
+    const auto wipe = qScopeGuard([&] {
+        wipeBytes(sealed.data(), sealed.size());
+        wipeBytes(plain.data(), plain.size());
+    });
+    bool bookProtected = false;
+    Rewrite rewrite;
+    rewrite.copyName = SORT_COPY_NAME;
+    rewrite.clock = &clock;
+    rewrite.key = key.get();
+    rewrite.note = ChangeNote{MERGE_COPIES_COMMAND, {}, false, {}};
+    // Under the book's lock: the book as it is now, merged with the copy, replaces it in one step.
+    rewrite.replacement = [&](QByteArrayView current, const QByteArray& stamp) -> StoreResult<QByteArrayView> {
+        if (StoreStatus made = compute(bookFile.value(), current, copy, key.get(), copyKey, now, computed); !made.ok())
+            return made.error();
+        merged = true;
+        MergedBook& result = computed.merged;
+        bookProtected = isProtectedBook(current);
+        if (result.report.changesNothing())
+            return current; // nothing to write: the rewrite leaves the book as it is
+        rewrite.note.detail = mergeDetail(result.report);
+        if (bookProtected) {
+            ChangeNote stamped = rewrite.note;
+            stamped.replaced = stamp;
+            return sealBook(result.records, result.marks, stamped, *key, sealed);
+        }
+        for (const Record& r : result.records)
+            if (StoreStatus storable = checkStorable(r, shown(bookFile.value())); !storable.ok())
+                return storable.error();
+        plain = encodeSorted(result.records, BookEncoding::Windows1252);
+        return QByteArrayView(plain);
+    };
+    StoreMemory memory;
+    if (StoreStatus written = rewriteDataFile(directory, rewrite, memory); !written.ok())
+        return written.error();
+    if (!merged)
+        return storeError(StoreError::Kind::MissingFile,
+                          QCoreApplication::translate("Store", "There is no book \"%1\" to merge the copy into.")
+                              .arg(shown(bookFile.value())));
+    // The copy becomes an earlier book, so that it is neither merged again nor lost. One that a protected book's key
+    // does not open (plain, or under another master password) is written under that key first.
+    std::optional<QByteArrayView> resealed;
+    QByteArray copySealed;
+    const auto wipeCopy = qScopeGuard([&] { wipeBytes(copySealed.data(), copySealed.size()); });
+    if (bookProtected && (!computed.copyBook.isProtected || computed.copyBook.key != key.get()))
+        resealed = sealBook(computed.copyBook.side.records, computed.copyBook.side.marks, {}, *key, copySealed);
+    const StoreResult<QByteArray> kept =
+        keepCopyAsEarlierBook(bookFile.value(), copy.path, resealed, earlierBookStamp(clock.nowUtc()));
+    if (!kept.ok())
+        return StoreResult<MergeReport>(computed.merged.report, kept.error());
+    return computed.merged.report;
+}
+
+StoreStatus removeCopy(const ConflictCopy& copy) {
+    if (::unlink(copy.path.constData()) != 0 && errno != ENOENT)
+        return storeError(StoreError::Kind::IoFailure,
+                          QCoreApplication::translate("Store", "Could not remove the copy \"%1\": %2")
+                              .arg(shown(copy.path), systemErrorText(errno)));
+    return {};
+}
+
+StoreResult<std::shared_ptr<BookKey>> openCopyKey(const ConflictCopy& copy, QString password) {
+    QByteArray buffer;
+    const StoreResult<QByteArrayView> bytes = readCopy(copy, buffer);
+    if (!bytes.ok()) {
+        wipeText(password);
+        return bytes.error();
+    }
+    if (!isProtectedBook(bytes.value())) {
+        wipeText(password);
+        return storeError(StoreError::Kind::WrongBookKind,
+                          QCoreApplication::translate("Store", "The copy \"%1\" is not protected by a master password.")
+                              .arg(shown(copy.path)));
+    }
+    auto key = std::make_shared<BookKey>();
+    if (StoreStatus derived = deriveBookKey(std::move(password), bytes.value(), shown(copy.path), *key); !derived.ok())
+        return derived.error();
+    return key;
 }
