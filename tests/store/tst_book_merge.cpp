@@ -185,6 +185,7 @@ class TestBookMerge : public QObject {
 
 private slots:
     void randomPairsHoldTheModel();
+    void randomPlainPairsHoldTheModel();
     void plainBooksMergeByContent_data();
     void plainBooksMergeByContent();
     void conflictKeepsOtherValue_data();
@@ -257,6 +258,45 @@ QStringList sites(const std::vector<Record>& records) {
     return out;
 }
 } // namespace
+
+void TestBookMerge::randomPlainPairsHoldTheModel() {
+    // Plain books: records are their content. Against their base, the merge holds what the base held and neither side
+    // removed, and what either side added; without a base, every record of both, once.
+    QRandomGenerator rng(7);
+    int next = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QStringList base;
+        for (int i = int(rng.bounded(0, 10)); i > 0; --i)
+            base << QString::number(next++);
+        QStringList b = base, c = base;
+        for (QStringList* side : {&b, &c})
+            for (int e = int(rng.bounded(0, 6)); e > 0; --e) {
+                if (!side->isEmpty() && rng.bounded(2))
+                    side->removeAt(int(rng.bounded(side->size()))); // an edit is a removal and an addition
+                else
+                    *side << QString::number(next++);
+            }
+        const bool withBase = rng.bounded(3) != 0;
+        QSet<QString> expected;
+        for (const QStringList* side : {&b, &c})
+            for (const QString& r : *side)
+                if (!withBase || !base.contains(r) || (b.contains(r) && c.contains(r)))
+                    expected.insert(r);
+        const std::optional<std::vector<Record>> baseRecords = withBase ? std::optional(plains(base)) : std::nullopt;
+        const MergedBook m =
+            mergeBooks(MergeSide{plains(b), {}, false}, MergeSide{plains(c), {}, false}, baseRecords, T0);
+        QStringList merged = sites(m.records);
+        QCOMPARE(merged.removeDuplicates(), 0);
+        QStringList wanted(expected.begin(), expected.end());
+        wanted.sort();
+        if (merged != wanted)
+            QFAIL(qPrintable(
+                QStringLiteral("round %1: merged %2, expected %3").arg(round).arg(merged.join(','), wanted.join(','))));
+        const MergedBook again =
+            mergeBooks(MergeSide{m.records, {}, false}, MergeSide{plains(c), {}, false}, baseRecords, T0);
+        QVERIFY(again.report.changesNothing());
+    }
+}
 
 void TestBookMerge::plainBooksMergeByContent_data() {
     QTest::addColumn<QStringList>("base");
