@@ -3,6 +3,8 @@
 // Copies..." in the Book menu on demand; a copy that cannot be merged said once and left where it is.
 #include "gui_frame.h"
 #include "gui_modal_driver.h"
+#include "records/add_window.h"
+#include "records/record_field_panel.h"
 #include "shell/master_password_window.h"
 #include "shell/merge_preview_window.h"
 #include "store/book_key.h"
@@ -69,6 +71,7 @@ class TestMergeCopies : public QObject {
 private slots:
     void offeredAtStartMergedOncePerRun();
     void cancelLeavesTheCopy();
+    void offeredAfterAChangesClosingMessage();
     void nothingToMerge();
     void copyThatCannotBeMergedIsSaidOnce();
     void copyUnderAnotherPasswordAsksForIt();
@@ -120,6 +123,26 @@ void TestMergeCopies::cancelLeavesTheCopy() {
     QTRY_VERIFY(driver.done());
     QCOMPARE(websitesIn(gui.dir()), (QStringList{"A", "B"}));
     QVERIFY(QFile::exists(gui.dir() + kCopy));
+}
+
+void TestMergeCopies::offeredAfterAChangesClosingMessage() {
+    GuiFrame gui;
+    QTest::qWait(20);
+    QVERIFY(gui.boxes.shown.isEmpty());
+    // A copy arrives while the program runs; the next change's closing message is followed by the offer ("Not Now").
+    QVERIFY(RecordFile(gui.dir(), nullptr).addRecord(makeRecord("A")).ok());
+    writeFile(gui.dir() + kCopy, gui.store.readBytes() + storedBytes({makeRecord("C")}));
+    gui.boxes.answers = {true, false};
+    gui.clickMenu("xadd");
+    AddWindow* form = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(form);
+    QTest::keyClicks(form->panel()->fieldBoxes[0], "B");
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
+    QTRY_COMPARE(gui.boxes.shown.size(), 3);
+    QCOMPARE(gui.boxes.shown.at(1), QString("Information put into the File"));
+    QVERIFY(gui.boxes.shown.at(2).startsWith("A sync tool left 1 copy of the book"));
+    QVERIFY(QFile::exists(gui.dir() + kCopy));
+    QCOMPARE(websitesIn(gui.dir()), (QStringList{"A", "B"}));
 }
 
 void TestMergeCopies::nothingToMerge() {
