@@ -207,16 +207,19 @@ void TestBookMerge::randomPairsHoldTheModel() {
             base.records.push_back(baseRecord(rng, T0));
         MergeSide b = base, c = base;
         SideLog lb, lc;
-        // The two sides' edits interleave in time: each takes the next moment, in turn at random.
-        qint64 now = T0 + 1000;
+        // The two sides' edits interleave in time: each takes the next moment, in turn at random; the copy's clock
+        // may run up to 3 s ahead or behind, so that what it calls newer need not be.
+        qint64 now = T0 + 5000;
+        const qint64 skew = qint64(rng.bounded(6001)) - 3000;
         const int edits = int(rng.bounded(1, 14));
         for (int e = 0; e < edits; ++e) {
             now += 1 + rng.bounded(5000);
             if (rng.bounded(2))
                 editOnce(b, lb, rng, now);
             else
-                editOnce(c, lc, rng, now);
+                editOnce(c, lc, rng, now + skew);
         }
+        now += 3001;
         const bool withBase = rng.bounded(4) != 0;
         const std::optional<std::vector<Record>> baseRecords = withBase ? std::optional(base.records) : std::nullopt;
         const MergedBook m = mergeBooks(b, c, baseRecords, now + 1);
