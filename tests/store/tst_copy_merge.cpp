@@ -5,6 +5,7 @@
 #include "store/book_protection.h"
 #include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
+#include "store/file_reader.h"
 #include "store/merge/book_merge.h"
 #include "store/merge/conflict_copies.h"
 #include "store/record_file.h"
@@ -217,6 +218,7 @@ void TestCopyMerge::copiesNotMergedStayWhereTheyAre_data() {
     QTest::newRow("a link") << "link" << int(StoreError::Kind::WrongBookKind);
     QTest::newRow("a folder") << "folder" << int(StoreError::Kind::WrongBookKind);
     QTest::newRow("damaged") << "damaged" << int(StoreError::Kind::DamagedBook);
+    QTest::newRow("over the size cap") << "large" << int(StoreError::Kind::IoFailure);
     QTest::newRow("another book") << "other" << int(StoreError::Kind::WrongBookKind);
 }
 
@@ -231,6 +233,10 @@ void TestCopyMerge::copiesNotMergedStayWhereTheyAre() {
         QVERIFY(QFile::link(b.fx.dataFile(), path));
     } else if (kind == QStringLiteral("folder")) {
         QVERIFY(QDir().mkdir(path));
+    } else if (kind == QStringLiteral("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(DATA_FILE_MAX_BYTES + 1)); // sparse: no disk taken
     } else if (kind == QStringLiteral("damaged")) {
         QByteArray bytes = b.fx.readBytes();
         bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 1);
