@@ -110,6 +110,7 @@ class TestCopyMerge : public QObject {
 
 private slots:
     void protectedCopyMergesAndBecomesAnEarlierBook();
+    void sameFieldOnBothKeepsTheOtherValue();
     void plainCopyMergesAgainstTheirCommonEarlierBook();
     void copyUnderAnotherPassword();
     void copiesNotMergedStayWhereTheyAre_data();
@@ -165,6 +166,27 @@ void TestCopyMerge::protectedCopyMergesAndBecomesAnEarlierBook() {
     QVERIFY2(second.ok(), qPrintable(second.error().message));
     QVERIFY(second.value().changesNothing());
     QCOMPARE(a.fx.readBytes(), bookNow);
+}
+
+void TestCopyMerge::sameFieldOnBothKeepsTheOtherValue() {
+    Machine a, b;
+    protect(a, {"one"});
+    syncFrom(a, b);
+    edit(a, QStringLiteral("one"), RecordField::Password, QStringLiteral("a-password"));
+    b.tick();
+    b.tick(); // the copy's change is the newer
+    edit(b, QStringLiteral("one"), RecordField::Password, QStringLiteral("b-password"));
+    const qint64 aChanged = a.clock.now.toMSecsSinceEpoch();
+    const ConflictCopy copy = arrive(b, a);
+    a.tick();
+    const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
+    QVERIFY2(merged.ok(), qPrintable(merged.error().message));
+    QCOMPARE(merged.value().count(MergeItem::Kind::Conflict), qint64(1));
+    const Record r = a.file.readRecord(1).value();
+    QCOMPARE(r[RecordField::Password], QStringLiteral("b-password"));
+    QCOMPARE(r.extras.ownFields.size(), std::size_t(1));
+    QCOMPARE(r.extras.ownFields.front(),
+             (OwnField{otherValueName(fieldLabel(int(RecordField::Password)), aChanged), "a-password", true}));
 }
 
 void TestCopyMerge::plainCopyMergesAgainstTheirCommonEarlierBook() {
