@@ -589,8 +589,15 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
 // What one merge of a copy found: the merge, and what the copy is.
 struct Computed {
     CopyMerge preview;
-    MergedBook merged;
+    MergedBook merged; // wiped when it goes, as the books it came from are
     DecodedBook copyBook;
+    Computed() = default;
+    Computed(const Computed&) = delete;
+    Computed& operator=(const Computed&) = delete;
+    ~Computed() {
+        for (Record& r : merged.records)
+            wipeRecord(r);
+    }
 };
 
 StoreStatus compute(const QByteArray& bookFile, QByteArrayView bookBytes, const ConflictCopy& copy, const BookKey* key,
