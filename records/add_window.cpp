@@ -3,6 +3,7 @@
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
+#include "platform/window_host.h"
 #include "platform/window_style.h"
 #include "records/one_time_code_editor.h"
 #include "records/record_extras_panel.h"
@@ -100,6 +101,7 @@ void AddWindow::fileInformation() {
     if (m_extras)
         m_extras->clear();
     m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
+    m_context.windows.changeFiled();
     closeWindow();
 }
 
