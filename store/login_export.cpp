@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QList<ExportLayout> exportLayouts() {
     return {ExportLayout::Own};
 }
@@ -22,7 +24,7 @@ QString exportLayoutName(ExportLayout layout) {
     case ExportLayout::Own:
         break;
     }
-    return QCoreApplication::translate("Store", "This program's own layout (all eleven fields)");
+    return QCoreApplication::translate("Store", "This program's own layout (every field, extra and identity)");
 }
 
 QString spreadsheetSafe(const QString& field) {
@@ -41,14 +43,50 @@ QString spreadsheetSafe(const QString& field) {
     }
 }
 
+namespace {
+
+// Whether the records hold anything beyond their eleven fields: then the own layout carries it in columns of its own.
+bool holdsMore(const QList<Record>& records) {
+    return std::any_of(records.cbegin(), records.cend(),
+                       [](const Record& r) { return !r.extras.isEmpty() || !r.identity.isEmpty(); });
+}
+
+void appendOwnExtras(const Record& record, QStringList& fields) {
+    const RecordExtras& x = record.extras;
+    fields.append(x.oneTimeCode);
+    fields.append(x.notes);
+    fields.append(x.webLocations.join(QLatin1Char('\n')));
+    fields.append(ownFieldsText(x.ownFields));
+    fields.append(x.tags.join(QLatin1Char('\n')));
+    const RecordIdentity& identity = record.identity;
+    if (identity.isEmpty()) {
+        fields.append({QString(), QString(), QString()});
+        return;
+    }
+    fields.append(QString::fromLatin1(identity.id.toHex()));
+    fields.append(QString::number(identity.created));
+    QStringList changed;
+    for (const qint64 when : identity.changed)
+        changed.append(QString::number(when));
+    fields.append(changed.join(QLatin1Char(',')));
+}
+
+} // namespace
+
 QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options) {
     QByteArray out;
-    appendCsvRow(out, ownExportColumns());
+    const bool more = holdsMore(records);
+    appendCsvRow(out, more ? ownExportColumns() + ownExportExtraColumns() : ownExportColumns());
     QStringList fields;
     for (const Record& record : records) {
         fields.clear();
         for (const QString& field : record.fields)
-            fields.append(options.safeForSpreadsheets ? spreadsheetSafe(field) : field);
+            fields.append(field);
+        if (more)
+            appendOwnExtras(record, fields);
+        if (options.safeForSpreadsheets)
+            for (QString& field : fields)
+                field = spreadsheetSafe(field);
         appendCsvRow(out, fields);
     }
     return out;

@@ -190,11 +190,14 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
         QVERIFY(preview->summaryLabel->text().contains(csv));
         QStringList skipped;
         for (int i = 0; i < preview->skippedList->count(); ++i)
-            skipped.append(preview->skippedList->item(i)->text().section(':', 0, 0));
+            skipped.append(preview->skippedList->item(i)->text().section(QRegularExpression("[ :]"), 0, 1));
         QCOMPARE(skipped, (QStringList{"Line 4", "Line 5", "Line 6", "Line 7"}));
+        // A row not added names its website where it has one.
+        QCOMPARE(preview->skippedList->item(1)->text(), "Line 5 (Kept): already in the book as record 1 (Kept).");
+        QVERIFY2(preview->summaryLabel->text().contains("(Chrome, Edge or Opera export)"),
+                 qPrintable(preview->summaryLabel->text()));
         const QString notes = preview->notesLabel->text();
-        QVERIFY2(notes.contains("each line break inside a field becomes \" | \": in the row of line 2."),
-                 qPrintable(notes));
+        QVERIFY2(notes.contains("each line break inside a field becomes \" | \": in 1 row."), qPrintable(notes));
         QVERIFY(notes.contains("Protecting it first with a master password"));
         checkKeyboardAndNames(preview, {preview->skippedList, preview->okButton, preview->cancelButton});
         QTest::mouseClick(ok ? preview->okButton : preview->cancelButton, Qt::LeftButton);
@@ -301,16 +304,17 @@ void TestBookWindows::importRefusesFilesItCannotRead() {
     QVERIFY(!gui.store.dataFileExists());
 }
 
-// However much the file holds, the preview shows a short text: a row's long type is quoted shortly, and of many rows
-// with line breaks the first few are named.
+// However much the file holds, the preview shows a short text: a row's long website is quoted shortly, and what
+// applies to many rows is said once, with a count.
 void TestBookWindows::importPreviewStaysShort() {
     GuiFrame gui;
     ScriptedFileChooser& files = gui.files;
     QByteArray csv = "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
                      "login_totp\r\n"
-                     ",,note " +
-                     QByteArray(1 << 20, 't') + ",List,,,0,,,,\r\n"; // line 2
-    for (int i = 0; i < 60; ++i)                                     // lines 3, 5, ... 121
+                     ",,login," +
+                     QByteArray(1 << 20, 't') + ",,,0,,u,p,\r\n,,login," + QByteArray(1 << 20, 't') +
+                     ",,,0,,u,p,\r\n";     // lines 2 and 3, the same login
+    for (int i = 0; i < 60; ++i) // lines 4, 6, ... 122
         csv += QStringLiteral(",,login,Site%1,\"one\ntwo\",,0,https://s%1.example/,u,p,\r\n").arg(i).toUtf8();
     const QString path = gui.dir() + "/export.csv";
     writeFile(path, csv);
@@ -328,10 +332,10 @@ void TestBookWindows::importPreviewStaysShort() {
     gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(skipped.size(), 1);
-    QVERIFY2(skipped[0].startsWith("Line 2: a row of type \"note ttt") && skipped[0].size() < 300,
+    QVERIFY2(skipped[0].startsWith("Line 3 (ttt") && skipped[0].endsWith("…): the same login as line 2.") &&
+                 skipped[0].size() < 300,
              qPrintable(skipped[0].left(400)));
-    QVERIFY2(notes.contains("in the rows of lines 3, 5, 7,") && notes.contains(", 101 and 10 more.") &&
-                 !notes.contains("103"),
+    QVERIFY2(notes.contains("becomes \" | \": in 60 rows.") && !notes.contains("122") && notes.size() < 1000,
              qPrintable(notes));
 }
 

@@ -107,10 +107,15 @@ void TestLoginImport::layouts_data() {
     Record realm = login(QStringLiteral("bank.example.com"), kBankUrl, QStringLiteral("alice"),
                          kPassword + QStringLiteral(" | x"));
     row("layout-url-realm.csv", {realm, mail(QStringLiteral("mail.example.org"))}, {2, 4});
-    row("layout-folder-type.csv", {bankWithNotes(), mail()}, {2, 5}, {{4, ImportSkip::NotLogin}});
+    // A secure note is a record: its title the website, its text the notes.
+    const Record shopping = login(QStringLiteral("Shopping list"), {}, {}, {}, QStringLiteral("eggs, milk"));
+    row("layout-folder-type.csv", {bankWithNotes(), shopping, mail()}, {2, 4, 5});
     row("layout-group-title.csv", {bankWithNotes(), mail()}, {2, 4});
     row("layout-title-tags.csv", {bankWithNotes(), mail()}, {2, 4});
-    row("layout-url-totp-extra.csv", {bankWithNotes(), mail()}, {2, 5}, {{4, ImportSkip::NotLogin}});
+    row("layout-url-totp-extra.csv",
+        {bankWithNotes(),
+         login(QStringLiteral("Server note"), {}, {}, {}, QStringLiteral("NoteType:Server, Hostname:db")), mail()},
+        {2, 4, 5});
     row("layout-url-extra.csv", {bankWithNotes(), mail()}, {2, 4});
     row("layout-title-notes-otpauth.csv", {bankWithNotes(), mail()}, {2, 4});
     row("layout-title-url.csv", {bankBranch(), mail()}, {2, 4});
@@ -189,13 +194,11 @@ void TestLoginImport::messagesQuoteOutsideTextShortly_data() {
                                                         << "the header \""
                                                         << "\" is not one"
                                                         << "Website,Web";
-    QTest::newRow("row of a long type")
-        << "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
-           ",,note " +
-               mb + ",Shopping list,,,0,,,,\r\n"
-        << "a row of type \""
-        << "\", not a login."
-        << "note xxx";
+    QTest::newRow("website of a row not added")
+        << "name,url,username,password\r\n" + mb + ",,bob,pw\r\n" + mb + ",,bob,pw\r\n"
+        << "Line 3 ("
+        << "): the same login as line 2."
+        << "xxx";
 }
 
 void TestLoginImport::messagesQuoteOutsideTextShortly() {
@@ -210,7 +213,7 @@ void TestLoginImport::messagesQuoteOutsideTextShortly() {
     QVERIFY2(start >= 0 && end > start, qPrintable(message.left(1000)));
     const QString quoted = message.mid(start + before.size(), end - start - before.size());
     QVERIFY2(quoted.size() <= OUTSIDE_TEXT_SHOWN_MAX, qPrintable(QString::number(quoted.size())));
-    QVERIFY2(quoted.startsWith(quotedStart) && quoted.endsWith(QString::fromUtf8("…")), qPrintable(quoted));
+    QVERIFY2(quoted.startsWith(quotedStart) && quoted.endsWith(QString::fromUtf8("…")), qPrintable(quoted.left(1000)));
     // The rest is the program's own text: the known headers, at most.
     QVERIFY2(message.size() < 2000, qPrintable(QString::number(message.size())));
 }
@@ -250,27 +253,32 @@ void TestLoginImport::rowsNotAdded() {
         added.append(cyrillic);
     else
         skipped.append({8, ImportSkip::NotStorable});
-    added.append(login(QStringLiteral("news.example.net"), QStringLiteral("https://news.example.net/login"),
-                       QStringLiteral("erin"), QStringLiteral("pw5"), QStringLiteral("a | b")));
+    // Notes: Item 1 joined in a plain book, the record's notes with their line break in a protected one.
+    Record news =
+        login(QStringLiteral("news.example.net"), QStringLiteral("https://news.example.net/login"),
+              QStringLiteral("erin"), QStringLiteral("pw5"), anyCharacter ? QString() : QStringLiteral("a | b"));
+    if (anyCharacter)
+        news.extras.notes = QStringLiteral("a\nb");
+    added.append(news);
     QCOMPARE(plan.records, added);
     QCOMPARE(skipsOf(plan), skipped);
-    QCOMPARE(plan.joinedLines, QList<qint64>{9});
+    QCOMPARE(plan.joinedLines, anyCharacter ? QList<qint64>() : QList<qint64>{9});
+    QCOMPARE(plan.notesWithLineBreaks, anyCharacter ? 1 : 0);
     QCOMPARE(plan.hasSkipped(ImportSkip::NotStorable), !anyCharacter);
 
     // The texts the preview shows.
-    QCOMPARE(plan.skipped.at(0).text,
-             QStringLiteral("Line 2: the same website, user name and password as a record already in the book."));
-    QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4: the same website, user name and password as line 3."));
+    QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 2 (Shop): already in the book as record 1 (Shop)."));
+    QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (Mail): the same login as line 3."));
     QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 5: 3 fields, where the header has 5."));
     if (!anyCharacter)
         QCOMPARE(plan.skipped.last().text,
-                 QString::fromUtf8("Line 8: the Website holds \"П\", a character a plain book cannot store; "
+                 QString::fromUtf8("Line 8 (Почта): the Website holds \"П\", a character a plain book cannot store; "
                                    "protecting the book first would keep this row."));
 }
 
-// A row is skipped only when it is the same login as a record of the book or as an earlier row: the same website,
-// user name and password (every field in the own layout). One field more or less, or the same letters split otherwise
-// between two fields, is another login, and added.
+// A row is skipped only when it is the same login as a record of the book or as an earlier row: the same site (the
+// registrable domain of the web location, else the website), user name and password (every field in the own
+// layout). One field more or less, or the same letters split otherwise between two fields, is another login.
 void TestLoginImport::duplicatesAreTheSameLogin_data() {
     QTest::addColumn<bool>("own");
     QTest::addColumn<Record>("likeBook");  // a row like the book's record
@@ -294,7 +302,14 @@ void TestLoginImport::duplicatesAreTheSameLogin_data() {
         r[RecordField::UserName].remove(0, 1);
     };
     row("the same login", false, same, false);
-    row("only the website differs", false, differ(RecordField::Website), true);
+    row("only the website differs, the web location the same", false, differ(RecordField::Website), false);
+    row(
+        "only the website differs, no web location", false,
+        [](Record& r) {
+            r[RecordField::WebLocation].clear();
+            r[RecordField::Website] += QStringLiteral("2");
+        },
+        true);
     row("only the user name differs", false, differ(RecordField::UserName), true);
     row("only the password differs", false, differ(RecordField::Password), true);
     row(
@@ -308,6 +323,8 @@ void TestLoginImport::duplicatesAreTheSameLogin_data() {
     row("own layout, the same record", true, same, false);
     row("own layout, only the web location differs", true, differ(RecordField::WebLocation), true);
     row("own layout, only the last field differs", true, differ(RecordField::Item1), true);
+    row(
+        "own layout, only the notes differ", true, [](Record& r) { r.extras.notes = QStringLiteral("other"); }, true);
 }
 
 void TestLoginImport::duplicatesAreTheSameLogin() {
@@ -320,17 +337,18 @@ void TestLoginImport::duplicatesAreTheSameLogin() {
                               : login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"),
                                       QStringLiteral("carol"), QStringLiteral("pw3"));
     const QList<Record> rows{first, likeBook, likeFirst}; // lines 2, 3 and 4
-    const ImportPlan plan = planned(own ? exportCsv(rows) : loginColumns(rows), {inBook});
+    const ImportPlan plan = planned(own ? exportCsv(rows) : loginColumns(rows), {inBook}, true);
     if (added) {
         QCOMPARE(plan.records, rows);
         QCOMPARE(skipsOf(plan), Skips());
     } else {
         QCOMPARE(plan.records, QList<Record>{first});
         QCOMPARE(skipsOf(plan), (Skips{{3, ImportSkip::Duplicate}, {4, ImportSkip::Duplicate}}));
-        const QString what =
-            own ? QStringLiteral("the same record") : QStringLiteral("the same website, user name and password");
-        QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 3: %1 as a record already in the book.").arg(what));
-        QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4: %1 as line 2.").arg(what));
+        QCOMPARE(
+            plan.skipped.at(0).text,
+            QStringLiteral("Line 3 (%1): already in the book as record 1 (Shop).").arg(likeBook[RecordField::Website]));
+        QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (%1): the same %2 as line 2.")
+                                              .arg(likeFirst[RecordField::Website], own ? "record" : "login"));
     }
 }
 

@@ -1186,7 +1186,9 @@ void TestProtectedBook::importAndExportKeepEveryAlphabet() {
     const ImportPlanResult result = planImportFile(csv, CsvEncoding::Utf8, book.file, true);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     QCOMPARE(result.plan.records.size(), 1);
-    QCOMPARE(result.plan.records.first()[RecordField::Item1], QStringLiteral("две | строки"));
+    // The notes keep their line break: a protected book has room for them.
+    QCOMPARE(result.plan.records.first().extras.notes, QStringLiteral("две\nстроки"));
+    QCOMPARE(result.plan.records.first()[RecordField::Item1], QString());
     QCOMPARE(result.plan.skipped.size(), 1); // the login the book holds already
     QCOMPARE(result.plan.skipped.first().reason, ImportSkip::Duplicate);
     QVERIFY(book.file.addRecords(result.plan.records).ok());
