@@ -109,9 +109,9 @@ const std::vector<Layout>& layouts() {
           to("timePasswordChanged", T::Changed)}},
         {QT_TRANSLATE_NOOP("Store", "Bitwarden export"),
          {to("folder", T::Tag), flag("favorite", QT_TRANSLATE_NOOP("Store", "favourite")), to("type", T::Type),
-          field("name", F::Website), to("notes", T::Notes), to("fields", T::CustomFields), to("reprompt", T::Own),
-          to("login_uri", T::Urls), field("login_username", F::UserName), field("login_password", F::Password),
-          to("login_totp", T::Code)},
+          field("name", F::Website), to("notes", T::Notes), to("fields", T::CustomFields),
+          flag("reprompt", QT_TRANSLATE_NOOP("Store", "reprompt")), to("login_uri", T::Urls),
+          field("login_username", F::UserName), field("login_password", F::Password), to("login_totp", T::Code)},
          TypeRule::TypeColumn},
         {QT_TRANSLATE_NOOP("Store", "KeePassXC export"),
          {to("Group", T::Group), field("Title", F::Website), field("Username", F::UserName),
@@ -840,26 +840,40 @@ QStringList plainBookLosses(const Record& record) {
 
 } // namespace
 
+// Until the program's reader of one-time codes is at hand, the check it will make, in short: a Base32 secret of at
+// least 16 characters (80 bits; shorter ones are words more often than secrets), bare or in a TOTP address.
 bool usableOneTimeCode(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 4096)
         return false;
-    static const QRegularExpression base32(QStringLiteral("^[A-Za-z2-7 ]{8,}=*$"));
+    const auto base32 = [](QString secret) {
+        secret.remove(QLatin1Char(' '));
+        while (secret.endsWith(QLatin1Char('=')))
+            secret.chop(1);
+        return secret.size() >= 16 && std::all_of(secret.cbegin(), secret.cend(), [](QChar c) {
+                   const char16_t u = c.toUpper().unicode();
+                   return (u >= u'A' && u <= u'Z') || (u >= u'2' && u <= u'7');
+               });
+    };
     if (t.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive)) {
         if (!t.startsWith(QLatin1String("otpauth://totp/"), Qt::CaseInsensitive))
             return false;
         static const QRegularExpression secret(QStringLiteral("[?&]secret=([^&]*)"),
                                                QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch match = secret.match(t);
-        return match.hasMatch() && base32.match(QUrl::fromPercentEncoding(match.captured(1).toUtf8())).hasMatch();
+        return match.hasMatch() && base32(QUrl::fromPercentEncoding(match.captured(1).toUtf8()));
     }
-    return base32.match(t).hasMatch();
+    return base32(t);
 }
 
 QString registrableDomain(const QString& webLocation) {
     if (webLocation.trimmed().isEmpty())
         return {};
     const QString host = hostOf(webLocation).toLower();
+    // An address (IPv4 or IPv6) has no domain: the public suffix list would take its last numbers for one.
+    static const QRegularExpression address(QStringLiteral("^[0-9.]+$|:"));
+    if (address.match(host).hasMatch())
+        return host;
     static const psl_ctx_t* const psl = [] {
         const psl_ctx_t* latest = psl_latest(nullptr);
         return latest ? latest : psl_builtin();
@@ -979,12 +993,16 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
                 readPair(reading, row.fields.at(i), row.fields.at(i + 1));
             appendNotes(reading.record.extras.notes, row.fields.last());
         } else {
-            for (std::size_t c = 0; c < map->columns.size(); ++c) {
-                const QString& value = row.fields.at(static_cast<qsizetype>(c));
-                if (map->columns[c].target == Target::Unused && !value.trimmed().isEmpty())
-                    ++filled[c];
-                readColumn(reading, map->columns[c], value);
-            }
+            // A column that stands in for the user name is read once the user name column has been.
+            for (const bool standIns : {false, true})
+                for (std::size_t c = 0; c < map->columns.size(); ++c) {
+                    if ((map->columns[c].target == Target::UserOrOwn) != standIns)
+                        continue;
+                    const QString& value = row.fields.at(static_cast<qsizetype>(c));
+                    if (map->columns[c].target == Target::Unused && !value.trimmed().isEmpty())
+                        ++filled[c];
+                    readColumn(reading, map->columns[c], value);
+                }
         }
         Record& record = reading.record;
         if (map->typeRule == TypeRule::NoteUrl && map->urlColumn >= 0 &&
