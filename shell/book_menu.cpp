@@ -19,8 +19,12 @@
 
 namespace {
 
-// Asked for each time: the texts are translated once the program runs, not when it is loaded.
-QString csvFilter() {
+// Asked for each time: the texts are translated once the program runs, not when it is loaded. An export to import
+// may be named anything (".txt", no suffix): the chooser opens on all files.
+QString importFilter() {
+    return QCoreApplication::translate("BookMenu", "All files (*);;CSV files (*.csv)");
+}
+QString exportFilter() {
     return QCoreApplication::translate("BookMenu", "CSV files (*.csv);;All files (*)");
 }
 
@@ -69,7 +73,7 @@ void BookMenu::importBook() {
         return;
     MessageBoxes& messages = m_services.messages;
     const QString path =
-        m_services.files.chooseFileToOpen(&m_window, QCoreApplication::translate("BookMenu", "Import"), csvFilter());
+        m_services.files.chooseFileToOpen(&m_window, QCoreApplication::translate("BookMenu", "Import"), importFilter());
     if (path.isEmpty())
         return;
     const bool plainBook = m_book.protection().kind().partial() != BookKind::Protected;
@@ -127,8 +131,8 @@ void BookMenu::exportBook() {
         if (!known)
             return;
     }
-    const QString path =
-        m_services.files.chooseFileToSave(&m_window, QCoreApplication::translate("BookMenu", "Export"), csvFilter());
+    const QString path = m_services.files.chooseFileToSave(&m_window, QCoreApplication::translate("BookMenu", "Export"),
+                                                           exportFilter(), QStringLiteral("logins.csv"));
     if (path.isEmpty())
         return;
     const StoreResult<qsizetype> written = ::exportBook(m_book.recordFile(), path, window.options());
@@ -136,9 +140,11 @@ void BookMenu::exportBook() {
         messages.info(QCoreApplication::translate("BookMenu", "Nothing was exported. ") + written.error().message);
         return;
     }
+    const QString where = exportLayoutNote(window.options().layout);
     messages.info(
         QCoreApplication::translate("BookMenu", "%n record(s) written to \"%1\".", nullptr, int(written.value()))
-            .arg(path));
+            .arg(path) +
+        (where.isEmpty() ? QString() : QLatin1Char(' ') + where));
 }
 
 // --- Earlier books

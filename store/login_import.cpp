@@ -557,18 +557,33 @@ qint64 exportTime(const QString& text) {
     return std::max<qint64>(0, time.toMSecsSinceEpoch());
 }
 
-// Web locations of one column: separated by line breaks or commas; a list written as ["a","b"] too.
+// Web locations of one column: one a line, or separated by commas when each piece looks like a web location (a
+// location may hold a comma itself); a list written as ["a","b"] too.
 QStringList splitLocations(const QString& text) {
     QString t = text.trimmed();
     if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
         t = t.mid(1, t.size() - 2);
-    QStringList out;
-    for (QString part : t.split(QRegularExpression(QStringLiteral("[,\\r\\n]+")), Qt::SkipEmptyParts)) {
+    const auto unquoted = [](QString part) {
         part = part.trimmed();
         if (part.size() >= 2 && part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"')))
             part = part.mid(1, part.size() - 2);
-        if (!part.isEmpty())
-            out.append(part);
+        return part;
+    };
+    const auto looksLikeLocation = [](const QString& part) {
+        return !part.isEmpty() && !part.contains(QLatin1Char(' ')) &&
+               (part.contains(QLatin1String("://")) || part.contains(QLatin1Char('.')));
+    };
+    QStringList out;
+    for (const QString& line : notesText(t).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList pieces = line.split(QLatin1Char(','));
+        for (QString& piece : pieces)
+            piece = unquoted(piece);
+        if (pieces.size() > 1 && std::all_of(pieces.cbegin(), pieces.cend(), looksLikeLocation)) {
+            out.append(pieces);
+            continue;
+        }
+        if (const QString whole = unquoted(line); !whole.isEmpty())
+            out.append(whole);
     }
     return out;
 }
@@ -738,9 +753,24 @@ void readColumn(RowReading& reading, const ColumnUse& use, const QString& value)
         else
             x.ownFields.push_back(OwnField{use.name, value, false});
         return;
-    case Target::CustomFields:
-        addCustomFields(value, use.name, x.ownFields);
+    case Target::CustomFields: {
+        // A custom field named after a field of ours (as this program's export to the layout writes them) goes back
+        // to that field when it is empty, and "Tags" to the tags.
+        std::vector<OwnField> custom;
+        addCustomFields(value, use.name, custom);
+        for (OwnField& own : custom) {
+            const qsizetype k = ownExportColumns().indexOf(own.name);
+            if (k >= int(F::SecurityQuestion1) && record[int(k)].isEmpty()) {
+                record[int(k)] = own.value;
+            } else if (own.name == QLatin1String("Tags")) {
+                for (const QString& tag : own.value.split(QLatin1Char(',')))
+                    addTag(x.tags, tag);
+            } else {
+                x.ownFields.push_back(std::move(own));
+            }
+        }
         return;
+    }
     case Target::Created:
         record.identity.created = exportTime(value);
         return;
@@ -1049,6 +1079,12 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
         if (map->own && reading.identityGiven) {
             // An identity the book holds is that record: compared with it, never added a second time.
             if (const auto held = heldIds.constFind(record.identity.id); held != heldIds.cend()) {
+                // An earlier row of the file with that identity: kept as a negative line.
+                if (held.value() < 0) {
+                    skip(ImportSkip::Duplicate, QCoreApplication::translate("Store", "the same record as %1.")
+                                                    .arg(seenText(Seen{-held.value(), 0, QString()})));
+                    continue;
+                }
                 const Record& inBook = book.at(held.value());
                 skip(ImportSkip::Duplicate,
                      inBook.sameContent(record)
@@ -1072,7 +1108,7 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
             }
             seen.insert(key, Seen{row.line, 0, record[F::Website]});
             if (reading.identityGiven)
-                heldIds.insert(record.identity.id, -1);
+                heldIds.insert(record.identity.id, -row.line);
         } else {
             const LoginIndex::Keys keys = LoginIndex::keysOf(record);
             if (const Seen* first = logins.find(keys, LoginIndex::SameLogin)) {

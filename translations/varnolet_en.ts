@@ -147,6 +147,10 @@ That earlier book is plain: the book is then no longer protected, and anyone who
         <source>The earlier book was restored.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>All files (*);;CSV files (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>
@@ -1535,6 +1539,26 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>a plain book cannot keep %1; protecting the book first keeps it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bitwarden&apos;s CSV layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>KeePassXC&apos;s CSV layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The security questions and answers, Item 1, the own fields and the tags after the first (the folder) went into Bitwarden&apos;s custom fields, each under its own name; the further web locations follow the first in its web location column.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The security questions and answers, Item 1, the own fields, the further web locations and the tags after the first (the group) went into the notes, one labelled line each (&quot;Answer 1: ...&quot;).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reprompt</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -128,6 +128,7 @@ private slots:
     void importOffersWindows1252();
     void exportAsksFirstAndWritesPrivately_data();
     void exportAsksFirstAndWritesPrivately();
+    void exportToAPeerSaysWhatWentWhere();
     void exportAsksTheMasterPasswordAgain_data();
     void exportAsksTheMasterPasswordAgain();
     void earlierBooksUndoADelete();
@@ -205,6 +206,8 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(files.asked, QStringList{"open Import"});
+    // An export may be named anything: the chooser opens on all files.
+    QVERIFY2(files.filters.value(0).startsWith("All files (*);;"), qPrintable(files.filters.value(0)));
     if (!ok) {
         QCOMPARE(gui.store.readBytes(), before);
         QVERIFY(gui.boxes.shown.isEmpty());
@@ -313,8 +316,8 @@ void TestBookWindows::importPreviewStaysShort() {
                      "login_totp\r\n"
                      ",,login," +
                      QByteArray(1 << 20, 't') + ",,,0,,u,p,\r\n,,login," + QByteArray(1 << 20, 't') +
-                     ",,,0,,u,p,\r\n";     // lines 2 and 3, the same login
-    for (int i = 0; i < 60; ++i) // lines 4, 6, ... 122
+                     ",,,0,,u,p,\r\n"; // lines 2 and 3, the same login
+    for (int i = 0; i < 60; ++i)       // lines 4, 6, ... 122
         csv += QStringLiteral(",,login,Site%1,\"one\ntwo\",,0,https://s%1.example/,u,p,\r\n").arg(i).toUtf8();
     const QString path = gui.dir() + "/export.csv";
     writeFile(path, csv);
@@ -429,7 +432,7 @@ void TestBookWindows::exportAsksFirstAndWritesPrivately() {
         QVERIFY(exportWindow);
         QVERIFY(exportWindow->warningLabel->text().startsWith(
             "The export file holds every password of the book in the clear"));
-        QCOMPARE(exportWindow->layoutBox->count(), 1);
+        QCOMPARE(exportWindow->layoutBox->count(), 3);
         QCOMPARE(exportWindow->layoutBox->currentText(), exportLayoutName(ExportLayout::Own));
         QCOMPARE(exportWindow->layoutLabel->buddy(), exportWindow->layoutBox);
         QCOMPARE(exportWindow->spreadsheetBox->text().remove('&'), QString("Safe for spreadsheets"));
@@ -454,6 +457,7 @@ void TestBookWindows::exportAsksFirstAndWritesPrivately() {
         return;
     }
     QCOMPARE(files.asked, QStringList{"save Export"});
+    QCOMPARE(files.suggested, QStringList{"logins.csv"});
     QCOMPARE(gui.boxes.shown.size(), 1);
     if (target.startsWith("missing/")) {
         QVERIFY2(gui.boxes.shown[0].startsWith("Nothing was exported. "), qPrintable(gui.boxes.shown[0]));
@@ -466,6 +470,30 @@ void TestBookWindows::exportAsksFirstAndWritesPrivately() {
     options.safeForSpreadsheets = safe;
     QCOMPARE(readFile(path), exportCsv(recordsOf(gui.dir()), options));
     QCOMPARE(readFile(path).contains("\r\n'=Beta,"), safe);
+}
+
+// A peer's layout has no column for some fields: the closing message says where they went.
+void TestBookWindows::exportToAPeerSaysWhatWentWhere() {
+    GuiFrame gui;
+    RecordFile book(gui.dir(), nullptr);
+    QVERIFY(book.addRecord(makeRecord("Alpha")).ok());
+    const QString path = gui.dir() + "/peer.csv";
+    gui.files.answers = {path};
+    ModalDriver driver({[&](QWidget* window) {
+        auto* exportWindow = as<ExportWindow>(window);
+        QVERIFY(exportWindow);
+        exportWindow->layoutBox->setCurrentIndex(exportLayouts().indexOf(ExportLayout::KeePassXC));
+        QTest::mouseClick(exportWindow->okButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("xexport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(gui.boxes.shown, QStringList{QString("1 record was written to \"%1\". ").arg(path) +
+                                          exportLayoutNote(ExportLayout::KeePassXC)});
+    QVERIFY(exportLayoutNote(ExportLayout::KeePassXC).contains("went into the notes, one labelled line each"));
+    ExportOptions options;
+    options.layout = ExportLayout::KeePassXC;
+    QCOMPARE(readFile(path), exportCsv(recordsOf(gui.dir()), options));
+    QVERIFY(readFile(path).contains("Answer 1: Alpha-f5"));
 }
 
 // Taking every password out of a protected book needs its master password, also while the book is unlocked; the

@@ -7,6 +7,7 @@
 #include "store/login_import.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
+#include "store/record_identity.h"
 #include "store_fixture.h"
 
 #include <QtTest>
@@ -117,6 +118,7 @@ private slots:
     void rowsNotAdded();
     void duplicatesAreTheSameLogin_data();
     void duplicatesAreTheSameLogin();
+    void ownExportIdentities();
     void exportImportRoundTrip();
     void exportLayout();
     void spreadsheetSafeFields_data();
@@ -635,6 +637,24 @@ void TestLoginImport::duplicatesAreTheSameLogin() {
         QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (%1): the same %2 as line 2.")
                                               .arg(likeFirst[RecordField::Website], own ? "record" : "login"));
     }
+}
+
+// Rows of the own export carry their identity: one the book holds is that record, compared with it and never added
+// again, and one the file gives twice is added once.
+void TestLoginImport::ownExportIdentities() {
+    Record inBook = makeRecord(QStringLiteral("Shop"));
+    inBook.identity = newIdentity(1000);
+    Record changed = inBook;
+    changed[RecordField::Password] = QStringLiteral("new");
+    Record other = makeRecord(QStringLiteral("Mail"));
+    other.identity = newIdentity(2000);
+    const ImportPlan plan = planned(exportCsv({changed, other, other}), {inBook}, true);
+    QCOMPARE(plan.records, QList<Record>{other});
+    QCOMPARE(plan.records.first().identity, other.identity);
+    QCOMPARE(skipsOf(plan), (Skips{{2, ImportSkip::Duplicate}, {4, ImportSkip::Duplicate}}));
+    QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 2 (Shop): the same record as record 1 (Shop), which has "
+                                                     "changed since: the book's is kept."));
+    QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (Mail): the same record as line 3."));
 }
 
 void TestLoginImport::exportImportRoundTrip() {
