@@ -6,10 +6,12 @@
 #include "platform/wait_cursor.h"
 #include "records/store_messages.h"
 #include "shell/export_window.h"
+#include "shell/import_mapping_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/record_windows.h"
 #include "shell/security_menu.h"
 #include "store/book.h"
+#include "store/book_records.h"
 #include "store/login_export.h"
 #include "store/login_import.h"
 
@@ -78,7 +80,8 @@ void BookMenu::importBook() {
         return;
     const bool plainBook = m_book.protection().kind().partial() != BookKind::Protected;
     RecordFile& book = m_book.recordFile();
-    ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, !plainBook);
+    CsvEncoding encoding = CsvEncoding::Utf8;
+    ImportPlanResult planned = planImportFile(path, encoding, book, !plainBook);
     if (planned.error.kind == CsvError::Kind::NotUtf8) {
         messages.info(planned.error.message +
                       QCoreApplication::translate(
@@ -86,8 +89,11 @@ void BookMenu::importBook() {
                                       "European Windows programs; the preview then shows what was read."));
         if (!messages.confirmContinue())
             return;
-        planned = planImportFile(path, CsvEncoding::Windows1252, book, !plainBook);
+        encoding = CsvEncoding::Windows1252;
+        planned = planImportFile(path, encoding, book, !plainBook);
     }
+    if (planned.error.kind == CsvError::Kind::UnknownHeader && !mapColumns(path, encoding, plainBook, planned))
+        return;
     if (!planned.ok()) {
         messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + planned.error.message);
         return;
@@ -108,6 +114,24 @@ void BookMenu::importBook() {
     }
     messages.info(QCoreApplication::translate("BookMenu", "%n record(s) added to the book.", nullptr,
                                               int(planned.plan.records.size())));
+}
+
+// A header of no known layout: the person maps its columns, and the plan is made with that mapping. False when the
+// mapping was cancelled; an empty file stays the error it is.
+bool BookMenu::mapColumns(const QString& path, CsvEncoding encoding, bool plainBook, ImportPlanResult& planned) {
+    const CsvTable table = readCsvFile(path, encoding);
+    if (!table.ok() || table.rows.isEmpty())
+        return true;
+    ImportMappingWindow mapping(table, plainBook, &m_window);
+    if (mapping.exec() != QDialog::Accepted)
+        return false;
+    const StoreResult<QList<Record>> records = readAllRecords(m_book.recordFile());
+    if (!records.ok()) {
+        planned.error = CsvError{CsvError::Kind::Unreadable, 0, records.error().message};
+        return true;
+    }
+    planned = planMappedImport(table, mapping.mapping(), records.value(), !plainBook);
+    return true;
 }
 
 // --- Export

@@ -937,13 +937,54 @@ qsizetype ImportPlan::skippedCount(ImportSkip reason) const {
     return std::count_if(skipped.cbegin(), skipped.cend(), [&](const SkippedRow& r) { return r.reason == reason; });
 }
 
-ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter) {
+namespace {
+
+// The columns as the person mapped them.
+ColumnMap mappedColumns(const QStringList& header, const std::vector<ColumnMapping>& mapping) {
+    ColumnMap map;
+    map.layout = QCoreApplication::translate("Store", "a CSV file with the columns chosen by hand");
+    map.columns.resize(static_cast<std::size_t>(header.size()));
+    for (std::size_t c = 0; c < map.columns.size(); ++c) {
+        ColumnUse& use = map.columns[c];
+        use.name = QStringView(header.at(qsizetype(c))).trimmed().left(200).toString();
+        const ColumnMapping chosen = c < mapping.size() ? mapping[c] : ColumnMapping();
+        switch (chosen.choice) {
+        case ColumnChoice::None:
+            use.target = Target::Ignored;
+            break;
+        case ColumnChoice::Field:
+            use.target = Target::Field;
+            use.field = std::clamp(chosen.field, 0, FIELDS_PER_RECORD - 1);
+            if (use.field == int(F::Website))
+                map.hasName = true;
+            if (use.field == int(F::WebLocation))
+                map.urlColumn = int(c);
+            break;
+        case ColumnChoice::Notes:
+            use.target = Target::Notes;
+            break;
+        case ColumnChoice::OneTimeCode:
+            use.target = Target::Code;
+            break;
+        case ColumnChoice::Tags:
+            use.target = Target::Tags;
+            break;
+        case ColumnChoice::OwnField:
+            use.target = Target::Own;
+            use.hidden = hiddenName(use.name);
+            break;
+        }
+    }
+    return map;
+}
+
+ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>& map, const QList<Record>& book,
+                          bool anyCharacter) {
     ImportPlanResult result;
     if (!table.ok()) {
         result.error = table.error;
         return result;
     }
-    const std::optional<ColumnMap> map = table.rows.isEmpty() ? std::nullopt : recognise(table.rows.first().fields);
     if (!map) {
         result.error = unknownHeader(table.rows);
         return result;
@@ -1182,6 +1223,62 @@ ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bo
         if (map->columns[c].target == Target::Unused)
             plan.unusedColumns.append(UnusedColumn{quoteOutsideText(map->columns[c].name), filled[c]});
     return result;
+}
+
+} // namespace
+
+ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter) {
+    const std::optional<ColumnMap> map =
+        !table.ok() || table.rows.isEmpty() ? std::nullopt : recognise(table.rows.first().fields);
+    return planWith(table, map, book, anyCharacter);
+}
+
+ImportPlanResult planMappedImport(const CsvTable& table, const std::vector<ColumnMapping>& mapping,
+                                  const QList<Record>& book, bool anyCharacter) {
+    if (!table.ok() || table.rows.isEmpty())
+        return planWith(table, std::nullopt, book, anyCharacter);
+    return planWith(table, mappedColumns(table.rows.first().fields, mapping), book, anyCharacter);
+}
+
+bool mappingNamesALogin(const std::vector<ColumnMapping>& mapping) {
+    return std::any_of(mapping.cbegin(), mapping.cend(), [](const ColumnMapping& m) {
+        return m.choice == ColumnChoice::Field &&
+               (m.field == int(F::Website) || m.field == int(F::WebLocation) || m.field == int(F::UserName));
+    });
+}
+
+std::vector<ColumnMapping> guessedMapping(const QStringList& header) {
+    std::vector<ColumnMapping> mapping(static_cast<std::size_t>(header.size()));
+    const auto has = [](const QString& name, std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&](const char* w) { return name.contains(QLatin1String(w), Qt::CaseInsensitive); });
+    };
+    const auto taken = [&](ColumnChoice choice, int f) {
+        return std::any_of(mapping.cbegin(), mapping.cend(),
+                           [&](const ColumnMapping& m) { return m.choice == choice && m.field == f; });
+    };
+    for (std::size_t c = 0; c < mapping.size(); ++c) {
+        const QString name = header.at(qsizetype(c)).trimmed();
+        ColumnMapping guess;
+        if (has(name, {"url", "web", "address", "link", "location"}))
+            guess = {ColumnChoice::Field, int(F::WebLocation)};
+        else if (has(name, {"user", "login", "email", "e-mail", "account"}))
+            guess = {ColumnChoice::Field, int(F::UserName)};
+        else if (has(name, {"pass", "pwd"}))
+            guess = {ColumnChoice::Field, int(F::Password)};
+        else if (has(name, {"name", "title", "site", "service"}))
+            guess = {ColumnChoice::Field, int(F::Website)};
+        else if (has(name, {"note", "comment", "extra", "memo"}))
+            guess = {ColumnChoice::Notes, -1};
+        else if (has(name, {"totp", "otp", "2fa", "one-time"}))
+            guess = {ColumnChoice::OneTimeCode, -1};
+        else if (has(name, {"tag", "folder", "group", "category"}))
+            guess = {ColumnChoice::Tags, -1};
+        // Each field from one column: a second column of the same kind is left for the person to choose.
+        if (guess.choice != ColumnChoice::None && !taken(guess.choice, guess.field))
+            mapping[c] = guess;
+    }
+    return mapping;
 }
 
 ImportPlanResult planImportFile(const QString& path, CsvEncoding encoding, const RecordFile& book, bool anyCharacter) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class RecordFile;
 
 // What a line break inside an imported field becomes: a field holds no line break, and a plain book can store this.
@@ -96,6 +98,32 @@ QString registrableDomain(const QString& webLocation);
 // without one, their websites, case and accents aside), the user names and the passwords match; rows of this
 // program's own export carry everything, so for them every field and extra must be the same.
 ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter);
+
+// What a column of a header of no known layout is, as the person chose it in the mapping preview.
+enum class ColumnChoice {
+    None,        // nothing of it is filed
+    Field,       // one of the eleven fields (ColumnMapping::field)
+    Notes,       // the notes (Item 1 in a plain book)
+    OneTimeCode, // the one-time code (a hidden own field when it cannot be used)
+    Tags,        // tags, separated by commas or semicolons
+    OwnField,    // an own field named after the column's header
+};
+struct ColumnMapping {
+    ColumnChoice choice = ColumnChoice::None;
+    int field = -1; // a RecordField position, for ColumnChoice::Field
+    bool operator==(const ColumnMapping&) const = default;
+};
+
+// The plan for a table whose columns the person mapped: one mapping for each column of the header, as planImport
+// plans a known layout.
+ImportPlanResult planMappedImport(const CsvTable& table, const std::vector<ColumnMapping>& mapping,
+                                  const QList<Record>& book, bool anyCharacter);
+// Whether some column is the website, the web location or the user name: a mapping without one files nothing a
+// person could find again.
+bool mappingNamesALogin(const std::vector<ColumnMapping>& mapping);
+// What the mapping preview starts with: a guess from each column's header ("E-mail" the user name, "Link" the web
+// location, ...), each field from one column at most; None where nothing fits.
+std::vector<ColumnMapping> guessedMapping(const QStringList& header);
 
 // The same for a file and the book as it is now: reads the file (bounded), then the book (a missing book is empty).
 // A book that cannot be read gives an error of kind Unreadable with the store's message.

@@ -331,6 +331,77 @@ That earlier book is plain: the book is then no longer protected, and anyone who
     </message>
 </context>
 <context>
+    <name>ImportMappingWindow</name>
+    <message>
+        <source>Nothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own field &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import: Choose the Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The header of this file is of no layout this program knows. Say what each column is; the first rows below show how they would be filed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First values: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;First rows as they would be filed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First rows as they would be filed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK is not offered while no column is the Website, the Web Location or the User Name: choose one of them for a column.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Goes on to the import preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImportPreviewWindow</name>
     <message numerus="yes">
         <source>%n row(s)</source>
@@ -1559,6 +1630,10 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>reprompt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a CSV file with the columns chosen by hand</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

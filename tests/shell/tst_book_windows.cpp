@@ -6,6 +6,7 @@
 #include "shell/earlier_books_window.h"
 #include "shell/export_window.h"
 #include "shell/idle_lock.h"
+#include "shell/import_mapping_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/master_password_window.h"
 #include "store/book_key.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -121,6 +123,8 @@ private slots:
     void importRefusesFilesItCannotRead_data();
     void importRefusesFilesItCannotRead();
     void importPreviewStaysShort();
+    void importMapsUnknownColumns();
+    void importMappingQuotesShortly();
     void importClosesTheRecordWindows_data();
     void importClosesTheRecordWindows();
     void idleLockClosesTheImportPreview();
@@ -272,15 +276,12 @@ void TestBookWindows::importRefusesFilesItCannotRead_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("size"); // a sparse file of this size in place of the bytes, when not 0
     QTest::addColumn<QString>("said");
-    QTest::newRow("unknown header") << QByteArray("when,where\r\n1,2\r\n") << qint64(0)
-                                    << "Line 1: the header \"when,where\" is not one this program knows";
     QTest::newRow("unbalanced quote") << QByteArray("name,url,username,password\r\nA,\"open,u,p\r\n") << qint64(0)
                                       << "Line 2: a field opened by a double quote";
     QTest::newRow("binary") << QByteArray("name,url,username,password\r\nA,\x01\x02,u,p\r\n") << qint64(0)
                             << "Line 2 holds the byte 0x01";
     QTest::newRow("larger than 64 MiB") << QByteArray() << (qint64(64) << 20) + 1 << "64 MiB";
-    QTest::newRow("header of eight megabytes") << QByteArray(8 << 20, 'h') + "\r\n1\r\n"
-                                               << qint64(0) << "Line 1: the header \"hhh";
+    QTest::newRow("empty file") << QByteArray() << qint64(0) << "Line 1: the file is empty";
 }
 
 void TestBookWindows::importRefusesFilesItCannotRead() {
@@ -340,6 +341,97 @@ void TestBookWindows::importPreviewStaysShort() {
              qPrintable(skipped[0].left(400)));
     QVERIFY2(notes.contains("becomes \" | \": in 60 rows.") && !notes.contains("122") && notes.size() < 1000,
              qPrintable(notes));
+}
+
+// A header of no known layout: the person says what each column is, sees the first rows as they would be filed, and
+// can go on only once a column is the website, web location or user name.
+void TestBookWindows::importMapsUnknownColumns() {
+    GuiFrame gui;
+    const QString csv = gui.dir() + "/other.csv";
+    writeFile(csv, "when,Site Name,Login,Secret,Memo\r\n2024,Shop,carol,pw,\"a\nb\"\r\n2023,Mail,bob,pw2,\r\n");
+    gui.files.answers = {csv};
+    ModalDriver driver({[&](QWidget* window) {
+                            auto* mapping = as<ImportMappingWindow>(window);
+                            QVERIFY(mapping);
+                            QCOMPARE(mapping->choiceBoxes.size(), 5);
+                            // Each box is named by its column's header and tells the first values; its label is
+                            // its buddy.
+                            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(mapping->choiceBoxes[0]);
+                            // On this platform a combo box's name is its choice, and a screen reader takes the column's
+                            // header from the label the box is labelled by.
+                            QCOMPARE(face->text(QAccessible::Name), QString("Nothing"));
+                            QCOMPARE(face->text(QAccessible::Description), QString("First values: 2024, 2023"));
+                            bool labelled = false;
+                            for (const auto& [other, relation] : face->relations(QAccessible::Label))
+                                labelled = labelled || (other->object() == mapping->columnLabels[0] &&
+                                                        other->text(QAccessible::Name) == "Column \"when\":");
+                            QVERIFY(labelled);
+                            for (int c = 0; c < 5; ++c)
+                                QCOMPARE(mapping->columnLabels[c]->buddy(), mapping->choiceBoxes[c]);
+                            // Guessed from the headers.
+                            QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
+                            QCOMPARE(mapping->choiceBoxes[2]->currentText(), QString("User Name"));
+                            QCOMPARE(mapping->choiceBoxes[3]->currentText(), QString("Nothing"));
+                            QCOMPARE(mapping->choiceBoxes[4]->currentText(), QString("Notes"));
+                            QVERIFY(mapping->okButton->isEnabled());
+                            QVERIFY(mapping->whyLabel->isHidden());
+                            // Nothing that names a login: OK waits, and the note says why.
+                            mapping->choiceBoxes[1]->setCurrentIndex(0);
+                            mapping->choiceBoxes[2]->setCurrentIndex(0);
+                            QVERIFY(!mapping->okButton->isEnabled());
+                            QVERIFY(!mapping->whyLabel->isHidden());
+                            QVERIFY(mapping->whyLabel->text().contains("no column is the Website"));
+                            // By keyboard: the choice follows the arrow keys, the rows follow the choice.
+                            mapping->choiceBoxes[1]->setFocus();
+                            QTest::keyClick(mapping->choiceBoxes[1], Qt::Key_Down);
+                            QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
+                            QVERIFY(mapping->okButton->isEnabled());
+                            mapping->choiceBoxes[2]->setCurrentIndex(1 + int(RecordField::UserName));
+                            mapping->choiceBoxes[3]->setCurrentIndex(1 + int(RecordField::Password));
+                            QCOMPARE(mapping->rowsTable->rowCount(), 2);
+                            QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Password))->text(), QString("pw"));
+                            QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Item1))->text(), QString("a | b"));
+                            QList<QWidget*> controls;
+                            for (QComboBox* box : mapping->choiceBoxes)
+                                controls.append(box);
+                            controls.append({mapping->rowsTable, mapping->okButton, mapping->cancelButton});
+                            checkKeyboardAndNames(mapping, controls);
+                            QTest::mouseClick(mapping->okButton, Qt::LeftButton);
+                        },
+                        [&](QWidget* window) {
+                            auto* preview = as<ImportPreviewWindow>(window);
+                            QVERIFY(preview);
+                            QVERIFY2(preview->summaryLabel->text().contains("columns chosen by hand"),
+                                     qPrintable(preview->summaryLabel->text()));
+                            QTest::mouseClick(preview->okButton, Qt::LeftButton);
+                        }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(gui.boxes.shown, QStringList{"2 records were added to the book."});
+    const QList<Record> records = recordsOf(gui.dir());
+    QCOMPARE(websitesOf(records), (QStringList{"Mail", "Shop"}));
+    QCOMPARE(records[1][RecordField::Password], QString("pw"));
+    QCOMPARE(records[1][RecordField::Item1], QString("a | b"));
+}
+
+// A header of many megabytes is quoted shortly in the mapping window, and Cancel there writes nothing.
+void TestBookWindows::importMappingQuotesShortly() {
+    GuiFrame gui;
+    const QString csv = gui.dir() + "/long.csv";
+    writeFile(csv, QByteArray(8 << 20, 'h') + "\r\n1\r\n");
+    gui.files.answers = {csv};
+    ModalDriver driver({[&](QWidget* window) {
+        auto* mapping = as<ImportMappingWindow>(window);
+        QVERIFY(mapping);
+        QCOMPARE(mapping->columnLabels.size(), 1);
+        QVERIFY2(mapping->columnLabels[0]->text().size() <= 200 + 12,
+                 qPrintable(QString::number(mapping->columnLabels[0]->text().size())));
+        QTest::mouseClick(mapping->cancelButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QVERIFY(gui.boxes.shown.isEmpty());
+    QVERIFY(!gui.store.dataFileExists());
 }
 
 // The preview lists logins: when the idle limit passes while it is open it closes as Cancel, nothing is filed, and
