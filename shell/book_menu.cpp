@@ -98,9 +98,24 @@ void BookMenu::importBook() {
         messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + planned.error.message);
         return;
     }
-    ImportPreviewWindow preview(planned.plan, path, plainBook, &m_window);
-    if (preview.exec() != QDialog::Accepted || !closeRecordWindowsForChange())
-        return;
+    // The preview may send the person to choose the columns by hand, and comes back with that plan.
+    for (;;) {
+        ImportPreviewWindow preview(planned.plan, path, plainBook, &m_window);
+        const int answer = preview.exec();
+        if (answer == QDialog::Accepted) {
+            if (!closeRecordWindowsForChange())
+                return;
+            break;
+        }
+        if (answer != ImportPreviewWindow::ChooseColumns)
+            return;
+        if (!mapColumns(path, encoding, plainBook, planned))
+            return;
+        if (!planned.ok()) {
+            messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + planned.error.message);
+            return;
+        }
+    }
     const std::optional<StoreStatus> added = runAskingForPlainBook(messages, [&](bool agreed) {
         ChangeOptions options;
         options.plainOverEmptiedBook = agreed;

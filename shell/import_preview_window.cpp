@@ -133,6 +133,14 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     okButton->setAccessibleDescription(
         QCoreApplication::translate("ImportPreviewWindow", "Adds %1 to the book").arg(rows(plan.records.size())));
     okButton->setEnabled(!plan.records.isEmpty());
+    mapButton = buttons->addButton(QCoreApplication::translate("ImportPreviewWindow", "C&hoose Columns..."),
+                                   QDialogButtonBox::ActionRole);
+    mapButton->setObjectName(QStringLiteral("mapButton"));
+    mapButton->setAccessibleName(QCoreApplication::translate("ImportPreviewWindow", "Choose Columns"));
+    mapButton->setAccessibleDescription(
+        QCoreApplication::translate("ImportPreviewWindow", "Says by hand what each column of the file is"));
+    mapButton->setAutoDefault(false);
+    connect(mapButton, &QPushButton::clicked, this, [this] { done(ChooseColumns); });
     cancelButton = buttons->button(QDialogButtonBox::Cancel);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setAccessibleName(QCoreApplication::translate("ImportPreviewWindow", "Cancel"));

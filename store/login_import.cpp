@@ -274,6 +274,13 @@ std::optional<ColumnMap> matchLayout(const QStringList& header, const Layout& la
         if (rule.target == Target::Field && rule.field == int(F::Website))
             map.hasName = true;
     }
+    // A column that marks a row deleted is the trash, in whichever export it comes.
+    for (std::size_t i = 0; i < map.columns.size(); ++i) {
+        ColumnUse& use = map.columns[i];
+        for (const char16_t* trash : {u"deleted", u"trashed", u"trash", u"in_trash", u"is_deleted"})
+            if (use.target == Target::Unused && sameColumn(header.at(qsizetype(i)), QStringView(trash)))
+                use.target = Target::Trash;
+    }
     map.layout = QCoreApplication::translate("Store", layout.tools);
     map.typeRule = layout.typeRule;
     map.own = layout.own;

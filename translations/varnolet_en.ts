@@ -498,6 +498,18 @@ That earlier book is plain: the book is then no longer protected, and anyone who
             <numerusform>%n rows in the trash or Recycle Bin of the source are not added.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>C&amp;hoose Columns...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Says by hand what each column of the file is</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LicenseWindow</name>

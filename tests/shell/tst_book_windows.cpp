@@ -125,6 +125,7 @@ private slots:
     void importPreviewStaysShort();
     void importMapsUnknownColumns();
     void importMappingQuotesShortly();
+    void importPreviewOffersTheMapping();
     void importClosesTheRecordWindows_data();
     void importClosesTheRecordWindows();
     void idleLockClosesTheImportPreview();
@@ -204,7 +205,8 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
         const QString notes = preview->notesLabel->text();
         QVERIFY2(notes.contains("each line break inside a field becomes \" | \": in 1 row."), qPrintable(notes));
         QVERIFY(notes.contains("Protecting it first with a master password"));
-        checkKeyboardAndNames(preview, {preview->skippedList, preview->okButton, preview->cancelButton});
+        checkKeyboardAndNames(preview,
+                              {preview->skippedList, preview->mapButton, preview->okButton, preview->cancelButton});
         QTest::mouseClick(ok ? preview->okButton : preview->cancelButton, Qt::LeftButton);
     }});
     gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
@@ -412,6 +414,39 @@ void TestBookWindows::importMapsUnknownColumns() {
     QCOMPARE(websitesOf(records), (QStringList{"Mail", "Shop"}));
     QCOMPARE(records[1][RecordField::Password], QString("pw"));
     QCOMPARE(records[1][RecordField::Item1], QString("a | b"));
+}
+
+// A file of a known layout can be mapped by hand too: the preview's "Choose Columns..." leads to the mapping, and
+// back to the preview of the file so mapped.
+void TestBookWindows::importPreviewOffersTheMapping() {
+    GuiFrame gui;
+    const QString csv = gui.dir() + "/known.csv";
+    writeFile(csv, "name,url,username,password\r\nShop,https://shop.example.com,carol,pw\r\n");
+    gui.files.answers = {csv};
+    QString summary;
+    ModalDriver driver({[&](QWidget* window) {
+                            auto* preview = as<ImportPreviewWindow>(window);
+                            QVERIFY(preview);
+                            QTest::mouseClick(preview->mapButton, Qt::LeftButton);
+                        },
+                        [&](QWidget* window) {
+                            auto* mapping = as<ImportMappingWindow>(window);
+                            QVERIFY(mapping);
+                            // The user name column taken as the website instead.
+                            mapping->choiceBoxes[0]->setCurrentIndex(0);
+                            mapping->choiceBoxes[2]->setCurrentIndex(1 + int(RecordField::Website));
+                            QTest::mouseClick(mapping->okButton, Qt::LeftButton);
+                        },
+                        [&](QWidget* window) {
+                            auto* preview = as<ImportPreviewWindow>(window);
+                            QVERIFY(preview);
+                            summary = preview->summaryLabel->text();
+                            QTest::mouseClick(preview->okButton, Qt::LeftButton);
+                        }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QVERIFY2(summary.contains("columns chosen by hand"), qPrintable(summary));
+    QCOMPARE(websitesOf(recordsOf(gui.dir())), QStringList{"carol"});
 }
 
 // A header of many megabytes is quoted shortly in the mapping window, and Cancel there writes nothing.

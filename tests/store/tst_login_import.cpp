@@ -313,6 +313,11 @@ void TestLoginImport::columnsInAnyOrder_data() {
         << QByteArray("\"Account\";\"Login Name\";\"Password\";\"Web Site\";\"Comments\";\"Extra\"\r\n"
                       "Shop;carol;pw;https://shop.example.com;n;x\r\nMail;bob;pw2;https://mail.example.org;;\r\n")
         << "KeePass 2 export";
+    QTest::newRow("a column marking rows deleted")
+        << QByteArray(
+               "name,url,username,password,note,Extra,deleted\r\nShop,https://shop.example.com,carol,pw,n,x,0\r\n"
+               "Mail,https://mail.example.org,bob,pw2,,,false\r\nOld,https://old.example.org,bob,pw2,,,true\r\n")
+        << "Chrome, Edge or Opera export";
     QTest::newRow("tabs") << QByteArray("Title\tURL\tUsername\tPassword\tNotes\tOTPAuth\tExtra\r\n"
                                         "Shop\thttps://shop.example.com\tcarol\tpw\tn\t\tx\r\n"
                                         "Mail\thttps://mail.example.org\tbob\tpw2\t\t\t\r\n")
@@ -334,6 +339,8 @@ void TestLoginImport::columnsInAnyOrder() {
         const Record mail2 = login(QStringLiteral("Mail"), QStringLiteral("https://mail.example.org"),
                                    QStringLiteral("bob"), QStringLiteral("pw2"));
         QCOMPARE(plan.records, (QList<Record>{shop, mail2}));
+        // A row the source marks deleted is not added.
+        QCOMPARE(plan.skippedCount(ImportSkip::Trashed), csv.contains("deleted") ? 1 : 0);
         QCOMPARE(plan.unusedColumns.size(), 1);
         QCOMPARE(plan.unusedColumns.first().name, QStringLiteral("Extra"));
         QCOMPARE(plan.unusedColumns.first().filled, 1);
