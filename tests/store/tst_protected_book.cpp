@@ -202,6 +202,7 @@ class TestProtectedBook : public QObject {
     Q_OBJECT
 
 private slots:
+    void addedRecordsKeepAGivenIdentityOnce();
     void exportLayoutsKeepEverything_data();
     void exportLayoutsKeepEverything();
     void setProtectsThePlainBook();
@@ -1207,6 +1208,28 @@ void TestProtectedBook::importAndExportKeepEveryAlphabet() {
     QVERIFY2(back.ok(), qPrintable(back.error.message));
     QVERIFY(other.file.addRecords(back.plan.records).ok());
     QCOMPARE(other.records().value(), records);
+}
+
+// A record added with an identity keeps it, times and all, unless the book holds that id already or an earlier
+// record of the same change took it: then it gets one of its own, and no book holds an identity twice.
+void TestProtectedBook::addedRecordsKeepAGivenIdentityOnce() {
+    Book book;
+    QVERIFY(book.protect({}).ok());
+    Record given = makeRecord(QStringLiteral("A"));
+    given.identity = newIdentity(1234);
+    given.identity.changed[0] = 5678;
+    QVERIFY(book.file.addRecords({given}).ok());
+    QCOMPARE(book.records().value().first().identity, given.identity);
+    Record again = makeRecord(QStringLiteral("B"));
+    again.identity = given.identity;
+    QVERIFY(book.file.addRecords({again, again}).ok());
+    const QList<Record> records = book.records().value();
+    QCOMPARE(records.size(), 3);
+    QSet<QByteArray> ids;
+    for (const Record& r : records)
+        ids.insert(r.identity.id);
+    QCOMPARE(ids.size(), 3);
+    QVERIFY(records.at(1).identity.created > 1234);
 }
 
 // Each export layout imported back into an empty protected book: the own layout gives the very same records,
