@@ -7,6 +7,12 @@
 //   import_bench long_header_mb=60 refuse_ms=<x> message_chars=<n>
 //   import_bench long_field_mb=60 plan_ms=<x>
 // The target: each within 1 s, the message a few hundred characters long.
+// Then the plan of the same rows in Bitwarden's layout for a protected book (every column into a field or an extra,
+// a one-time code and two web locations in each row), and the re-plan of the mapping preview's whole file as a
+// column's choice changes:
+//   import_bench rows=<N> layout=bitwarden extras plan_ms=<x>
+//   import_bench rows=<N> mapped replan_ms=<x>
+// The targets: 10,000 rows within 1 s (100,000 within 5 s), the re-plan of 10,000 rows within 0.2 s.
 //
 // Usage: import_bench [ROWS]   (default: 10000). Files live under TMPDIR.
 
@@ -103,6 +109,51 @@ void longTexts(QTemporaryDir& dir) {
     std::printf("import_bench long_field_mb=%d plan_ms=%.1f\n", kMegabytes, planMs);
 }
 
+// The rows as a Bitwarden export: a folder, a custom field, two web locations and a one-time code each.
+QByteArray bitwardenOf(int rows, RecordMaker& maker) {
+    QByteArray csv;
+    appendCsvRow(csv, QString::fromLatin1("folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+                                          "login_password,login_totp")
+                          .split(QLatin1Char(',')));
+    for (int i = 0; i < rows; ++i) {
+        const Record r = maker.next();
+        appendCsvRow(csv, {QStringLiteral("Folder %1").arg(i % 20), QString::number(i % 2), QStringLiteral("login"),
+                           r[RecordField::Website], r[RecordField::Item1] + QStringLiteral("\nsecond line"),
+                           QStringLiteral("PIN: %1").arg(i), QStringLiteral("0"),
+                           r[RecordField::WebLocation] + QStringLiteral(",https://m.example.com/%1").arg(i),
+                           r[RecordField::UserName], r[RecordField::Password], QStringLiteral("JBSWY3DPEHPK3PXP")});
+    }
+    return csv;
+}
+
+void extrasAndMapping(QTemporaryDir& dir, int rows, RecordMaker& maker) {
+    const QString path = dir.filePath(QStringLiteral("bitwarden.csv"));
+    writeAll(path, bitwardenOf(rows, maker));
+    const QString bookDir = dir.filePath(QStringLiteral("extras-book"));
+    if (!QDir().mkdir(bookDir))
+        die("mkdir", bookDir);
+    const RecordFile book(bookDir, nullptr);
+    const double planMs = medianMs(5, [&] {
+        const ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, true);
+        if (!planned.ok() || planned.plan.records.size() != rows)
+            die("plan", planned.error.message);
+    });
+    std::printf("import_bench rows=%d layout=bitwarden extras plan_ms=%.1f\n", rows, planMs);
+
+    // The mapping preview: the file read once, planned again for each choice.
+    const CsvTable table = readCsvFile(path, CsvEncoding::Utf8);
+    std::vector<ColumnMapping> mapping = guessedMapping(table.rows.first().fields);
+    int choice = 0;
+    const double replanMs = medianMs(5, [&] {
+        mapping[5] =
+            (++choice % 2) ? ColumnMapping{ColumnChoice::OwnField, -1} : ColumnMapping{ColumnChoice::Notes, -1};
+        const ImportPlanResult planned = planMappedImport(table, mapping, {}, true);
+        if (!planned.ok() || planned.plan.records.isEmpty())
+            die("mapped plan", planned.error.message);
+    });
+    std::printf("import_bench rows=%d mapped replan_ms=%.1f\n", rows, replanMs);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,5 +199,6 @@ int main(int argc, char** argv) {
                     filed, plan + filed);
     }
     longTexts(dir);
+    extrasAndMapping(dir, rows, maker);
     return 0;
 }

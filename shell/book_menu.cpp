@@ -7,10 +7,12 @@
 #include "records/store_messages.h"
 #include "shell/copy_merge_command.h"
 #include "shell/export_window.h"
+#include "shell/import_mapping_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/record_windows.h"
 #include "shell/security_menu.h"
 #include "store/book.h"
+#include "store/book_records.h"
 #include "store/login_export.h"
 #include "store/login_import.h"
 
@@ -20,8 +22,12 @@
 
 namespace {
 
-// Asked for each time: the texts are translated once the program runs, not when it is loaded.
-QString csvFilter() {
+// Asked for each time: the texts are translated once the program runs, not when it is loaded. An export to import
+// may be named anything (".txt", no suffix): the chooser opens on all files.
+QString importFilter() {
+    return QCoreApplication::translate("BookMenu", "All files (*);;CSV files (*.csv)");
+}
+QString exportFilter() {
     return QCoreApplication::translate("BookMenu", "CSV files (*.csv);;All files (*)");
 }
 
@@ -76,12 +82,13 @@ void BookMenu::importBook() {
         return;
     MessageBoxes& messages = m_services.messages;
     const QString path =
-        m_services.files.chooseFileToOpen(&m_window, QCoreApplication::translate("BookMenu", "Import"), csvFilter());
+        m_services.files.chooseFileToOpen(&m_window, QCoreApplication::translate("BookMenu", "Import"), importFilter());
     if (path.isEmpty())
         return;
     const bool plainBook = m_book.protection().kind().partial() != BookKind::Protected;
     RecordFile& book = m_book.recordFile();
-    ImportPlanResult planned = planImportFile(path, CsvEncoding::Utf8, book, !plainBook);
+    CsvEncoding encoding = CsvEncoding::Utf8;
+    ImportPlanResult planned = planImportFile(path, encoding, book, !plainBook);
     if (planned.error.kind == CsvError::Kind::NotUtf8) {
         const QString offer = QCoreApplication::translate(
             "BookMenu", "\n\nIt can be read as Windows-1252 instead, the character set of Western European Windows "
@@ -90,15 +97,33 @@ void BookMenu::importBook() {
                           QCoreApplication::translate("BookMenu", "Read as Windows-1252"),
                           QCoreApplication::translate("BookMenu", "Cancel")))
             return;
-        planned = planImportFile(path, CsvEncoding::Windows1252, book, !plainBook);
+        encoding = CsvEncoding::Windows1252;
+        planned = planImportFile(path, encoding, book, !plainBook);
     }
+    if (planned.error.kind == CsvError::Kind::UnknownHeader && !mapColumns(path, encoding, plainBook, planned))
+        return;
     if (!planned.ok()) {
         messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + planned.error.message);
         return;
     }
-    ImportPreviewWindow preview(planned.plan, path, plainBook, &m_window);
-    if (preview.exec() != QDialog::Accepted || !closeRecordWindowsForChange())
-        return;
+    // The preview may send the person to choose the columns by hand, and comes back with that plan.
+    for (;;) {
+        ImportPreviewWindow preview(planned.plan, path, plainBook, &m_window);
+        const int answer = preview.exec();
+        if (answer == QDialog::Accepted) {
+            if (!closeRecordWindowsForChange())
+                return;
+            break;
+        }
+        if (answer != ImportPreviewWindow::ChooseColumns)
+            return;
+        if (!mapColumns(path, encoding, plainBook, planned))
+            return;
+        if (!planned.ok()) {
+            messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + planned.error.message);
+            return;
+        }
+    }
     const std::optional<StoreStatus> added = runAskingForPlainBook(messages, [&](bool agreed) {
         ChangeOptions options;
         options.plainOverEmptiedBook = agreed;
@@ -112,6 +137,24 @@ void BookMenu::importBook() {
     }
     messages.info(QCoreApplication::translate("BookMenu", "%n record(s) added to the book.", nullptr,
                                               int(planned.plan.records.size())));
+}
+
+// A header of no known layout: the person maps its columns, and the plan is made with that mapping. False when the
+// mapping was cancelled; an empty file stays the error it is.
+bool BookMenu::mapColumns(const QString& path, CsvEncoding encoding, bool plainBook, ImportPlanResult& planned) {
+    const CsvTable table = readCsvFile(path, encoding);
+    if (!table.ok() || table.rows.isEmpty())
+        return true;
+    ImportMappingWindow mapping(table, plainBook, &m_window);
+    if (mapping.exec() != QDialog::Accepted)
+        return false;
+    const StoreResult<QList<Record>> records = readAllRecords(m_book.recordFile());
+    if (!records.ok()) {
+        planned.error = CsvError{CsvError::Kind::Unreadable, 0, records.error().message};
+        return true;
+    }
+    planned = planMappedImport(table, mapping.mapping(), records.value(), !plainBook);
+    return true;
 }
 
 // --- Export
@@ -135,8 +178,8 @@ void BookMenu::exportBook() {
         if (!known)
             return;
     }
-    const QString path =
-        m_services.files.chooseFileToSave(&m_window, QCoreApplication::translate("BookMenu", "Export"), csvFilter());
+    const QString path = m_services.files.chooseFileToSave(&m_window, QCoreApplication::translate("BookMenu", "Export"),
+                                                           exportFilter(), QStringLiteral("logins.csv"));
     if (path.isEmpty())
         return;
     const StoreResult<qsizetype> written = ::exportBook(m_book.recordFile(), path, window.options());
@@ -144,9 +187,11 @@ void BookMenu::exportBook() {
         messages.info(QCoreApplication::translate("BookMenu", "Nothing was exported. ") + written.error().message);
         return;
     }
+    const QString where = exportLayoutNote(window.options().layout);
     messages.info(
         QCoreApplication::translate("BookMenu", "%n record(s) written to \"%1\".", nullptr, int(written.value()))
-            .arg(path));
+            .arg(path) +
+        (where.isEmpty() ? QString() : QLatin1Char(' ') + where));
 }
 
 // --- Earlier books

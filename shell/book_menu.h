@@ -2,6 +2,7 @@
 
 #include "platform/platform_services.h"
 #include "shell/earlier_books_window.h"
+#include "store/csv.h"
 
 #include <QObject>
 
@@ -13,6 +14,7 @@ class QMenu;
 class QWidget;
 class RecordWindows;
 class SecurityMenu;
+struct ImportPlanResult;
 
 // The frame's "Book" menu: "Import..." (a CSV export of another program, previewed before anything is filed),
 // "Export..." (every record to a CSV file, in a window that says it holds the passwords in the clear and asks how it
@@ -44,6 +46,7 @@ private:
     // windows, whose numbers and texts would no longer match it. One holding unfiled changes is closed only after
     // the user agrees; false when the user keeps it, and then nothing may change.
     bool closeRecordWindowsForChange();
+    bool mapColumns(const QString& path, CsvEncoding encoding, bool plainBook, ImportPlanResult& planned);
 
     Book& m_book;
     SecurityMenu& m_security;

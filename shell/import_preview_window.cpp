@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,20 +20,6 @@ QString rows(qsizetype n) {
     return QCoreApplication::translate("ImportPreviewWindow", "%n row(s)", nullptr, int(n));
 }
 
-// The line numbers, the first few of them when there are many: a note of thousands of numbers says no more and
-// takes long to lay out.
-QString lineList(const QList<qint64>& lines) {
-    constexpr qsizetype kListed = 50;
-    QStringList numbers;
-    for (qsizetype i = 0; i < std::min(lines.size(), kListed); ++i)
-        numbers.append(QString::number(lines.at(i)));
-    QString text = numbers.join(QStringLiteral(", "));
-    if (lines.size() > kListed)
-        text +=
-            QCoreApplication::translate("ImportPreviewWindow", " and %n more", nullptr, int(lines.size() - kListed));
-    return text;
-}
-
 QString summary(const ImportPlan& plan, const QString& path) {
     return QCoreApplication::translate("ImportPreviewWindow",
                                        "The file \"%1\" (%2) holds %3. %4 will be added to the book; %5 will not.")
@@ -41,18 +28,48 @@ QString summary(const ImportPlan& plan, const QString& path) {
 
 QString notes(const ImportPlan& plan, bool plainBook) {
     QStringList text;
+    const auto said = [&](qsizetype n, const QString& sentence) {
+        if (n > 0)
+            text.append(sentence);
+    };
+    if (!plan.unusedColumns.isEmpty()) {
+        QStringList columns;
+        for (const UnusedColumn& column : plan.unusedColumns)
+            columns.append(QCoreApplication::translate("ImportPreviewWindow", "\"%1\" (filled in %2)")
+                               .arg(column.name, rows(column.filled)));
+        text.append(QCoreApplication::translate("ImportPreviewWindow", "Columns the layout does not use: %1. %2")
+                        .arg(columns.join(QStringLiteral(", ")),
+                             plainBook
+                                 ? QCoreApplication::translate("ImportPreviewWindow", "A plain book cannot keep them.")
+                                 : QCoreApplication::translate("ImportPreviewWindow",
+                                                               "Each is kept as an own field named after it.")));
+    }
     if (!plan.joinedLines.isEmpty())
+        text.append(QCoreApplication::translate("ImportPreviewWindow",
+                                                "A field holds no line break, so each line break inside a field "
+                                                "becomes \"%1\": in %n row(s).",
+                                                nullptr, int(plan.joinedLines.size()))
+                        .arg(IMPORT_LINE_BREAK));
+    said(plan.notesWithLineBreaks,
+         QCoreApplication::translate("ImportPreviewWindow", "Line breaks kept in the notes of %n row(s).", nullptr,
+                                     int(plan.notesWithLineBreaks)));
+    said(plan.codesKept, QCoreApplication::translate("ImportPreviewWindow",
+                                                     "%n row(s) hold a one-time code this program cannot use (HOTP, "
+                                                     "or malformed): each is kept as a hidden own field named after "
+                                                     "its column.",
+                                                     nullptr, int(plan.codesKept)));
+    const qsizetype trashed = plan.skippedCount(ImportSkip::Trashed);
+    said(trashed, QCoreApplication::translate("ImportPreviewWindow",
+                                              "%n row(s) in the trash or Recycle Bin of the source are not added.",
+                                              nullptr, int(trashed)));
+    const bool loses = std::any_of(plan.remarks.cbegin(), plan.remarks.cend(),
+                                   [](const RemarkedRow& r) { return r.kind == ImportRemark::PlainBookLoses; });
+    if (plainBook && (loses || plan.hasSkipped(ImportSkip::NotStorable)))
         text.append(QCoreApplication::translate(
-                        "ImportPreviewWindow",
-                        "A field holds no line break, so each line break inside a field becomes \"%1\": "
-                        "in the row(s) of line(s) %2.",
-                        nullptr, int(plan.joinedLines.size()))
-                        .arg(IMPORT_LINE_BREAK, lineList(plan.joinedLines)));
-    if (plainBook && plan.hasSkipped(ImportSkip::NotStorable))
-        text.append(QCoreApplication::translate(
-            "ImportPreviewWindow", "This book is plain and stores the characters of Windows-1252 only. Protecting "
-                                   "it first with a master password (Security, Set Master Password...) lets it "
-                                   "store every alphabet, and then these rows are added too."));
+            "ImportPreviewWindow", "This book is plain: it stores the characters of Windows-1252 and the eleven "
+                                   "fields only. Protecting it first with a master password (Security, Set Master "
+                                   "Password...) lets it store every alphabet, notes, one-time codes, further web "
+                                   "locations, own fields and tags, and then nothing of these rows is lost."));
     if (plan.records.isEmpty())
         text.append(QCoreApplication::translate("ImportPreviewWindow", "No row can be added."));
     return text.join(QStringLiteral("\n\n"));
@@ -85,9 +102,29 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     skippedLabel->setVisible(!plan.skipped.isEmpty());
     skippedList->setVisible(!plan.skipped.isEmpty());
 
+    remarksLabel = new QLabel(QCoreApplication::translate("ImportPreviewWindow", "Rows &added with a remark:"), this);
+    remarksLabel->setObjectName(QStringLiteral("remarksLabel"));
+    remarksList = new QListWidget(this);
+    remarksList->setObjectName(QStringLiteral("remarksList"));
+    remarksList->setAccessibleName(QCoreApplication::translate("ImportPreviewWindow", "Rows added with a remark"));
+    remarksLabel->setBuddy(remarksList);
+    for (const RemarkedRow& row : plan.remarks)
+        remarksList->addItem(row.text);
+    layout->addWidget(remarksLabel);
+    layout->addWidget(remarksList, 1);
+    remarksLabel->setVisible(!plan.remarks.isEmpty());
+    remarksList->setVisible(!plan.remarks.isEmpty());
+
+    // The notes may be long: they scroll rather than push the buttons off the screen.
     notesLabel = makeNote(this, "notesLabel", notes(plan, plainBook));
-    notesLabel->setVisible(!notesLabel->text().isEmpty());
-    layout->addWidget(notesLabel);
+    auto* notesArea = new QScrollArea(this);
+    notesArea->setObjectName(QStringLiteral("notesArea"));
+    notesArea->setWidget(notesLabel);
+    notesArea->setWidgetResizable(true);
+    notesArea->setFrameShape(QFrame::NoFrame);
+    notesArea->setFocusPolicy(Qt::NoFocus);
+    notesArea->setVisible(!notesLabel->text().isEmpty());
+    layout->addWidget(notesArea);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     okButton = buttons->button(QDialogButtonBox::Ok);
@@ -96,6 +133,14 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     okButton->setAccessibleDescription(
         QCoreApplication::translate("ImportPreviewWindow", "Adds %1 to the book").arg(rows(plan.records.size())));
     okButton->setEnabled(!plan.records.isEmpty());
+    mapButton = buttons->addButton(QCoreApplication::translate("ImportPreviewWindow", "C&hoose Columns..."),
+                                   QDialogButtonBox::ActionRole);
+    mapButton->setObjectName(QStringLiteral("mapButton"));
+    mapButton->setAccessibleName(QCoreApplication::translate("ImportPreviewWindow", "Choose Columns"));
+    mapButton->setAccessibleDescription(
+        QCoreApplication::translate("ImportPreviewWindow", "Says by hand what each column of the file is"));
+    mapButton->setAutoDefault(false);
+    connect(mapButton, &QPushButton::clicked, this, [this] { done(ChooseColumns); });
     cancelButton = buttons->button(QDialogButtonBox::Cancel);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setAccessibleName(QCoreApplication::translate("ImportPreviewWindow", "Cancel"));
@@ -103,7 +148,9 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    resize(560, plan.skipped.isEmpty() ? 200 : 420);
+    // Wide enough for the summary's path and the notes to wrap at a readable width; tall enough for the lists.
+    const int lists = int(!plan.skipped.isEmpty()) + int(!plan.remarks.isEmpty());
+    resize(680, std::min(200 + 200 * lists + notesLabel->heightForWidth(640), 760));
     (plan.records.isEmpty() ? cancelButton : okButton)->setDefault(true);
     (plan.records.isEmpty() ? cancelButton : okButton)->setFocus();
 }

@@ -5,9 +5,8 @@
 StoreResult<QList<Record>> readAllRecords(const RecordFile& book) {
     QList<Record> records;
     const StoreStatus read = book.readRecords([&](int, const RecordLines& lines) {
-        Record& record = records.emplace_back();
-        for (int k = 0; k < FIELDS_PER_RECORD; ++k)
-            record[k] = lines.field(k);
+        // The whole record, extras and identity too: an import compares them, an export carries them.
+        records.append(lines.record());
     });
     if (!read.ok() && read.error().kind != StoreError::Kind::MissingFile)
         return read.error();

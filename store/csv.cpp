@@ -86,8 +86,9 @@ QString shownCharacter(QChar c) {
 // Reads rows from decoded text, keeping count of the lines.
 class CsvParser {
 public:
-    explicit CsvParser(QStringView text)
-        : m_text(text) {}
+    CsvParser(QStringView text, QChar separator)
+        : m_text(text)
+        , m_separator(separator) {}
 
     CsvTable parse() {
         CsvTable table;
@@ -116,7 +117,7 @@ public:
                             .arg(CSV_FIELDS_PER_ROW_MAX)};
                     return table;
                 }
-                if (m_pos < m_text.size() && m_text[m_pos] == QLatin1Char(',')) {
+                if (m_pos < m_text.size() && m_text[m_pos] == m_separator) {
                     ++m_pos;
                     continue;
                 }
@@ -146,7 +147,7 @@ private:
     // Up to the next comma or line end; a double quote inside is kept as it stands.
     void plainField(QString& field) {
         const qsizetype start = m_pos;
-        while (m_pos < m_text.size() && m_text[m_pos] != QLatin1Char(',') && !atLineEnd())
+        while (m_pos < m_text.size() && m_text[m_pos] != m_separator && !atLineEnd())
             ++m_pos;
         field = m_text.sliced(start, m_pos - start).toString();
     }
@@ -175,7 +176,7 @@ private:
             }
             break;
         }
-        if (m_pos < m_text.size() && m_text[m_pos] != QLatin1Char(',') && !atLineEnd()) {
+        if (m_pos < m_text.size() && m_text[m_pos] != m_separator && !atLineEnd()) {
             error = CsvError{CsvError::Kind::BadQuote, m_line,
                              QCoreApplication::translate(
                                  "Store", "Line %1: a field in double quotes is followed by \"%2\": expected a "
@@ -196,9 +197,38 @@ private:
     }
 
     QStringView m_text;
+    QChar m_separator;
     qsizetype m_pos = 0;
     qint64 m_line = 1;
 };
+
+// The separator of the header line: of comma, semicolon and tab, the one it holds most often outside double quotes
+// (a comma when it holds none of them). Only the first line is looked at: a field further down may hold any of them.
+QChar headerSeparator(QStringView text) {
+    qsizetype commas = 0;
+    qsizetype semicolons = 0;
+    qsizetype tabs = 0;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            break;
+        else if (c == QLatin1Char(','))
+            ++commas;
+        else if (c == QLatin1Char(';'))
+            ++semicolons;
+        else if (c == QLatin1Char('\t'))
+            ++tabs;
+    }
+    if (tabs > commas && tabs >= semicolons)
+        return QLatin1Char('\t');
+    if (semicolons > commas)
+        return QLatin1Char(';');
+    return QLatin1Char(',');
+}
 
 } // namespace
 
@@ -229,7 +259,10 @@ CsvTable parseCsv(QByteArrayView bytes, CsvEncoding encoding) {
                           QCoreApplication::translate("Store", "The character set Windows-1252 is not available."));
         text = decodeWindows1252(bytes);
     }
-    return CsvParser(text).parse();
+    const QChar separator = headerSeparator(text);
+    CsvTable table = CsvParser(text, separator).parse();
+    table.separator = separator;
+    return table;
 }
 
 CsvTable readCsvFile(const QString& path, CsvEncoding encoding) {

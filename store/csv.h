@@ -7,8 +7,8 @@
 #include <QStringList>
 
 // Comma-separated values as RFC 4180 describes them: fields separated by commas, rows by CR LF, LF or a lone CR; a
-// field in double quotes may hold commas, line breaks and doubled double quotes. Nothing here knows what the columns
-// mean.
+// field in double quotes may hold commas, line breaks and doubled double quotes. A file whose header line is
+// separated by semicolons or tabs instead is read with that separator. Nothing here knows what the columns mean.
 
 // How the bytes of a file read from outside are turned into text.
 enum class CsvEncoding { Utf8, Windows1252 };
@@ -36,8 +36,9 @@ struct CsvRow {
 };
 
 struct CsvTable {
-    QList<CsvRow> rows; // the header line too, as the first row
-    CsvError error;     // kind None when the whole file was read
+    QList<CsvRow> rows;                 // the header line too, as the first row
+    CsvError error;                     // kind None when the whole file was read
+    QChar separator = QLatin1Char(','); // found from the header line: comma, semicolon or tab
     bool ok() const { return error.kind == CsvError::Kind::None; }
 };
 
@@ -48,6 +49,7 @@ inline constexpr qint64 CSV_FILE_MAX_BYTES = qint64(64) << 20;
 inline constexpr qsizetype CSV_FIELDS_PER_ROW_MAX = 1000;
 
 // The rows of the bytes, which are decoded as the encoding says; a UTF-8 byte-order mark at the start is skipped.
+// The separator is the one of comma, semicolon and tab the first line holds most often outside double quotes.
 // A row is not checked against the others: how many fields each should have is for the caller to judge.
 CsvTable parseCsv(QByteArrayView bytes, CsvEncoding encoding);
 

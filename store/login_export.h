@@ -11,12 +11,17 @@ class RecordFile;
 
 // The layouts an export can be written in.
 enum class ExportLayout {
-    Own, // this program's own: a header line naming the eleven fields (ownExportColumns), then every field
+    Own,       // this program's own: a header line naming the eleven fields (ownExportColumns), then every field; in a
+               // protected book also every extra and the identity with its times (ownExportExtraColumns)
+    Bitwarden, // the CSV Bitwarden imports: what it has no column for goes into its custom fields
+    KeePassXC, // the CSV KeePassXC imports: what it has no column for goes into the notes as labelled lines
 };
 
 // The layouts in the order a window offers them, and the name it shows for each.
 QList<ExportLayout> exportLayouts();
 QString exportLayoutName(ExportLayout layout);
+// What went where in the layout, for the message after an export: empty for the own layout, which keeps everything.
+QString exportLayoutNote(ExportLayout layout);
 
 struct ExportOptions {
     ExportLayout layout = ExportLayout::Own;

@@ -1,6 +1,7 @@
 #include "store/record_file.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include "store/book_key.h"
 #include "store/data_file_rewrite.h"
@@ -234,13 +235,25 @@ StoreStatus addAtEnd(const QString& directory, const BookKey* key, const Clock& 
         out.reserve(most);
         std::vector<qsizetype> ends;
         ends.reserve(records.size());
+        // A record that comes with an identity (an own export read back) keeps it, unless the book holds that id
+        // already or an earlier record of these took it: no book holds an identity twice.
+        QSet<QByteArray> held;
+        const bool anyGiven =
+            text == BookEncoding::Utf8 &&
+            std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.identity.isEmpty(); });
+        if (anyGiven)
+            for (const RecordSpan& span : spans)
+                held.insert(recordId(span.block));
         for (const Record& record : records) {
             if (StoreStatus storable = checkStorable(record, path, text); !storable.ok())
                 return storable;
             if (text == BookEncoding::Utf8) {
                 // A record added is a new one: it gets an identity of its own.
                 Record added = record;
-                added.identity = newIdentity(change.now);
+                if (added.identity.id.size() != RECORD_ID_BYTES || held.contains(added.identity.id))
+                    added.identity = newIdentity(change.now);
+                if (anyGiven)
+                    held.insert(added.identity.id);
                 appendEncodedRecord(added, text, out);
             } else {
                 appendEncodedRecord(record, text, out);

@@ -163,6 +163,10 @@ That earlier book is plain: the book is then no longer protected, and anyone who
         <source>Merge Copies...</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>All files (*);;CSV files (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>
@@ -393,6 +397,77 @@ That earlier book is plain: the book is then no longer protected, and anyone who
     </message>
 </context>
 <context>
+    <name>ImportMappingWindow</name>
+    <message>
+        <source>Nothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own field &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import: Choose the Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The header of this file is of no layout this program knows. Say what each column is; the first rows below show how they would be filed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot;:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Column &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First values: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;First rows as they would be filed:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>First rows as they would be filed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK is not offered while no column is the Website, the Web Location or the User Name: choose one of them for a column.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Goes on to the import preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ImportPreviewWindow</name>
     <message numerus="yes">
         <source>%n row(s)</source>
@@ -401,26 +476,8 @@ That earlier book is plain: the book is then no longer protected, and anyone who
             <numerusform>%n rows</numerusform>
         </translation>
     </message>
-    <message numerus="yes">
-        <source>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the row(s) of line(s) %2.</source>
-        <translation>
-            <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the row of line %2.</numerusform>
-            <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in the rows of lines %2.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source> and %n more</source>
-        <translation>
-            <numerusform> and %n more</numerusform>
-            <numerusform> and %n more</numerusform>
-        </translation>
-    </message>
     <message>
         <source>The file &quot;%1&quot; (%2) holds %3. %4 will be added to the book; %5 will not.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>This book is plain and stores the characters of Windows-1252 only. Protecting it first with a master password (Security, Set Master Password...) lets it store every alphabet, and then these rows are added too.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -449,6 +506,74 @@ That earlier book is plain: the book is then no longer protected, and anyone who
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; (filled in %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Columns the layout does not use: %1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A plain book cannot keep them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Each is kept as an own field named after it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in %n row(s).</source>
+        <translation>
+            <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in %n row.</numerusform>
+            <numerusform>A field holds no line break, so each line break inside a field becomes &quot;%1&quot;: in %n rows.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>This book is plain: it stores the characters of Windows-1252 and the eleven fields only. Protecting it first with a master password (Security, Set Master Password...) lets it store every alphabet, notes, one-time codes, further web locations, own fields and tags, and then nothing of these rows is lost.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rows &amp;added with a remark:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rows added with a remark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Line breaks kept in the notes of %n row(s).</source>
+        <translation>
+            <numerusform>Line breaks kept in the notes of %n row.</numerusform>
+            <numerusform>Line breaks kept in the notes of %n rows.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) hold a one-time code this program cannot use (HOTP, or malformed): each is kept as a hidden own field named after its column.</source>
+        <translation>
+            <numerusform>%n row holds a one-time code this program cannot use (HOTP, or malformed): each is kept as a hidden own field named after its column.</numerusform>
+            <numerusform>%n rows hold a one-time code this program cannot use (HOTP, or malformed): each is kept as a hidden own field named after its column.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) in the trash or Recycle Bin of the source are not added.</source>
+        <translation>
+            <numerusform>%n row in the trash or Recycle Bin of the source is not added.</numerusform>
+            <numerusform>%n rows in the trash or Recycle Bin of the source are not added.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>C&amp;hoose Columns...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Says by hand what each column of the file is</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1535,20 +1660,11 @@ and %n more records.</numerusform>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>This program&apos;s own layout (all eleven fields)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&quot;%1&quot; is the login book itself; the export needs a file of its own.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>this program&apos;s own export</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>expected the header line of a known export, one of:
-</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1572,31 +1688,7 @@ and %n more records.</numerusform>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>a row of type &quot;%1&quot;, not a login.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>a note, not a login.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>no website, web location, user name, password or notes.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the same record</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>the same website, user name and password</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 as a record already in the book.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 as line %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1860,6 +1952,180 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>The copy &quot;%1&quot; is not protected by a master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bitwarden&apos;s CSV layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>KeePassXC&apos;s CSV layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This program&apos;s own layout (every field, extra and identity)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The security questions and answers, Item 1, the own fields and the tags after the first (the folder) went into Bitwarden&apos;s custom fields, each under its own name; the further web locations follow the first in its web location column.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The security questions and answers, Item 1, the own fields, the further web locations and the tags after the first (the group) went into the notes, one labelled line each (&quot;Answer 1: ...&quot;).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chrome, Edge or Opera export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Firefox export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bitwarden export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>favourite</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>reprompt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>KeePassXC export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1Password export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>archived</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>LastPass export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Safari or Apple Passwords export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Safari or 1Password export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dashlane export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Proton Pass export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>NordPass export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>KeePass 2 export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enpass export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>expected the header line of a known export, in any order, one of:
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the one-time code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n further web location(s)</source>
+        <translation>
+            <numerusform>%n further web location</numerusform>
+            <numerusform>%n further web locations</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n own field(s)</source>
+        <translation>
+            <numerusform>%n own field</numerusform>
+            <numerusform>%n own fields</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n tag(s)</source>
+        <translation>
+            <numerusform>%n tag</numerusform>
+            <numerusform>%n tags</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>its times</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a CSV file with the columns chosen by hand</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>record %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line %1 (%2): %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 fields: a title, pairs of a field&apos;s name and its value, and a note were expected, and a pair is cut short.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a folder, not an entry.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>in the trash or Recycle Bin of the source.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same record as %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>already in the book as %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same record as %1, which has changed since: the book&apos;s is kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the same login as %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another password for %1 than %2; both are kept.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a plain book cannot keep %1; protecting the book first keeps it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -6,6 +6,7 @@
 #include "shell/earlier_books_window.h"
 #include "shell/export_window.h"
 #include "shell/idle_lock.h"
+#include "shell/import_mapping_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/master_password_window.h"
 #include "store/book_key.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -121,6 +123,9 @@ private slots:
     void importRefusesFilesItCannotRead_data();
     void importRefusesFilesItCannotRead();
     void importPreviewStaysShort();
+    void importMapsUnknownColumns();
+    void importMappingQuotesShortly();
+    void importPreviewOffersTheMapping();
     void importClosesTheRecordWindows_data();
     void importClosesTheRecordWindows();
     void idleLockClosesTheImportPreview();
@@ -128,6 +133,7 @@ private slots:
     void importOffersWindows1252();
     void exportAsksFirstAndWritesPrivately_data();
     void exportAsksFirstAndWritesPrivately();
+    void exportToAPeerSaysWhatWentWhere();
     void exportAsksTheMasterPasswordAgain_data();
     void exportAsksTheMasterPasswordAgain();
     void earlierBooksUndoADelete();
@@ -190,18 +196,24 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
         QVERIFY(preview->summaryLabel->text().contains(csv));
         QStringList skipped;
         for (int i = 0; i < preview->skippedList->count(); ++i)
-            skipped.append(preview->skippedList->item(i)->text().section(':', 0, 0));
+            skipped.append(preview->skippedList->item(i)->text().section(QRegularExpression("[ :]"), 0, 1));
         QCOMPARE(skipped, (QStringList{"Line 4", "Line 5", "Line 6", "Line 7"}));
+        // A row not added names its website where it has one.
+        QCOMPARE(preview->skippedList->item(1)->text(), "Line 5 (Kept): already in the book as record 1 (Kept).");
+        QVERIFY2(preview->summaryLabel->text().contains("(Chrome, Edge or Opera export)"),
+                 qPrintable(preview->summaryLabel->text()));
         const QString notes = preview->notesLabel->text();
-        QVERIFY2(notes.contains("each line break inside a field becomes \" | \": in the row of line 2."),
-                 qPrintable(notes));
+        QVERIFY2(notes.contains("each line break inside a field becomes \" | \": in 1 row."), qPrintable(notes));
         QVERIFY(notes.contains("Protecting it first with a master password"));
-        checkKeyboardAndNames(preview, {preview->skippedList, preview->okButton, preview->cancelButton});
+        checkKeyboardAndNames(preview,
+                              {preview->skippedList, preview->mapButton, preview->okButton, preview->cancelButton});
         QTest::mouseClick(ok ? preview->okButton : preview->cancelButton, Qt::LeftButton);
     }});
     gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(files.asked, QStringList{"open Import"});
+    // An export may be named anything: the chooser opens on all files.
+    QVERIFY2(files.filters.value(0).startsWith("All files (*);;"), qPrintable(files.filters.value(0)));
     if (!ok) {
         QCOMPARE(gui.store.readBytes(), before);
         QVERIFY(gui.boxes.shown.isEmpty());
@@ -272,15 +284,12 @@ void TestBookWindows::importRefusesFilesItCannotRead_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("size"); // a sparse file of this size in place of the bytes, when not 0
     QTest::addColumn<QString>("said");
-    QTest::newRow("unknown header") << QByteArray("when,where\r\n1,2\r\n") << qint64(0)
-                                    << "Line 1: the header \"when,where\" is not one this program knows";
     QTest::newRow("unbalanced quote") << QByteArray("name,url,username,password\r\nA,\"open,u,p\r\n") << qint64(0)
                                       << "Line 2: a field opened by a double quote";
     QTest::newRow("binary") << QByteArray("name,url,username,password\r\nA,\x01\x02,u,p\r\n") << qint64(0)
                             << "Line 2 holds the byte 0x01";
     QTest::newRow("larger than 64 MiB") << QByteArray() << (qint64(64) << 20) + 1 << "64 MiB";
-    QTest::newRow("header of eight megabytes") << QByteArray(8 << 20, 'h') + "\r\n1\r\n"
-                                               << qint64(0) << "Line 1: the header \"hhh";
+    QTest::newRow("empty file") << QByteArray() << qint64(0) << "Line 1: the file is empty";
 }
 
 void TestBookWindows::importRefusesFilesItCannotRead() {
@@ -307,16 +316,17 @@ void TestBookWindows::importRefusesFilesItCannotRead() {
     QVERIFY(!gui.store.dataFileExists());
 }
 
-// However much the file holds, the preview shows a short text: a row's long type is quoted shortly, and of many rows
-// with line breaks the first few are named.
+// However much the file holds, the preview shows a short text: a row's long website is quoted shortly, and what
+// applies to many rows is said once, with a count.
 void TestBookWindows::importPreviewStaysShort() {
     GuiFrame gui;
     ScriptedFileChooser& files = gui.files;
     QByteArray csv = "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,"
                      "login_totp\r\n"
-                     ",,note " +
-                     QByteArray(1 << 20, 't') + ",List,,,0,,,,\r\n"; // line 2
-    for (int i = 0; i < 60; ++i)                                     // lines 3, 5, ... 121
+                     ",,login," +
+                     QByteArray(1 << 20, 't') + ",,,0,,u,p,\r\n,,login," + QByteArray(1 << 20, 't') +
+                     ",,,0,,u,p,\r\n"; // lines 2 and 3, the same login
+    for (int i = 0; i < 60; ++i)       // lines 4, 6, ... 122
         csv += QStringLiteral(",,login,Site%1,\"one\ntwo\",,0,https://s%1.example/,u,p,\r\n").arg(i).toUtf8();
     const QString path = gui.dir() + "/export.csv";
     writeFile(path, csv);
@@ -334,11 +344,135 @@ void TestBookWindows::importPreviewStaysShort() {
     gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(skipped.size(), 1);
-    QVERIFY2(skipped[0].startsWith("Line 2: a row of type \"note ttt") && skipped[0].size() < 300,
+    QVERIFY2(skipped[0].startsWith("Line 3 (ttt") && skipped[0].endsWith("…): the same login as line 2.") &&
+                 skipped[0].size() < 300,
              qPrintable(skipped[0].left(400)));
-    QVERIFY2(notes.contains("in the rows of lines 3, 5, 7,") && notes.contains(", 101 and 10 more.") &&
-                 !notes.contains("103"),
+    QVERIFY2(notes.contains("becomes \" | \": in 60 rows.") && !notes.contains("122") && notes.size() < 1000,
              qPrintable(notes));
+}
+
+// A header of no known layout: the person says what each column is, sees the first rows as they would be filed, and
+// can go on only once a column is the website, web location or user name.
+void TestBookWindows::importMapsUnknownColumns() {
+    GuiFrame gui;
+    const QString csv = gui.dir() + "/other.csv";
+    writeFile(csv, "when,Site Name,Login,Secret,Memo\r\n2024,Shop,carol,pw,\"a\nb\"\r\n2023,Mail,bob,pw2,\r\n");
+    gui.files.answers = {csv};
+    ModalDriver driver({[&](QWidget* window) {
+                            auto* mapping = as<ImportMappingWindow>(window);
+                            QVERIFY(mapping);
+                            QCOMPARE(mapping->choiceBoxes.size(), 5);
+                            // Each box is named by its column's header and tells the first values; its label is
+                            // its buddy.
+                            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(mapping->choiceBoxes[0]);
+                            // On this platform a combo box's name is its choice, and a screen reader takes the column's
+                            // header from the label the box is labelled by.
+                            QCOMPARE(face->text(QAccessible::Name), QString("Nothing"));
+                            QCOMPARE(face->text(QAccessible::Description), QString("First values: 2024, 2023"));
+                            bool labelled = false;
+                            for (const auto& [other, relation] : face->relations(QAccessible::Label))
+                                labelled = labelled || (other->object() == mapping->columnLabels[0] &&
+                                                        other->text(QAccessible::Name) == "Column \"when\":");
+                            QVERIFY(labelled);
+                            for (int c = 0; c < 5; ++c)
+                                QCOMPARE(mapping->columnLabels[c]->buddy(), mapping->choiceBoxes[c]);
+                            // Guessed from the headers.
+                            QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
+                            QCOMPARE(mapping->choiceBoxes[2]->currentText(), QString("User Name"));
+                            QCOMPARE(mapping->choiceBoxes[3]->currentText(), QString("Nothing"));
+                            QCOMPARE(mapping->choiceBoxes[4]->currentText(), QString("Notes"));
+                            QVERIFY(mapping->okButton->isEnabled());
+                            QVERIFY(mapping->whyLabel->isHidden());
+                            // Nothing that names a login: OK waits, and the note says why.
+                            mapping->choiceBoxes[1]->setCurrentIndex(0);
+                            mapping->choiceBoxes[2]->setCurrentIndex(0);
+                            QVERIFY(!mapping->okButton->isEnabled());
+                            QVERIFY(!mapping->whyLabel->isHidden());
+                            QVERIFY(mapping->whyLabel->text().contains("no column is the Website"));
+                            // By keyboard: the choice follows the arrow keys, the rows follow the choice.
+                            mapping->choiceBoxes[1]->setFocus();
+                            QTest::keyClick(mapping->choiceBoxes[1], Qt::Key_Down);
+                            QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
+                            QVERIFY(mapping->okButton->isEnabled());
+                            mapping->choiceBoxes[2]->setCurrentIndex(1 + int(RecordField::UserName));
+                            mapping->choiceBoxes[3]->setCurrentIndex(1 + int(RecordField::Password));
+                            QCOMPARE(mapping->rowsTable->rowCount(), 2);
+                            QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Password))->text(), QString("pw"));
+                            QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Item1))->text(), QString("a | b"));
+                            QList<QWidget*> controls;
+                            for (QComboBox* box : mapping->choiceBoxes)
+                                controls.append(box);
+                            controls.append({mapping->rowsTable, mapping->okButton, mapping->cancelButton});
+                            checkKeyboardAndNames(mapping, controls);
+                            QTest::mouseClick(mapping->okButton, Qt::LeftButton);
+                        },
+                        [&](QWidget* window) {
+                            auto* preview = as<ImportPreviewWindow>(window);
+                            QVERIFY(preview);
+                            QVERIFY2(preview->summaryLabel->text().contains("columns chosen by hand"),
+                                     qPrintable(preview->summaryLabel->text()));
+                            QTest::mouseClick(preview->okButton, Qt::LeftButton);
+                        }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(gui.boxes.shown, QStringList{"2 records were added to the book."});
+    const QList<Record> records = recordsOf(gui.dir());
+    QCOMPARE(websitesOf(records), (QStringList{"Mail", "Shop"}));
+    QCOMPARE(records[1][RecordField::Password], QString("pw"));
+    QCOMPARE(records[1][RecordField::Item1], QString("a | b"));
+}
+
+// A file of a known layout can be mapped by hand too: the preview's "Choose Columns..." leads to the mapping, and
+// back to the preview of the file so mapped.
+void TestBookWindows::importPreviewOffersTheMapping() {
+    GuiFrame gui;
+    const QString csv = gui.dir() + "/known.csv";
+    writeFile(csv, "name,url,username,password\r\nShop,https://shop.example.com,carol,pw\r\n");
+    gui.files.answers = {csv};
+    QString summary;
+    ModalDriver driver({[&](QWidget* window) {
+                            auto* preview = as<ImportPreviewWindow>(window);
+                            QVERIFY(preview);
+                            QTest::mouseClick(preview->mapButton, Qt::LeftButton);
+                        },
+                        [&](QWidget* window) {
+                            auto* mapping = as<ImportMappingWindow>(window);
+                            QVERIFY(mapping);
+                            // The user name column taken as the website instead.
+                            mapping->choiceBoxes[0]->setCurrentIndex(0);
+                            mapping->choiceBoxes[2]->setCurrentIndex(1 + int(RecordField::Website));
+                            QTest::mouseClick(mapping->okButton, Qt::LeftButton);
+                        },
+                        [&](QWidget* window) {
+                            auto* preview = as<ImportPreviewWindow>(window);
+                            QVERIFY(preview);
+                            summary = preview->summaryLabel->text();
+                            QTest::mouseClick(preview->okButton, Qt::LeftButton);
+                        }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QVERIFY2(summary.contains("columns chosen by hand"), qPrintable(summary));
+    QCOMPARE(websitesOf(recordsOf(gui.dir())), QStringList{"carol"});
+}
+
+// A header of many megabytes is quoted shortly in the mapping window, and Cancel there writes nothing.
+void TestBookWindows::importMappingQuotesShortly() {
+    GuiFrame gui;
+    const QString csv = gui.dir() + "/long.csv";
+    writeFile(csv, QByteArray(8 << 20, 'h') + "\r\n1\r\n");
+    gui.files.answers = {csv};
+    ModalDriver driver({[&](QWidget* window) {
+        auto* mapping = as<ImportMappingWindow>(window);
+        QVERIFY(mapping);
+        QCOMPARE(mapping->columnLabels.size(), 1);
+        QVERIFY2(mapping->columnLabels[0]->text().size() <= 200 + 12,
+                 qPrintable(QString::number(mapping->columnLabels[0]->text().size())));
+        QTest::mouseClick(mapping->cancelButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+    QVERIFY(driver.done());
+    QVERIFY(gui.boxes.shown.isEmpty());
+    QVERIFY(!gui.store.dataFileExists());
 }
 
 // The preview lists logins: when the idle limit passes while it is open it closes as Cancel, nothing is filed, and
@@ -434,7 +568,7 @@ void TestBookWindows::exportAsksFirstAndWritesPrivately() {
         QVERIFY(exportWindow);
         QVERIFY(exportWindow->warningLabel->text().startsWith(
             "The export file holds every password of the book in the clear"));
-        QCOMPARE(exportWindow->layoutBox->count(), 1);
+        QCOMPARE(exportWindow->layoutBox->count(), 3);
         QCOMPARE(exportWindow->layoutBox->currentText(), exportLayoutName(ExportLayout::Own));
         QCOMPARE(exportWindow->layoutLabel->buddy(), exportWindow->layoutBox);
         QCOMPARE(exportWindow->spreadsheetBox->text().remove('&'), QString("Safe for spreadsheets"));
@@ -459,6 +593,7 @@ void TestBookWindows::exportAsksFirstAndWritesPrivately() {
         return;
     }
     QCOMPARE(files.asked, QStringList{"save Export"});
+    QCOMPARE(files.suggested, QStringList{"logins.csv"});
     QCOMPARE(gui.boxes.shown.size(), 1);
     if (target.startsWith("missing/")) {
         QVERIFY2(gui.boxes.shown[0].startsWith("Nothing was exported. "), qPrintable(gui.boxes.shown[0]));
@@ -471,6 +606,30 @@ void TestBookWindows::exportAsksFirstAndWritesPrivately() {
     options.safeForSpreadsheets = safe;
     QCOMPARE(readFile(path), exportCsv(recordsOf(gui.dir()), options));
     QCOMPARE(readFile(path).contains("\r\n'=Beta,"), safe);
+}
+
+// A peer's layout has no column for some fields: the closing message says where they went.
+void TestBookWindows::exportToAPeerSaysWhatWentWhere() {
+    GuiFrame gui;
+    RecordFile book(gui.dir(), nullptr);
+    QVERIFY(book.addRecord(makeRecord("Alpha")).ok());
+    const QString path = gui.dir() + "/peer.csv";
+    gui.files.answers = {path};
+    ModalDriver driver({[&](QWidget* window) {
+        auto* exportWindow = as<ExportWindow>(window);
+        QVERIFY(exportWindow);
+        exportWindow->layoutBox->setCurrentIndex(exportLayouts().indexOf(ExportLayout::KeePassXC));
+        QTest::mouseClick(exportWindow->okButton, Qt::LeftButton);
+    }});
+    gui.frame().bookMenu()->findChild<QAction*>("xexport")->trigger();
+    QVERIFY(driver.done());
+    QCOMPARE(gui.boxes.shown, QStringList{QString("1 record was written to \"%1\". ").arg(path) +
+                                          exportLayoutNote(ExportLayout::KeePassXC)});
+    QVERIFY(exportLayoutNote(ExportLayout::KeePassXC).contains("went into the notes, one labelled line each"));
+    ExportOptions options;
+    options.layout = ExportLayout::KeePassXC;
+    QCOMPARE(readFile(path), exportCsv(recordsOf(gui.dir()), options));
+    QVERIFY(readFile(path).contains("Answer 1: Alpha-f5"));
 }
 
 // Taking every password out of a protected book needs its master password, also while the book is unlocked; the

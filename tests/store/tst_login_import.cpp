@@ -7,6 +7,7 @@
 #include "store/login_import.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
+#include "store/record_identity.h"
 #include "store_fixture.h"
 
 #include <QtTest>
@@ -43,6 +44,30 @@ Record mail(const QString& website = QStringLiteral("Mail")) {
     return login(website, QStringLiteral("https://mail.example.org/"), QStringLiteral("bob"), QStringLiteral("secret"));
 }
 
+// A record of a protected book, with extras.
+Record entry(const QString& website, const QString& url, const QString& user, const QString& password,
+             const QString& notes, const QString& code = {}, const QStringList& urls = {},
+             const std::vector<OwnField>& own = {}, const QStringList& tags = {}) {
+    Record r = login(website, url, user, password);
+    r.extras.notes = notes;
+    r.extras.oneTimeCode = code;
+    r.extras.webLocations = urls;
+    r.extras.ownFields = own;
+    r.extras.tags = tags;
+    return r;
+}
+
+const QString kSecret = QStringLiteral("JBSWY3DPEHPK3PXP");
+const QString kTwoLines = QStringLiteral("first line\nsecond line");
+
+Record bankEntry(const QString& code = kSecret, const QStringList& urls = {}, const std::vector<OwnField>& own = {},
+                 const QStringList& tags = {}) {
+    return entry(kBank, kBankUrl, QStringLiteral("alice"), kPassword, kTwoLines, code, urls, own, tags);
+}
+Record shoppingNote(const QStringList& tags = {}) {
+    return entry(QStringLiteral("Shopping list"), {}, {}, {}, QStringLiteral("eggs, milk"), {}, {}, {}, tags);
+}
+
 Skips skipsOf(const ImportPlan& plan) {
     Skips skips;
     for (const SkippedRow& row : plan.skipped)
@@ -75,6 +100,16 @@ class TestLoginImport : public QObject {
 private slots:
     void layouts_data();
     void layouts();
+    void toolLayouts_data();
+    void toolLayouts();
+    void columnsInAnyOrder_data();
+    void columnsInAnyOrder();
+    void plainBookSaysWhatIsLost();
+    void sameLoginAcrossSources();
+    void registrableDomains_data();
+    void registrableDomains();
+    void oneTimeCodes_data();
+    void oneTimeCodes();
     void unknownHeader_data();
     void unknownHeader();
     void messagesQuoteOutsideTextShortly_data();
@@ -83,6 +118,7 @@ private slots:
     void rowsNotAdded();
     void duplicatesAreTheSameLogin_data();
     void duplicatesAreTheSameLogin();
+    void ownExportIdentities();
     void exportImportRoundTrip();
     void exportLayout();
     void spreadsheetSafeFields_data();
@@ -107,10 +143,15 @@ void TestLoginImport::layouts_data() {
     Record realm = login(QStringLiteral("bank.example.com"), kBankUrl, QStringLiteral("alice"),
                          kPassword + QStringLiteral(" | x"));
     row("layout-url-realm.csv", {realm, mail(QStringLiteral("mail.example.org"))}, {2, 4});
-    row("layout-folder-type.csv", {bankWithNotes(), mail()}, {2, 5}, {{4, ImportSkip::NotLogin}});
+    // A secure note is a record: its title the website, its text the notes.
+    const Record shopping = login(QStringLiteral("Shopping list"), {}, {}, {}, QStringLiteral("eggs, milk"));
+    row("layout-folder-type.csv", {bankWithNotes(), shopping, mail()}, {2, 4, 5});
     row("layout-group-title.csv", {bankWithNotes(), mail()}, {2, 4});
     row("layout-title-tags.csv", {bankWithNotes(), mail()}, {2, 4});
-    row("layout-url-totp-extra.csv", {bankWithNotes(), mail()}, {2, 5}, {{4, ImportSkip::NotLogin}});
+    row("layout-url-totp-extra.csv",
+        {bankWithNotes(),
+         login(QStringLiteral("Server note"), {}, {}, {}, QStringLiteral("NoteType:Server, Hostname:db")), mail()},
+        {2, 4, 5});
     row("layout-url-extra.csv", {bankWithNotes(), mail()}, {2, 4});
     row("layout-title-notes-otpauth.csv", {bankWithNotes(), mail()}, {2, 4});
     row("layout-title-url.csv", {bankBranch(), mail()}, {2, 4});
@@ -138,6 +179,264 @@ void TestLoginImport::layouts() {
     QCOMPARE(plan.recordLines, lines);
     QCOMPARE(skipsOf(plan), skipped);
     QCOMPARE(plan.joinedLines, QList<qint64>{joinedLine});
+}
+
+// Each tool's export into a protected book: every column lands in a field or an extra, and the rows that are no
+// entry, in the trash, the same login again or cut short are not added.
+void TestLoginImport::toolLayouts_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QList<Record>>("records");
+    QTest::addColumn<QList<qint64>>("lines");
+    QTest::addColumn<Skips>("skipped");
+    QTest::addColumn<qint64>("codesKept");
+    QTest::addColumn<qint64>("created"); // of the first record; 0: the source gives no times
+    QTest::addColumn<qint64>("changed");
+
+    const QString hotp = QStringLiteral("otpauth://hotp/Mail:bob?secret=JBSWY3DPEHPK3PXP&counter=1");
+    const Record mailLogin = login(QStringLiteral("Mail"), QStringLiteral("https://mail.example.org/"),
+                                   QStringLiteral("bob"), QStringLiteral("secret"));
+    Record dashMail = mailLogin;
+    dashMail.extras.ownFields = {{QStringLiteral("otpSecret"), hotp, true}};
+    QTest::newRow("Dashlane")
+        << "tool-dashlane.csv"
+        << "Dashlane export"
+        << QList<Record>{bankEntry(kSecret, {}, {{"username2", "alice.work", false}}, {"Finance"}), dashMail}
+        << QList<qint64>{2, 4} << Skips{{5, ImportSkip::Empty}} << qint64(1) << qint64(0) << qint64(0);
+
+    const QString totp = QStringLiteral("otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP&issuer=Bank");
+    Record protonMail = mailLogin;
+    protonMail[RecordField::UserName] = QStringLiteral("bob@example.org");
+    protonMail.extras.tags = QStringList{"Work"};
+    QTest::newRow("Proton Pass") << "tool-proton-pass.csv"
+                                 << "Proton Pass export"
+                                 << QList<Record>{bankEntry(totp, {}, {{"email", "alice@example.com", false}},
+                                                            {"Personal"}),
+                                                  shoppingNote({"Personal"}), protonMail}
+                                 << QList<qint64>{2, 4, 5} << Skips{{6, ImportSkip::Duplicate}} << qint64(0)
+                                 << qint64(1700000000000) << qint64(1700003600000);
+
+    Record card = entry(QStringLiteral("Visa"), {}, {}, {}, {}, {}, {},
+                        {{"cardholdername", "Alice Example", false},
+                         {"cardnumber", "4111111111111111", true},
+                         {"cvc", "123", true},
+                         {"pin", "4321", true},
+                         {"expirydate", "12/29", false}},
+                        {"Finance", "credit_card"});
+    QTest::newRow("NordPass") << "tool-nordpass.csv"
+                              << "NordPass export"
+                              << QList<Record>{bankEntry({}, {"https://m.bank.example.com"}, {}, {"Finance"}), card}
+                              << QList<qint64>{2, 4} << Skips{{5, ImportSkip::NotLogin}} << qint64(0) << qint64(0)
+                              << qint64(0);
+
+    QTest::newRow("Enpass") << "tool-enpass.csv"
+                            << "Enpass export"
+                            << QList<Record>{bankEntry(kSecret, {}, {{"PIN", "1234", true}}), shoppingNote(), mailLogin}
+                            << QList<qint64>{2, 4, 5} << Skips{{6, ImportSkip::FieldCount}} << qint64(0) << qint64(0)
+                            << qint64(0);
+
+    QTest::newRow("KeePass 2") << "tool-keepass2.csv"
+                               << "KeePass 2 export" << QList<Record>{bankEntry({}), mailLogin} << QList<qint64>{2, 4}
+                               << Skips{{5, ImportSkip::Empty}} << qint64(0) << qint64(0) << qint64(0);
+
+    Record counter = login(QStringLiteral("Counter"), QStringLiteral("https://vpn.example.net"),
+                           QStringLiteral("carol"), QStringLiteral("pw"));
+    counter.extras.ownFields = {{"TOTP", "otpauth://hotp/VPN:carol?secret=JBSWY3DPEHPK3PXP&counter=0", true},
+                                {"Icon", "0", false}};
+    QTest::newRow("KeePassXC, Recycle Bin and HOTP")
+        << "tool-keepassxc.csv"
+        << "KeePassXC export"
+        << QList<Record>{bankEntry(QStringLiteral("otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP&period=30&"
+                                                  "digits=6&issuer=Bank"),
+                                   {}, {{"Icon", "0", false}}, {"Finance"}),
+                         counter}
+        << QList<qint64>{2, 5} << Skips{{4, ImportSkip::Trashed}} << qint64(1)
+        << qint64(QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9), Qt::UTC).toMSecsSinceEpoch())
+        << qint64(QDateTime(QDate(2024, 1, 2), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch());
+
+    Record bitMail = mailLogin;
+    bitMail.extras.ownFields = {{"login_totp", "not a code", true}};
+    QTest::newRow("Bitwarden, custom fields and several web locations")
+        << "tool-bitwarden.csv"
+        << "Bitwarden export"
+        << QList<Record>{bankEntry(kSecret, {"https://m.bank.example.com"}, {{"PIN", "1234", true}},
+                                   {"Finance", "favourite"}),
+                         shoppingNote(), bitMail}
+        << QList<qint64>{2, 4, 5} << Skips{{6, ImportSkip::Duplicate}} << qint64(1) << qint64(0) << qint64(0);
+}
+
+void TestLoginImport::toolLayouts() {
+    QFETCH(QString, file);
+    QFETCH(QString, tool);
+    QFETCH(QList<Record>, records);
+    QFETCH(QList<qint64>, lines);
+    QFETCH(Skips, skipped);
+    QFETCH(qint64, codesKept);
+    QFETCH(qint64, created);
+    QFETCH(qint64, changed);
+    const QString path = QFINDTESTDATA(QStringLiteral("store/csv/") + file);
+    QVERIFY2(!path.isEmpty(), qPrintable(file));
+    StoreFixture fx;
+    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir(), nullptr), true);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    const ImportPlan& plan = result.plan;
+    QCOMPARE(plan.layout, tool);
+    QCOMPARE(plan.records.size(), records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QCOMPARE(plan.records.at(i).fields, records.at(i).fields);
+        QCOMPARE(plan.records.at(i).extras.ownFields, records.at(i).extras.ownFields);
+        QCOMPARE(plan.records.at(i).extras, records.at(i).extras);
+    }
+    QCOMPARE(plan.recordLines, lines);
+    QCOMPARE(skipsOf(plan), skipped);
+    QCOMPARE(plan.codesKept, codesKept);
+    QCOMPARE(plan.notesWithLineBreaks, 1);
+    QVERIFY(plan.joinedLines.isEmpty());
+    QVERIFY(plan.unusedColumns.isEmpty());
+    // The source's times are the record's; without them the book gives the record its own as it files it.
+    const RecordIdentity& identity = plan.records.first().identity;
+    QCOMPARE(identity.created, created);
+    QCOMPARE(identity.lastChanged(), changed);
+    QCOMPARE(identity.isEmpty(), created == 0);
+}
+
+// A known layout is known by its columns: in another order, with a column more, or separated by semicolons or
+// tabs. The column more is listed with how many rows fill it, and a protected book keeps it as an own field.
+void TestLoginImport::columnsInAnyOrder_data() {
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("another order, a column more")
+        << QByteArray("password,Extra,name,username,url,note\r\npw,x,Shop,carol,https://shop.example.com,n\r\n"
+                      "pw2,,Mail,bob,https://mail.example.org,\r\n")
+        << "Chrome, Edge or Opera export";
+    QTest::newRow("semicolons")
+        << QByteArray("\"Account\";\"Login Name\";\"Password\";\"Web Site\";\"Comments\";\"Extra\"\r\n"
+                      "Shop;carol;pw;https://shop.example.com;n;x\r\nMail;bob;pw2;https://mail.example.org;;\r\n")
+        << "KeePass 2 export";
+    QTest::newRow("a column marking rows deleted")
+        << QByteArray(
+               "name,url,username,password,note,Extra,deleted\r\nShop,https://shop.example.com,carol,pw,n,x,0\r\n"
+               "Mail,https://mail.example.org,bob,pw2,,,false\r\nOld,https://old.example.org,bob,pw2,,,true\r\n")
+        << "Chrome, Edge or Opera export";
+    QTest::newRow("tabs") << QByteArray("Title\tURL\tUsername\tPassword\tNotes\tOTPAuth\tExtra\r\n"
+                                        "Shop\thttps://shop.example.com\tcarol\tpw\tn\t\tx\r\n"
+                                        "Mail\thttps://mail.example.org\tbob\tpw2\t\t\t\r\n")
+                          << "Safari or Apple Passwords export";
+}
+
+void TestLoginImport::columnsInAnyOrder() {
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, tool);
+    for (const bool isProtected : {false, true}) {
+        const ImportPlan plan = planned(csv, {}, isProtected);
+        QCOMPARE(plan.layout, tool);
+        Record shop = login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"), QStringLiteral("carol"),
+                            QStringLiteral("pw"), isProtected ? QString() : QStringLiteral("n"));
+        if (isProtected) {
+            shop.extras.notes = QStringLiteral("n");
+            shop.extras.ownFields = {{"Extra", "x", false}};
+        }
+        const Record mail2 = login(QStringLiteral("Mail"), QStringLiteral("https://mail.example.org"),
+                                   QStringLiteral("bob"), QStringLiteral("pw2"));
+        QCOMPARE(plan.records, (QList<Record>{shop, mail2}));
+        // A row the source marks deleted is not added.
+        QCOMPARE(plan.skippedCount(ImportSkip::Trashed), csv.contains("deleted") ? 1 : 0);
+        QCOMPARE(plan.unusedColumns.size(), 1);
+        QCOMPARE(plan.unusedColumns.first().name, QStringLiteral("Extra"));
+        QCOMPARE(plan.unusedColumns.first().filled, 1);
+        // A plain book says what it cannot keep, row by row.
+        QCOMPARE(plan.remarks.size(), isProtected ? 0 : 1);
+    }
+}
+
+// In a plain book the notes go to Item 1 joined by " | ", and each row says what else it would lose.
+void TestLoginImport::plainBookSaysWhatIsLost() {
+    StoreFixture fx;
+    const QString path = QFINDTESTDATA("store/csv/tool-bitwarden.csv");
+    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir(), nullptr), false);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    const ImportPlan& plan = result.plan;
+    QCOMPARE(plan.records.size(), 3);
+    QCOMPARE(plan.records.first(), login(kBank, kBankUrl, QStringLiteral("alice"), kPassword, kNotes));
+    QVERIFY(plan.records.first().identity.isEmpty());
+    QCOMPARE(plan.joinedLines, QList<qint64>{2});
+    QStringList remarks;
+    for (const RemarkedRow& row : plan.remarks)
+        remarks.append(row.text);
+    QCOMPARE(remarks,
+             (QStringList{"Line 2 (Bank, \"Main\"): a plain book cannot keep the one-time code, 1 further web "
+                          "location, 1 own field, 2 tags; protecting the book first keeps it.",
+                          "Line 5 (Mail): a plain book cannot keep 1 own field; protecting the book first keeps it."}));
+}
+
+// The same login from two tools: the registrable domains of the web locations match ("signin.ebay.de" and
+// "ebay.de"), or without a web location the websites, case and accents aside; and the user name and password.
+void TestLoginImport::sameLoginAcrossSources() {
+    const QList<Record> book = {
+        login(QStringLiteral("eBay"), QStringLiteral("https://ebay.de"), QStringLiteral("anna"), QStringLiteral("pw")),
+        login(QString::fromUtf8("Café"), {}, QStringLiteral("carl"), QStringLiteral("pw"))};
+    const QByteArray csv = "name,url,username,password\r\n"
+                           "signin.ebay.de,https://signin.ebay.de/ws,anna,pw\r\n"    // 2: record 1
+                           "ebay,https://www.ebay.de/,anna,other\r\n"                // 3: another password
+                           "EBAY,https://ebay.co.uk/,anna,pw\r\n"                    // 4: another site
+                           "CAFE,,carl,pw\r\n"                                       // 5: record 2
+                           "Shop,https://shop.example.com,dora,pw\r\n"               // 6
+                           "Shop app,https://app.shop.example.com/login,dora,pw\r\n" // 7: line 6
+                           "eBay,,anna,pw\r\n";                                      // 8: record 1, by name
+    const ImportPlan plan = planned(csv, book, true);
+    QStringList skipped;
+    for (const SkippedRow& row : plan.skipped)
+        skipped.append(row.text);
+    QCOMPARE(skipped, (QStringList{"Line 2 (signin.ebay.de): already in the book as record 1 (eBay).",
+                                   "Line 5 (CAFE): already in the book as record 2 (Café).",
+                                   "Line 7 (Shop app): the same login as line 6.",
+                                   "Line 8 (eBay): already in the book as record 1 (eBay)."}));
+    QCOMPARE(plan.recordLines, (QList<qint64>{3, 4, 6}));
+    QCOMPARE(plan.remarks.size(), 1);
+    QCOMPARE(plan.remarks.first().kind, ImportRemark::AnotherPassword);
+    QCOMPARE(plan.remarks.first().text,
+             QStringLiteral("Line 3 (ebay): another password for anna than record 1 (eBay); both are kept."));
+}
+
+void TestLoginImport::registrableDomains_data() {
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("domain");
+    QTest::newRow("subdomain") << "https://signin.ebay.de/ws?x=1"
+                               << "ebay.de";
+    QTest::newRow("two-part suffix") << "www.example.co.uk"
+                                     << "example.co.uk";
+    QTest::newRow("upper case") << "HTTPS://Mail.Example.COM"
+                                << "example.com";
+    QTest::newRow("address") << "http://192.168.1.1:8080/"
+                             << "192.168.1.1";
+    QTest::newRow("one name") << "http://router/"
+                              << "router";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestLoginImport::registrableDomains() {
+    QFETCH(QString, location);
+    QFETCH(QString, domain);
+    QCOMPARE(registrableDomain(location), domain);
+}
+
+void TestLoginImport::oneTimeCodes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("bare secret") << "JBSWY3DPEHPK3PXP" << true;
+    QTest::newRow("bare secret in groups, lower case") << "jbsw y3dp ehpk 3pxp" << true;
+    QTest::newRow("totp address") << "otpauth://totp/A:b?secret=JBSWY3DPEHPK3PXP&issuer=A" << true;
+    QTest::newRow("hotp address") << "otpauth://hotp/A:b?secret=JBSWY3DPEHPK3PXP&counter=1" << false;
+    QTest::newRow("address without a secret") << "otpauth://totp/A:b?issuer=A" << false;
+    QTest::newRow("not Base32") << "not a code" << false;
+    QTest::newRow("too short") << "JBSWY3DP" << false;
+}
+
+void TestLoginImport::oneTimeCodes() {
+    QFETCH(QString, text);
+    QFETCH(bool, usable);
+    QCOMPARE(usableOneTimeCode(text), usable);
 }
 
 void TestLoginImport::unknownHeader_data() {
@@ -189,13 +488,11 @@ void TestLoginImport::messagesQuoteOutsideTextShortly_data() {
                                                         << "the header \""
                                                         << "\" is not one"
                                                         << "Website,Web";
-    QTest::newRow("row of a long type")
-        << "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
-           ",,note " +
-               mb + ",Shopping list,,,0,,,,\r\n"
-        << "a row of type \""
-        << "\", not a login."
-        << "note xxx";
+    QTest::newRow("website of a row not added")
+        << "name,url,username,password\r\n" + mb + ",,bob,pw\r\n" + mb + ",,bob,pw\r\n"
+        << "Line 3 ("
+        << "): the same login as line 2."
+        << "xxx";
 }
 
 void TestLoginImport::messagesQuoteOutsideTextShortly() {
@@ -210,7 +507,7 @@ void TestLoginImport::messagesQuoteOutsideTextShortly() {
     QVERIFY2(start >= 0 && end > start, qPrintable(message.left(1000)));
     const QString quoted = message.mid(start + before.size(), end - start - before.size());
     QVERIFY2(quoted.size() <= OUTSIDE_TEXT_SHOWN_MAX, qPrintable(QString::number(quoted.size())));
-    QVERIFY2(quoted.startsWith(quotedStart) && quoted.endsWith(QString::fromUtf8("…")), qPrintable(quoted));
+    QVERIFY2(quoted.startsWith(quotedStart) && quoted.endsWith(QString::fromUtf8("…")), qPrintable(quoted.left(1000)));
     // The rest is the program's own text: the known headers, at most.
     QVERIFY2(message.size() < 2000, qPrintable(QString::number(message.size())));
 }
@@ -250,27 +547,32 @@ void TestLoginImport::rowsNotAdded() {
         added.append(cyrillic);
     else
         skipped.append({8, ImportSkip::NotStorable});
-    added.append(login(QStringLiteral("news.example.net"), QStringLiteral("https://news.example.net/login"),
-                       QStringLiteral("erin"), QStringLiteral("pw5"), QStringLiteral("a | b")));
+    // Notes: Item 1 joined in a plain book, the record's notes with their line break in a protected one.
+    Record news =
+        login(QStringLiteral("news.example.net"), QStringLiteral("https://news.example.net/login"),
+              QStringLiteral("erin"), QStringLiteral("pw5"), anyCharacter ? QString() : QStringLiteral("a | b"));
+    if (anyCharacter)
+        news.extras.notes = QStringLiteral("a\nb");
+    added.append(news);
     QCOMPARE(plan.records, added);
     QCOMPARE(skipsOf(plan), skipped);
-    QCOMPARE(plan.joinedLines, QList<qint64>{9});
+    QCOMPARE(plan.joinedLines, anyCharacter ? QList<qint64>() : QList<qint64>{9});
+    QCOMPARE(plan.notesWithLineBreaks, anyCharacter ? 1 : 0);
     QCOMPARE(plan.hasSkipped(ImportSkip::NotStorable), !anyCharacter);
 
     // The texts the preview shows.
-    QCOMPARE(plan.skipped.at(0).text,
-             QStringLiteral("Line 2: the same website, user name and password as a record already in the book."));
-    QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4: the same website, user name and password as line 3."));
+    QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 2 (Shop): already in the book as record 1 (Shop)."));
+    QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (Mail): the same login as line 3."));
     QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 5: 3 fields, where the header has 5."));
     if (!anyCharacter)
         QCOMPARE(plan.skipped.last().text,
-                 QString::fromUtf8("Line 8: the Website holds \"П\", a character a plain book cannot store; "
+                 QString::fromUtf8("Line 8 (Почта): the Website holds \"П\", a character a plain book cannot store; "
                                    "protecting the book first would keep this row."));
 }
 
-// A row is skipped only when it is the same login as a record of the book or as an earlier row: the same website,
-// user name and password (every field in the own layout). One field more or less, or the same letters split otherwise
-// between two fields, is another login, and added.
+// A row is skipped only when it is the same login as a record of the book or as an earlier row: the same site (the
+// registrable domain of the web location, else the website), user name and password (every field in the own
+// layout). One field more or less, or the same letters split otherwise between two fields, is another login.
 void TestLoginImport::duplicatesAreTheSameLogin_data() {
     QTest::addColumn<bool>("own");
     QTest::addColumn<Record>("likeBook");  // a row like the book's record
@@ -294,7 +596,14 @@ void TestLoginImport::duplicatesAreTheSameLogin_data() {
         r[RecordField::UserName].remove(0, 1);
     };
     row("the same login", false, same, false);
-    row("only the website differs", false, differ(RecordField::Website), true);
+    row("only the website differs, the web location the same", false, differ(RecordField::Website), false);
+    row(
+        "only the website differs, no web location", false,
+        [](Record& r) {
+            r[RecordField::WebLocation].clear();
+            r[RecordField::Website] += QStringLiteral("2");
+        },
+        true);
     row("only the user name differs", false, differ(RecordField::UserName), true);
     row("only the password differs", false, differ(RecordField::Password), true);
     row(
@@ -308,6 +617,8 @@ void TestLoginImport::duplicatesAreTheSameLogin_data() {
     row("own layout, the same record", true, same, false);
     row("own layout, only the web location differs", true, differ(RecordField::WebLocation), true);
     row("own layout, only the last field differs", true, differ(RecordField::Item1), true);
+    row(
+        "own layout, only the notes differ", true, [](Record& r) { r.extras.notes = QStringLiteral("other"); }, true);
 }
 
 void TestLoginImport::duplicatesAreTheSameLogin() {
@@ -320,18 +631,37 @@ void TestLoginImport::duplicatesAreTheSameLogin() {
                               : login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"),
                                       QStringLiteral("carol"), QStringLiteral("pw3"));
     const QList<Record> rows{first, likeBook, likeFirst}; // lines 2, 3 and 4
-    const ImportPlan plan = planned(own ? exportCsv(rows) : loginColumns(rows), {inBook});
+    const ImportPlan plan = planned(own ? exportCsv(rows) : loginColumns(rows), {inBook}, true);
     if (added) {
         QCOMPARE(plan.records, rows);
         QCOMPARE(skipsOf(plan), Skips());
     } else {
         QCOMPARE(plan.records, QList<Record>{first});
         QCOMPARE(skipsOf(plan), (Skips{{3, ImportSkip::Duplicate}, {4, ImportSkip::Duplicate}}));
-        const QString what =
-            own ? QStringLiteral("the same record") : QStringLiteral("the same website, user name and password");
-        QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 3: %1 as a record already in the book.").arg(what));
-        QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4: %1 as line 2.").arg(what));
+        QCOMPARE(
+            plan.skipped.at(0).text,
+            QStringLiteral("Line 3 (%1): already in the book as record 1 (Shop).").arg(likeBook[RecordField::Website]));
+        QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (%1): the same %2 as line 2.")
+                                              .arg(likeFirst[RecordField::Website], own ? "record" : "login"));
     }
+}
+
+// Rows of the own export carry their identity: one the book holds is that record, compared with it and never added
+// again, and one the file gives twice is added once.
+void TestLoginImport::ownExportIdentities() {
+    Record inBook = makeRecord(QStringLiteral("Shop"));
+    inBook.identity = newIdentity(1000);
+    Record changed = inBook;
+    changed[RecordField::Password] = QStringLiteral("new");
+    Record other = makeRecord(QStringLiteral("Mail"));
+    other.identity = newIdentity(2000);
+    const ImportPlan plan = planned(exportCsv({changed, other, other}), {inBook}, true);
+    QCOMPARE(plan.records, QList<Record>{other});
+    QCOMPARE(plan.records.first().identity, other.identity);
+    QCOMPARE(skipsOf(plan), (Skips{{2, ImportSkip::Duplicate}, {4, ImportSkip::Duplicate}}));
+    QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 2 (Shop): the same record as record 1 (Shop), which has "
+                                                     "changed since: the book's is kept."));
+    QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (Mail): the same record as line 3."));
 }
 
 void TestLoginImport::exportImportRoundTrip() {

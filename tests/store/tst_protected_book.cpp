@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(ExportLayout)
 Q_DECLARE_METATYPE(StoreError::Kind)
 
 namespace {
@@ -201,6 +202,9 @@ class TestProtectedBook : public QObject {
     Q_OBJECT
 
 private slots:
+    void addedRecordsKeepAGivenIdentityOnce();
+    void exportLayoutsKeepEverything_data();
+    void exportLayoutsKeepEverything();
     void setProtectsThePlainBook();
     void everyOperationWorksAndNothingReachesTheDiskInTheClear();
     void everyAlphabetRoundTripsAndSortsByCodePoint();
@@ -1187,7 +1191,9 @@ void TestProtectedBook::importAndExportKeepEveryAlphabet() {
     const ImportPlanResult result = planImportFile(csv, CsvEncoding::Utf8, book.file, true);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     QCOMPARE(result.plan.records.size(), 1);
-    QCOMPARE(result.plan.records.first()[RecordField::Item1], QStringLiteral("две | строки"));
+    // The notes keep their line break: a protected book has room for them.
+    QCOMPARE(result.plan.records.first().extras.notes, QStringLiteral("две\nстроки"));
+    QCOMPARE(result.plan.records.first()[RecordField::Item1], QString());
     QCOMPARE(result.plan.skipped.size(), 1); // the login the book holds already
     QCOMPARE(result.plan.skipped.first().reason, ImportSkip::Duplicate);
     QVERIFY(book.file.addRecords(result.plan.records).ok());
@@ -1203,6 +1209,111 @@ void TestProtectedBook::importAndExportKeepEveryAlphabet() {
     QVERIFY2(back.ok(), qPrintable(back.error.message));
     QVERIFY(other.file.addRecords(back.plan.records).ok());
     QCOMPARE(other.records().value(), records);
+}
+
+// A record added with an identity keeps it, times and all, unless the book holds that id already or an earlier
+// record of the same change took it: then it gets one of its own, and no book holds an identity twice.
+void TestProtectedBook::addedRecordsKeepAGivenIdentityOnce() {
+    Book book;
+    QVERIFY(book.protect({}).ok());
+    Record given = makeRecord(QStringLiteral("A"));
+    given.identity = newIdentity(1234);
+    given.identity.changed[0] = 5678;
+    QVERIFY(book.file.addRecords({given}).ok());
+    QCOMPARE(book.records().value().first().identity, given.identity);
+    Record again = makeRecord(QStringLiteral("B"));
+    again.identity = given.identity;
+    QVERIFY(book.file.addRecords({again, again}).ok());
+    const QList<Record> records = book.records().value();
+    QCOMPARE(records.size(), 3);
+    QSet<QByteArray> ids;
+    for (const Record& r : records)
+        ids.insert(r.identity.id);
+    QCOMPARE(ids.size(), 3);
+    QVERIFY(records.at(1).identity.created > 1234);
+}
+
+// Each export layout imported back into an empty protected book: the own layout gives the very same records,
+// identities and times included, and read into its own book it adds nothing; a peer's layout loses nothing, what it
+// has no column for being in its custom fields or labelled lines of the notes.
+void TestProtectedBook::exportLayoutsKeepEverything_data() {
+    QTest::addColumn<ExportLayout>("layout");
+    QTest::newRow("own") << ExportLayout::Own;
+    QTest::newRow("Bitwarden") << ExportLayout::Bitwarden;
+    QTest::newRow("KeePassXC") << ExportLayout::KeePassXC;
+}
+
+void TestProtectedBook::exportLayoutsKeepEverything() {
+    QFETCH(ExportLayout, layout);
+    Book book;
+    QVERIFY(book.protect({}).ok());
+    Record rich = secretRecord(QStringLiteral("Bank, \"Main\""));
+    rich.extras.oneTimeCode = QStringLiteral("otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP");
+    rich.extras.notes = QString::fromUtf8("first line\nsecond, \"line\" ünï");
+    rich.extras.webLocations = {QStringLiteral("https://m.bank.example.com"), QStringLiteral("https://b.example")};
+    rich.extras.ownFields = {{QStringLiteral("Account"), QStringLiteral("12 34"), false},
+                             {QStringLiteral("PIN"), QStringLiteral("9876"), true}};
+    rich.extras.tags = {QStringLiteral("Finance"), QStringLiteral("Family")};
+    Record plain = makeRecord(QStringLiteral("Mail"));
+    QVERIFY(book.file.addRecords({rich, plain, plain}).ok());
+    const QList<Record> records = book.records().value();
+    QCOMPARE(records.size(), 3);
+
+    const QString out = book.fixture.dir() + QStringLiteral("/out.csv");
+    ExportOptions options;
+    options.layout = layout;
+    QCOMPARE(exportBook(book.file, out, options).value(), 3);
+    Book other;
+    QVERIFY(other.protect({}).ok());
+    const ImportPlanResult back = planImportFile(out, CsvEncoding::Utf8, other.file, true);
+    QVERIFY2(back.ok(), qPrintable(back.error.message));
+    QVERIFY(back.plan.unusedColumns.isEmpty());
+    QVERIFY(other.file.addRecords(back.plan.records).ok());
+    const QList<Record> imported = other.records().value();
+
+    if (layout == ExportLayout::Own) {
+        QCOMPARE(imported, records);
+        for (qsizetype i = 0; i < records.size(); ++i)
+            QCOMPARE(imported.at(i).identity, records.at(i).identity);
+        // Into its own book: each identity is that record already, and nothing is added.
+        const ImportPlanResult again = planImportFile(out, CsvEncoding::Utf8, book.file, true);
+        QVERIFY(again.ok());
+        QCOMPARE(again.plan.records.size(), 0);
+        QCOMPARE(again.plan.skippedCount(ImportSkip::Duplicate), 3);
+        QCOMPARE(again.plan.skipped.first().text,
+                 QStringLiteral("Line 2 (Bank, \"Main\"): already in the book as record 1 (Bank, \"Main\")."));
+        return;
+    }
+    // A peer has no room for the second of two logins that are the same: it is the same login.
+    QCOMPARE(imported.size(), 2);
+    const Record& got = imported.first();
+    QCOMPARE(got[RecordField::Website], rich[RecordField::Website]);
+    QCOMPARE(got[RecordField::WebLocation], rich[RecordField::WebLocation]);
+    QCOMPARE(got[RecordField::UserName], rich[RecordField::UserName]);
+    QCOMPARE(got[RecordField::Password], rich[RecordField::Password]);
+    QCOMPARE(got.extras.oneTimeCode, rich.extras.oneTimeCode);
+    QCOMPARE(got.extras.tags.value(0), QStringLiteral("Finance"));
+    if (layout == ExportLayout::Bitwarden) {
+        QCOMPARE(got.fields, rich.fields);
+        QCOMPARE(got.extras.notes, rich.extras.notes);
+        QCOMPARE(got.extras.webLocations, rich.extras.webLocations);
+        QCOMPARE(got.extras.tags, rich.extras.tags);
+        QCOMPARE(got.extras.ownFields, rich.extras.ownFields);
+    } else {
+        // The notes first, then a labelled line for each thing the layout has no column for.
+        QVERIFY2(got.extras.notes.startsWith(rich.extras.notes), qPrintable(got.extras.notes));
+        QStringList lines;
+        const QStringList names = ownExportColumns();
+        for (int k = int(RecordField::SecurityQuestion1); k <= int(RecordField::Item1); ++k)
+            lines.append(names.at(k) + QStringLiteral(": ") + rich[k]);
+        lines.append({"Account: 12 34", "PIN: 9876", "Web Location: https://m.bank.example.com",
+                      "Web Location: https://b.example", "Tags: Family"});
+        for (const QString& line : lines)
+            QVERIFY2(got.extras.notes.contains(QLatin1Char('\n') + line + QLatin1Char('\n')) ||
+                         got.extras.notes.endsWith(QLatin1Char('\n') + line),
+                     qPrintable(line));
+        QCOMPARE(got.identity.created, records.first().identity.created / 1000 * 1000);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProtectedBook)

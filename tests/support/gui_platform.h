@@ -50,14 +50,20 @@ public:
 // Answers the file choosers from a queue (cancelled when it is empty) and notes what was asked.
 class ScriptedFileChooser : public FileChooser {
 public:
-    QString chooseFileToOpen(QWidget*, const QString& caption, const QString&) override {
+    QString chooseFileToOpen(QWidget*, const QString& caption, const QString& filter) override {
+        filters.append(filter);
         return answer(QStringLiteral("open ") + caption);
     }
-    QString chooseFileToSave(QWidget*, const QString& caption, const QString&) override {
+    QString chooseFileToSave(QWidget*, const QString& caption, const QString& filter,
+                             const QString& suggestedName) override {
+        filters.append(filter);
+        suggested.append(suggestedName);
         return answer(QStringLiteral("save ") + caption);
     }
     QStringList answers;
     QStringList asked;
+    QStringList filters;   // each chooser's filter, in order
+    QStringList suggested; // the names the save choosers suggested
 
 private:
     QString answer(const QString& what) {
