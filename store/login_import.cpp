@@ -1,5 +1,7 @@
 #include "store/login_import.h"
 
+#include "store/one_time_code.h"
+
 #include "store/book_records.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
@@ -877,30 +879,21 @@ QStringList plainBookLosses(const Record& record) {
 
 } // namespace
 
-// Until the program's reader of one-time codes is at hand, the check it will make, in short: a Base32 secret of at
-// least 16 characters (80 bits; shorter ones are words more often than secrets), bare or in a TOTP address.
+// What the program can use as a code (store/one_time_code.h reads it); a bare secret also needs at least 16
+// characters (80 bits): shorter ones are words more often than secrets.
 bool usableOneTimeCode(const QString& text) {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 4096)
+    OneTimeCodeReading reading = readOneTimeCode(t);
+    if (!reading.code)
         return false;
-    const auto base32 = [](QString secret) {
-        secret.remove(QLatin1Char(' '));
-        while (secret.endsWith(QLatin1Char('=')))
-            secret.chop(1);
-        return secret.size() >= 16 && std::all_of(secret.cbegin(), secret.cend(), [](QChar c) {
-                   const char16_t u = c.toUpper().unicode();
-                   return (u >= u'A' && u <= u'Z') || (u >= u'2' && u <= u'7');
-               });
-    };
-    if (t.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive)) {
-        if (!t.startsWith(QLatin1String("otpauth://totp/"), Qt::CaseInsensitive))
-            return false;
-        static const QRegularExpression secret(QStringLiteral("[?&]secret=([^&]*)"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = secret.match(t);
-        return match.hasMatch() && base32(QUrl::fromPercentEncoding(match.captured(1).toUtf8()));
-    }
-    return base32(t);
+    wipeBytes(reading.code->secret.data(), reading.code->secret.size());
+    if (t.startsWith(QLatin1String("otpauth://"), Qt::CaseInsensitive))
+        return true;
+    QString bare = t;
+    bare.remove(QLatin1Char(' '));
+    while (bare.endsWith(QLatin1Char('=')))
+        bare.chop(1);
+    return bare.size() >= 16;
 }
 
 QString registrableDomain(const QString& webLocation) {
