@@ -168,10 +168,10 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
     // Protected as its header tells: a plain book damaged so that it is taken for a damaged protected one (a power
     // cut leaves blocks of zeros) keeps its plain earlier books, the way back to it.
     const bool isProtected = isProtectedBook(bookStart) && readProtectedHeader(bookStart, QString()).ok();
-    // The book's copies a kill cut off before their rename: of "Remove Master Password..." the book in the clear, of a
-    // change made while the book was plain (before "Set Master Password...") its former text. Under the lock no write
-    // is under way, so a copy there is none of a live one.
-    for (const QByteArray& bookCopy : isProtected ? bookCopies : std::vector<QByteArray>()) {
+    // The book's copies a kill cut off before their rename (of "Remove Master Password..." the book in the clear, of a
+    // change made while the book was plain its former text), or that a sync tool carried over from another machine's
+    // change. Under the lock no write is under way here, so a copy there is none of a live one.
+    for (const QByteArray& bookCopy : bookCopies) {
         struct stat copy {};
         if (::lstat(bookCopy.constData(), &copy) == 0 && S_ISREG(copy.st_mode))
             ::unlink(bookCopy.constData());

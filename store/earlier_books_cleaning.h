@@ -30,9 +30,9 @@ StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKe
 // The one step that removes what must not stay, under the book's lock; bookStart: the book's first bytes as it is now
 // (PROTECTED_DETECT_BYTES of them; empty when there is none). With the book protected (its header checks out), its
 // plain earlier books go; with a journal whose change has replaced the book, the earlier books still sealed under an
-// old key go (the old key is gone, so they cannot be written anew); copies left by killed runs go, and with the book
-// protected the book's own copies (bookCopies, from bookCopiesOf: that of "Remove Master Password..." is plain, and
-// so is one left while the book was plain); the side notes of earlier
+// old key go (the old key is gone, so they cannot be written anew); copies left by killed runs go, and so do the book's
+// own copies (bookCopies, from bookCopiesOf: that of "Remove Master Password..." is plain, one left while the book was
+// plain holds its former text, and one a sync tool carried over is another machine's); the side notes of earlier
 // books gone go with them, and so does a note's copy a kill left (removeStraySideNotes); the folder is flushed, then
 // the journal removed. A folder that checkEarlierBooksFolder refuses is left alone, and the journal kept for when it is
 // whole.

@@ -114,8 +114,8 @@ private slots:
     void sideNoteThatIsNoFileNeverReachesTheFolder();
     void damagedPlainBookKeepsItsEarlierBooks_data();
     void damagedPlainBookKeepsItsEarlierBooks();
-    void copiesOfThePlainBookGoOnceItIsProtected_data();
-    void copiesOfThePlainBookGoOnceItIsProtected();
+    void copiesLeftBesideTheBookGo_data();
+    void copiesLeftBesideTheBookGo();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -719,26 +719,29 @@ void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks() {
     QCOMPARE(fx.websites(), (QStringList{"A", "B", "C", "D"}));
 }
 
-void TestEarlierBooks::copiesOfThePlainBookGoOnceItIsProtected_data() {
+void TestEarlierBooks::copiesLeftBesideTheBookGo_data() {
     QTest::addColumn<QString>("copy");
     QTest::newRow("of a killed Save Edit or Delete Record") << QStringLiteral("address.txt");
     QTest::newRow("of a killed Add Name or import") << QStringLiteral("pbook.dat.new");
 }
 
 // A change killed before its copy took the book's place leaves that copy, the book's text in the clear while the book
-// is plain: once the book is protected it goes with the plain earlier books.
-void TestEarlierBooks::copiesOfThePlainBookGoOnceItIsProtected() {
+// is plain; a sync tool may carry one over from another machine. With no writer here holding the lock it is nobody's:
+// it goes at the next start, and before the next change.
+void TestEarlierBooks::copiesLeftBesideTheBookGo() {
     QFETCH(QString, copy);
     StoreFixture fx;
     fx.writeRecords(threeRecords());
     const QString left = fx.dir() + QLatin1Char('/') + copy;
-    QFile file(left);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fx.readBytes());
-    file.close();
-    // While the book stays plain the copy is no secret, and nothing is there to finish.
+    const auto leave = [&] {
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fx.readBytes());
+    };
+    leave();
     finishEarlierBooksCleaning(fx.dir());
-    QVERIFY(QFile::exists(left));
+    QVERIFY(!QFile::exists(left));
+    leave();
     auto key = std::make_shared<BookKey>();
     QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
     QVERIFY(!QFile::exists(left));
