@@ -6,6 +6,7 @@
 #include "store/data_file_rewrite.h"
 #include "store/earlier_book_keeping.h"
 #include "store/file_reader.h"
+#include "store/keeper_id.h"
 #include "store/protected_book.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
@@ -98,6 +99,30 @@ QByteArray startOf(const QByteArray& path) {
 bool sealedUnderOneOf(QByteArrayView start, const std::vector<QByteArray>& keys) {
     return std::any_of(keys.begin(), keys.end(), [&](const QByteArray& key) { return sealedUnderKey(start, key); });
 }
+
+// The journal of the data directory whose keeper id is keeper: one per machine, so that two machines sharing the book
+// through a sync tool never write over each other's. Without an id, the one journal of the book.
+QByteArray journalOf(const QByteArray& bookFile, const QByteArray& keeper) {
+    return keeper.isEmpty() ? bookFile + CLEANING_JOURNAL_SUFFIX : bookFile + '.' + keeper + CLEANING_JOURNAL_SUFFIX;
+}
+
+// The journals of other machines beside the book whose real file is bookFile, as a sync tool carried them here.
+std::vector<QByteArray> othersJournals(const QByteArray& bookFile, const QByteArray& keeper) {
+    std::vector<QByteArray> journals;
+    const QByteArray directory = nativeDirectoryOf(bookFile);
+    const QByteArray prefix = bookFile.mid(bookFile.lastIndexOf('/') + 1) + '.';
+    const int fd = ::openat(AT_FDCWD, directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return journals;
+    for (const QByteArray& name : entriesOf(fd)) {
+        const QByteArray id = name.mid(prefix.size(), KEEPER_ID_LENGTH);
+        if (name.size() == prefix.size() + KEEPER_ID_LENGTH + CLEANING_JOURNAL_SUFFIX.size() &&
+            name.startsWith(prefix) && name.endsWith(CLEANING_JOURNAL_SUFFIX) && isKeeperId(id) && id != keeper)
+            journals.push_back(directory + '/' + name);
+    }
+    ::close(fd);
+    return journals;
+}
 } // namespace
 
 void flushDirectory(const QByteArray& directory) {
@@ -151,19 +176,22 @@ StoreError earlierBooksFolderRefused(const QByteArray& folder, const StoreError&
                           .arg(QFile::decodeName(folder), why.message));
 }
 
-StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKey,
+StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& keeper, const QByteArray& newKey,
                              const std::vector<QByteArray>& oldKeys) {
     QByteArray text = QByteArray(kJournalFirstLine) + "\nnew " + newKey.toHex() + '\n';
     for (const QByteArray& key : oldKeys)
         text += "old " + key.toHex() + '\n';
-    const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
+    const QByteArray journal = journalOf(bookFile, keeper);
     return replaceFileAtomically(ReplaceTarget{journal, journal + LINKED_COPY_SUFFIX, nativeDirectoryOf(bookFile)},
                                  {QByteArrayView(text)}, nullptr);
 }
 
-void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
-                       const std::vector<QByteArray>& bookCopies) {
-    const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
+void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, const std::vector<QByteArray>& bookCopies,
+                       const QByteArray& keeper) {
+    // This machine's journals: its own, and one named without an id (kept before ids, or where there is none).
+    std::vector<QByteArray> journals{bookFile + CLEANING_JOURNAL_SUFFIX};
+    if (!keeper.isEmpty())
+        journals.push_back(journalOf(bookFile, keeper));
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     // Protected as its header tells: a plain book damaged so that it is taken for a damaged protected one (a power
     // cut leaves blocks of zeros) keeps its plain earlier books, the way back to it.
@@ -180,9 +208,20 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
     if (!usable.ok())
         return;
     // A journal's copy a kill cut short before it took the journal's place.
-    ::unlink((journal + LINKED_COPY_SUFFIX).constData());
-    const std::optional<KeyChange> change = readJournal(journal);
-    const bool changed = change && isProtected && sealedUnderKey(bookStart, change->newKey);
+    for (const QByteArray& journal : journals)
+        ::unlink((journal + LINKED_COPY_SUFFIX).constData());
+    // The keys whose earlier books must go: those of every journal whose change has replaced the book, another
+    // machine's too, so that what its change left sealed under an old key goes when it arrives here.
+    std::vector<QByteArray> oldKeys;
+    std::vector<QByteArray> read = journals;
+    for (const QByteArray& other : othersJournals(bookFile, keeper))
+        read.push_back(other);
+    for (const QByteArray& journal : read) {
+        const std::optional<KeyChange> change = readJournal(journal);
+        if (change && isProtected && sealedUnderKey(bookStart, change->newKey))
+            oldKeys.insert(oldKeys.end(), change->oldKeys.begin(), change->oldKeys.end());
+    }
+    const bool changed = !oldKeys.empty();
     bool removed = false;
     const int fd = usable.value() ? openFolder(folder) : -1;
     if (fd >= 0) {
@@ -192,7 +231,7 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
         }
         for (const EarlierBookFile& file : isProtected ? earlierBookFiles(bookFile) : std::vector<EarlierBookFile>()) {
             const QByteArray start = startOf(folder + '/' + file.name);
-            if (!isProtectedBook(start) || (changed && sealedUnderOneOf(start, change->oldKeys)))
+            if (!isProtectedBook(start) || (changed && sealedUnderOneOf(start, oldKeys)))
                 removed = ::unlinkat(fd, file.name.constData(), 0) == 0 || removed;
         }
         // The side notes of the earlier books gone (now, or by a run a kill cut off before their notes went).
@@ -202,8 +241,13 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
             ::fsync(fd);
         ::close(fd);
     }
-    struct stat st {};
-    if (::lstat(journal.constData(), &st) == 0 && ::unlink(journal.constData()) == 0)
+    // Only this machine's: another's is finished by that machine, which may still be in the middle of its change.
+    bool journalGone = false;
+    for (const QByteArray& journal : journals) {
+        struct stat st {};
+        journalGone = (::lstat(journal.constData(), &st) == 0 && ::unlink(journal.constData()) == 0) || journalGone;
+    }
+    if (journalGone)
         flushDirectory(nativeDirectoryOf(bookFile));
 }
 
@@ -214,5 +258,5 @@ void finishEarlierBooksCleaning(const QString& directory) {
     DataFileLock lock(book.value());
     if (!lock.acquire().ok())
         return;
-    cleanEarlierBooks(book.value(), startOf(book.value()), bookCopiesOf(directory));
+    cleanEarlierBooks(book.value(), startOf(book.value()), bookCopiesOf(directory), keeperIdOf(directory));
 }

@@ -1382,6 +1382,22 @@ and %n more records.</numerusform>
         <source>The record holds a one-time code, notes, a further web location, an own field or a tag, which only a book protected by a master password keeps, and cannot be stored in &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The folder of locks &quot;%1&quot; is not used: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not lock &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is no folder, or a link.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>others than its owner may use it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StoreMessages</name>

@@ -9,6 +9,7 @@
 #include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/earlier_books_cleaning.h"
+#include "store/keeper_id.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
@@ -94,6 +95,8 @@ private slots:
     void keepsTheLastTen();
     void linkedBookKeepsThemBesideItsTarget();
     void namesAndOrder();
+    void eachMachineKeepsItsOwn();
+    void cleaningAppliesToOtherMachinesBooks();
     void namedByTheFacesClock();
     void unreadableEarlierBook();
     void folderThatCannotKeepRefusesChange_data();
@@ -229,6 +232,71 @@ void TestEarlierBooks::linkedBookKeepsThemBesideItsTarget() {
     QVERIFY(EarlierBooks(program, nullptr).restore(listed.first().fileName).ok());
     QCOMPARE(readFile(synced + QStringLiteral("/logins.dat")), storedBytes(threeRecords()));
     QVERIFY(QFileInfo(program + QStringLiteral("/pbook.dat")).isSymLink());
+}
+
+// Two data directories (two machines) share one book through a synced folder, and so its folder of earlier books:
+// each names those it keeps by its own id and prunes only those, down to ten, and those named without an id (kept
+// before ids) as its own. The listing shows every machine's.
+void TestEarlierBooks::eachMachineKeepsItsOwn() {
+    StoreFixture fx;
+    const QString synced = fx.dir() + QStringLiteral("/sync");
+    QVERIFY(QDir().mkpath(synced));
+    writeFile(synced + QStringLiteral("/pbook.dat"), storedBytes(threeRecords()));
+    QStringList ids;
+    for (const char* machine : {"laptop", "desktop"}) {
+        const QString program = fx.dir() + QLatin1Char('/') + QLatin1String(machine);
+        QVERIFY(QDir().mkpath(program));
+        QVERIFY(QFile::link(QStringLiteral("../sync/pbook.dat"), program + QStringLiteral("/pbook.dat")));
+        const QByteArray id = makeKeeperId(program);
+        QVERIFY(isKeeperId(id));
+        QCOMPARE(makeKeeperId(program), id);
+        QCOMPARE(keeperIdOf(program), id);
+        ids.append(QString::fromLatin1(id));
+    }
+    QVERIFY(ids.first() != ids.last());
+    const QByteArray one = storedBytes({makeRecord(QStringLiteral("A"))});
+    for (const char* name : {"pbook-20200101T000000.000Z.dat", "pbook-20200101T000000.001Z.dat"})
+        writeFile(backupsOf(synced) + QLatin1Char('/') + QString::fromLatin1(name), one);
+
+    // The laptop changes the book twelve times, then the desktop three times, then the laptop once more.
+    const auto change = [&](const char* machine, int n) {
+        const QString program = fx.dir() + QLatin1Char('/') + QLatin1String(machine);
+        for (int i = 0; i < n; ++i)
+            QVERIFY(RecordFile(program, nullptr).addRecord(makeRecord(QStringLiteral("R%1").arg(i))).ok());
+    };
+    change("laptop", 12);
+    change("desktop", 3);
+    change("laptop", 1);
+    const QStringList kept = keptFiles(synced);
+    const auto keptBy = [&](const QString& id) {
+        return kept
+            .filter(QRegularExpression(QStringLiteral("^pbook-\\d{8}T\\d{6}\\.\\d{3}Z-%1(-\\d+)?\\.dat$").arg(id)))
+            .size();
+    };
+    QCOMPARE(keptBy(ids.first()), 10);
+    QCOMPARE(keptBy(ids.last()), 3);
+    // The ones without an id were the oldest of the laptop's own: pruned.
+    QCOMPARE(kept.size(), 13);
+    QCOMPARE(EarlierBooks(fx.dir() + QStringLiteral("/desktop"), nullptr).list().value().size(), 13);
+}
+
+// The cleaning's rules hold for every earlier book in the folder, whichever machine kept it: a plain one another
+// machine kept before the book was protected, arriving after, goes at the next start.
+void TestEarlierBooks::cleaningAppliesToOtherMachinesBooks() {
+    StoreFixture fx;
+    fx.writeRecords(threeRecords());
+    QVERIFY(isKeeperId(makeKeeperId(fx.dir())));
+    auto key = std::make_shared<BookKey>();
+    QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const QString arrived = backupsOf(fx.dir()) + QStringLiteral("/pbook-20200101T000000.000Z-zzzzzz.dat");
+    writeFile(arrived, storedBytes(threeRecords()));
+    QCOMPARE(::chmod(QFile::encodeName(arrived).constData(), 0600), 0);
+    // Another machine's journal is that machine's to remove.
+    const QString journal = fx.dir() + QStringLiteral("/pbook.dat.zzzzzz.clean");
+    writeFile(journal, "varnolet earlier books 1\nnew 00\n");
+    finishEarlierBooksCleaning(fx.dir());
+    QVERIFY(!QFile::exists(arrived));
+    QVERIFY(QFile::exists(journal));
 }
 
 // Two changes in one millisecond are told apart by "-2", "-3", ...; files named otherwise are no earlier books.
@@ -500,6 +568,15 @@ void TestEarlierBooks::namesInTheFolderNeverClash_data() {
     QTest::newRow("its side note's copy") << book + ".note.new" << false << false;
     QTest::newRow("a copy's name cut short") << book + ".new" << false << false;
     QTest::newRow("the cleaning's journal") << QByteArray("pbook.dat.clean") << false << false;
+    QTest::newRow("a machine's cleaning journal") << QByteArray("pbook.dat.qwerty.clean") << false << false;
+    QTest::newRow("kept by a machine") << QByteArray("pbook-20261216T021530.123Z-qwerty.dat") << true << false;
+    QTest::newRow("kept by a machine, with a clash")
+        << QByteArray("pbook-20261216T021530.123Z-qwerty-2.dat") << true << false;
+    QTest::newRow("a machine's copy") << QByteArray("pbook-20261216T021530.123Z-qwerty.dat.new.a1B2c3") << false
+                                      << true;
+    QTest::newRow("an id too short") << QByteArray("pbook-20261216T021530.123Z-qwert.dat") << false << false;
+    QTest::newRow("an id in capitals") << QByteArray("pbook-20261216T021530.123Z-QWERTY.dat") << false << false;
+    QTest::newRow("a clash of one") << QByteArray("pbook-20261216T021530.123Z-qwerty-1.dat") << false << false;
 }
 
 // The earlier books, their copies, their side notes and the cleaning's journal are told apart by name alone.
