@@ -222,3 +222,45 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
     removeStraySideNotes(bookFile);
     return replaced;
 }
+
+StoreResult<QByteArray> keepCopyAsEarlierBook(const QByteArray& bookFile, const QByteArray& copyPath,
+                                              const std::optional<QByteArrayView>& bytes, const QByteArray& stamp,
+                                              const QByteArray& keeper) {
+    const QByteArray folder = earlierBooksFolderOf(bookFile);
+    const auto notMoved = [&](const QString& why) {
+        return storeError(StoreError::Kind::IoFailure,
+                          QCoreApplication::translate("Store",
+                                                      "Could not keep the copy \"%1\" in the folder \"%2\": %3 "
+                                                      "The copy stays where it is.")
+                              .arg(shown(copyPath), shown(folder), why));
+    };
+    if (StoreStatus made = makeFolder(folder); !made.ok())
+        return notMoved(QCoreApplication::translate("Store", "the folder cannot be used."));
+    const QByteArray stem = stemOf(bookFile);
+    for (int clash = 1; clash <= kMostClashes; ++clash) {
+        const QByteArray path = folder + '/' + earlierBookName(stem, stamp, keeper, clash);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0)
+            continue;
+        if (bytes) {
+            if (StoreStatus written = replaceFileAtomically(
+                    ReplaceTarget{path, path + EARLIER_BOOK_COPY_SUFFIX, folder, true}, {*bytes}, nullptr);
+                !written.ok())
+                return notMoved(written.error().message);
+            ::unlink(copyPath.constData());
+        } else if (::link(copyPath.constData(), path.constData()) == 0) {
+            // A link, then the copy's name removed: never over an earlier book that took the name meanwhile.
+            ::unlink(copyPath.constData());
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (::rename(copyPath.constData(), path.constData()) != 0) {
+            // No hard links on this file system: moved, the name being free a moment ago.
+            return notMoved(systemErrorText(errno) + QLatin1Char('.'));
+        }
+        ::chmod(path.constData(), 0600);
+        prune(bookFile, baseNameOf(path), keeper);
+        return path;
+    }
+    return notMoved(QCoreApplication::translate("Store", "%1 earlier books already bear the time of this change.")
+                        .arg(kMostClashes));
+}

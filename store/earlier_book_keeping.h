@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Earlier books: before each change replaces the book, the file as it was is kept in the folder
@@ -51,3 +52,12 @@ bool isEarlierBookCopy(const QByteArray& bookFile, const QByteArray& name);
 // the rewrite's clock's; keeper: the keeper id it is named by (keeperIdOf; empty: none). replace's result is returned.
 StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace,
                             const QByteArray& stamp, const QByteArray& keeper);
+
+// A file that is another copy of the book (a conflict copy a sync tool left beside it, merged), kept among the
+// earlier books as one of them: moved into the folder under the stamp's name, or, with bytes, written there as
+// those bytes (the copy rewritten under the book's key) and then removed; mode 0600, and the oldest beyond
+// EARLIER_BOOKS_KEPT of keeper's pruned as after a change (keeper: as keepEarlierBook's). The earlier book's path,
+// or an error, the copy then left where it is.
+StoreResult<QByteArray> keepCopyAsEarlierBook(const QByteArray& bookFile, const QByteArray& copyPath,
+                                              const std::optional<QByteArrayView>& bytes, const QByteArray& stamp,
+                                              const QByteArray& keeper);

@@ -7,6 +7,7 @@
 #include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
+#include "store/opened_book.h"
 #include "store/protected_book.h"
 #include "store/record_identity.h"
 #include "store/store_errors.h"
@@ -22,14 +23,6 @@
 #include <unistd.h>
 
 namespace {
-// The bytes of a kept file, read as the book is (a regular file, bounded), into buffer.
-StoreResult<QByteArrayView> readEarlierBook(const QByteArray& path, QByteArray& buffer) {
-    FileReader reader(buffer);
-    if (StoreStatus opened = reader.open(path); !opened.ok())
-        return opened.error();
-    return reader.readAll();
-}
-
 // The path of the earlier book named name, or MissingFile when there is none of that name.
 StoreResult<QByteArray> earlierBookPath(const QString& directory, const QByteArray& name) {
     const StoreResult<QByteArray> book = realDataFile(directory);
@@ -44,64 +37,6 @@ StoreResult<QByteArray> earlierBookPath(const QString& directory, const QByteArr
                           QCoreApplication::translate("Store", "There is no earlier book \"%1\" (any more).")
                               .arg(QFile::decodeName(path)));
     return path;
-}
-
-// A protected earlier book's bytes decrypted with key, in a buffer wiped when it goes.
-class OpenedEarlierBook {
-public:
-    ~OpenedEarlierBook() { wipeBytes(m_buffer.data(), m_buffer.size()); }
-    // bytes: the protected book. The records' count, or the error of opening it.
-    StoreResult<QByteArrayView> open(QByteArrayView bytes, const BookKey* key, const QString& shown,
-                                     QByteArrayView* section = nullptr) {
-        m_buffer.resize(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), m_buffer.begin());
-        return openProtectedBook(m_buffer, bytes.size(), key, shown, section, &m_version);
-    }
-    // Lines per record of the book opened.
-    int lines() const { return linesPerRecord(m_version); }
-
-private:
-    QByteArray m_buffer;
-    quint16 m_version = 0;
-};
-
-// Opens the protected bytes into earlierBook with the first of keys that is theirs (nulls skipped), naming it in
-// used; BookLocked when none is.
-StoreResult<QByteArrayView> openWithFittingKey(OpenedEarlierBook& earlierBook, QByteArrayView bytes,
-                                               const std::vector<const BookKey*>& keys, const QString& shown,
-                                               const BookKey*& used, QByteArrayView* section = nullptr) {
-    StoreResult<QByteArrayView> text = storeError(StoreError::Kind::BookLocked, QString());
-    for (const BookKey* key : keys) {
-        text = earlierBook.open(bytes, key, shown, section);
-        if (text.ok() || text.error().kind != StoreError::Kind::BookLocked) {
-            used = key;
-            break;
-        }
-    }
-    return text;
-}
-
-// Every record of a protected book's text, decoded whole (its identity and extras where it has them).
-std::vector<Record> decodeAllRecords(QByteArrayView text, int lines) {
-    FileLayout layout;
-    parseLayout(text, layout, ParsePurpose::ForReading, lineFinder(), nullptr, lines);
-    std::vector<Record> records;
-    records.reserve(layout.records.size());
-    for (const StoredRecord& r : layout.records)
-        records.push_back(
-            decodeRecord(text.sliced(r.begin, r.end - r.begin), BookEncoding::Utf8, lines == LINES_WITH_IDENTITY));
-    return records;
-}
-
-// The deletion marks of a protected book's section; malformed ones are skipped.
-DeletionMarks deletionMarksOf(QByteArrayView section) {
-    DeletionMarks marks;
-    for (const BookEntry& entry : decodeBookEntries(section)) {
-        DeletionMark mark;
-        if (entry.name == DELETION_ENTRY && readDeletionEntry(entry.value, mark))
-            marks.push_back(mark);
-    }
-    return marks;
 }
 
 StoreResult<qint64> countRecords(QByteArrayView text, const QString& shown, int lines) {

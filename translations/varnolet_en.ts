@@ -1398,6 +1398,76 @@ and %n more records.</numerusform>
         <source>others than its owner may use it.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Could not keep the copy &quot;%1&quot; in the folder &quot;%2&quot;: %3 The copy stays where it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder cannot be used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One-Time Code</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Other value of %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; is damaged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book &quot;%1&quot; cannot be read as a book of eleven lines per record.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is gone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is not a regular file: it is not merged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is protected by a master password and the book is not: it is not merged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is another book altogether: it holds no record of this book. It is not merged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n changed</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n deleted</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>There is no book &quot;%1&quot; to merge the copy into.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not remove the copy &quot;%1&quot;: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is not protected by a master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StoreMessages</name>

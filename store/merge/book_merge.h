@@ -14,6 +14,9 @@
 
 class BookKey;
 
+// The command as the Book menu names it, and the change a merge notes.
+inline const QString MERGE_COPIES_COMMAND = QStringLiteral("Merge Copies...");
+
 // Merging two copies of one book: the book and a conflict copy a sync tool left beside it.
 //
 // Records of a protected book carry identities and each part's last change (store/record_identity.h), and the book

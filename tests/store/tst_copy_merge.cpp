@@ -1,0 +1,263 @@
+// Merging a conflict copy into the book through the one transaction: the book before it kept as an earlier book,
+// the copy made an earlier book too, so that it is neither merged twice nor lost; and the copies that must not be
+// merged (a link, damage, another book, a password not given) left where they are.
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/earlier_book_keeping.h"
+#include "store/earlier_books.h"
+#include "store/merge/book_merge.h"
+#include "store/merge/conflict_copies.h"
+#include "store/record_file.h"
+#include "store/record_rewriter.h"
+#include "store_clock.h"
+#include "store_fixture.h"
+
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+const QString kPassword = QStringLiteral("two machines' password");
+const QByteArray kSyncthingCopy = "pbook.sync-conflict-20310704-120000-ABCDEF7.dat";
+
+// One machine: a program directory with its book, its key and its clock.
+struct Machine {
+    StoreFixture fx;
+    FixedClock clock;
+    std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
+    RecordFile file{fx.dir(), key, clock};
+    RecordRewriter rewriter{fx.dir(), key, clock};
+    BookProtection protection{fx.dir(), key, clock};
+    void tick() { clock.now = clock.now.addSecs(1); }
+};
+
+QStringList websites(const Machine& m) {
+    QStringList out;
+    for (int n = 1;; ++n) {
+        const StoreResult<Record> r = m.file.readRecord(n);
+        if (!r.ok())
+            break;
+        out << r.value()[RecordField::Website];
+    }
+    return out;
+}
+
+int numberOf(const Machine& m, const QString& website) {
+    for (int n = 1;; ++n) {
+        const StoreResult<Record> r = m.file.readRecord(n);
+        if (!r.ok())
+            return -1;
+        if (r.value()[RecordField::Website] == website)
+            return n;
+    }
+}
+
+void edit(Machine& m, const QString& website, RecordField field, const QString& value) {
+    m.tick();
+    const int n = numberOf(m, website);
+    QVERIFY(n > 0);
+    const Record asRead = m.file.readRecord(n).value();
+    Record changed = asRead;
+    changed[field] = value;
+    QVERIFY(m.rewriter.replaceRecord(n, asRead, changed).ok());
+}
+
+void remove(Machine& m, const QString& website) {
+    m.tick();
+    const int n = numberOf(m, website);
+    QVERIFY(n > 0);
+    QVERIFY(m.rewriter.removeRecord(n, m.file.readRecord(n).value()).ok());
+}
+
+void add(Machine& m, const QString& website) {
+    m.tick();
+    QVERIFY(m.file.addRecord(makeRecord(website)).ok());
+}
+
+// The other machine's book arrives beside this one's as a conflict copy.
+ConflictCopy arrive(const Machine& from, const Machine& to, const QByteArray& name = kSyncthingCopy) {
+    const QString path = to.fx.dir() + QLatin1Char('/') + QString::fromLatin1(name);
+    writeFile(path, from.fx.readBytes());
+    const StoreResult<std::vector<ConflictCopy>> found = findConflictCopies(to.fx.dir());
+    if (!found.ok() || found.value().size() != 1)
+        return {};
+    return found.value().front();
+}
+
+QStringList keptFiles(const QString& dir) {
+    return QDir(dir + QStringLiteral("/backups")).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+}
+
+void protect(Machine& m, const QStringList& sites) {
+    for (const QString& s : sites)
+        QVERIFY(m.file.addRecord(makeRecord(s)).ok());
+    QVERIFY(m.protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+}
+
+// Machine b starts from a's book as the sync tool carried it across.
+void syncFrom(const Machine& a, Machine& b) {
+    b.fx.writeBytes(a.fx.readBytes());
+    b.clock.now = a.clock.now;
+    if (!a.key->isUnlocked() || b.key->isUnlocked())
+        return;
+    QVERIFY(b.protection.unlock(kPassword).ok());
+}
+} // namespace
+
+class TestCopyMerge : public QObject {
+    Q_OBJECT
+
+private slots:
+    void protectedCopyMergesAndBecomesAnEarlierBook();
+    void plainCopyMergesAgainstTheirCommonEarlierBook();
+    void copyUnderAnotherPassword();
+    void copiesNotMergedStayWhereTheyAre_data();
+    void copiesNotMergedStayWhereTheyAre();
+};
+
+void TestCopyMerge::protectedCopyMergesAndBecomesAnEarlierBook() {
+    Machine a, b;
+    protect(a, {"one", "two", "three"});
+    syncFrom(a, b);
+    // Both change the book before the tool carries a change across.
+    edit(a, QStringLiteral("one"), RecordField::UserName, QStringLiteral("a-user"));
+    add(a, QStringLiteral("four"));
+    b.tick();
+    edit(b, QStringLiteral("two"), RecordField::Password, QStringLiteral("b-password"));
+    remove(b, QStringLiteral("three"));
+    add(b, QStringLiteral("five"));
+    const ConflictCopy copy = arrive(b, a);
+    QCOMPARE(copy.tool, SyncTool::Syncthing);
+    const QStringList keptBefore = keptFiles(a.fx.dir());
+
+    a.tick();
+    const StoreResult<CopyMerge> preview = previewCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
+    QVERIFY2(preview.ok(), qPrintable(preview.error().message));
+    QVERIFY(preview.value().baseFound);
+    const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
+    QVERIFY2(merged.ok(), qPrintable(merged.error().message));
+    const MergeReport& report = merged.value();
+    QCOMPARE(report.items.size(), preview.value().report.items.size());
+    QCOMPARE(report.count(MergeItem::Kind::Added), qint64(1));
+    QCOMPARE(report.count(MergeItem::Kind::Changed), qint64(1));
+    QCOMPARE(report.count(MergeItem::Kind::Deleted), qint64(1));
+    QCOMPARE(report.count(MergeItem::Kind::Conflict), qint64(0));
+
+    QStringList sites = websites(a);
+    sites.sort();
+    QCOMPARE(sites, (QStringList{"five", "four", "one", "two"}));
+    QCOMPARE(a.file.readRecord(numberOf(a, "one")).value()[RecordField::UserName], QStringLiteral("a-user"));
+    QCOMPARE(a.file.readRecord(numberOf(a, "two")).value()[RecordField::Password], QStringLiteral("b-password"));
+    // The copy went into the earlier books, with the book as it was before the merge: two more.
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(copy.path)));
+    QCOMPARE(keptFiles(a.fx.dir()).size(), keptBefore.size() + 2);
+    const StoreResult<QList<EarlierBook>> listed = EarlierBooks(a.fx.dir(), a.key, a.clock).list();
+    QVERIFY(listed.ok());
+    // The newest is the copy, which the merge replaced.
+    QCOMPARE(listed.value().at(0).changeText(), QStringLiteral("Merge Copies...: 1 added, 1 changed, 1 deleted"));
+    // Nothing left to merge.
+    QVERIFY(findConflictCopies(a.fx.dir()).value().empty());
+    // The same copy arriving again brings nothing.
+    const QByteArray bookNow = a.fx.readBytes();
+    const ConflictCopy again = arrive(b, a);
+    const StoreResult<MergeReport> second = mergeCopy(a.fx.dir(), again, a.key, nullptr, a.clock);
+    QVERIFY2(second.ok(), qPrintable(second.error().message));
+    QVERIFY(second.value().changesNothing());
+    QCOMPARE(a.fx.readBytes(), bookNow);
+}
+
+void TestCopyMerge::plainCopyMergesAgainstTheirCommonEarlierBook() {
+    Machine a, b;
+    for (const char* s : {"one", "two", "three"})
+        QVERIFY(a.file.addRecord(makeRecord(QString::fromLatin1(s))).ok());
+    syncFrom(a, b);
+    remove(a, QStringLiteral("one"));
+    add(a, QStringLiteral("four"));
+    remove(b, QStringLiteral("two"));
+    add(b, QStringLiteral("five"));
+    const ConflictCopy copy = arrive(b, a, "pbook (conflicted copy 2031-07-04 120000).dat");
+    QCOMPARE(copy.tool, SyncTool::Nextcloud);
+    a.tick();
+    const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
+    QVERIFY2(merged.ok(), qPrintable(merged.error().message));
+    QVERIFY(!merged.value().unionMerge);
+    // A record removed on either side stays removed; one added on either is added.
+    QCOMPARE(websites(a), (QStringList{"five", "four", "three"}));
+    QVERIFY(!QFileInfo::exists(QFile::decodeName(copy.path)));
+}
+
+void TestCopyMerge::copyUnderAnotherPassword() {
+    Machine a, b;
+    protect(a, {"one"});
+    syncFrom(a, b);
+    add(b, QStringLiteral("two"));
+    QVERIFY(b.protection.changeMasterPassword(kPassword, QStringLiteral("other"), TEST_KDF_COST).ok());
+    const ConflictCopy copy = arrive(b, a);
+    // Neither key opens it: it is not merged, and stays for the next start.
+    const StoreResult<MergeReport> locked = mergeCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
+    QCOMPARE(locked.error().kind, StoreError::Kind::BookLocked);
+    QVERIFY(QFileInfo::exists(QFile::decodeName(copy.path)));
+    QCOMPARE(openCopyKey(copy, QStringLiteral("wrong")).error().kind, StoreError::Kind::WrongPassword);
+    const StoreResult<std::shared_ptr<BookKey>> key = openCopyKey(copy, QStringLiteral("other"));
+    QVERIFY(key.ok());
+    a.tick();
+    const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), copy, a.key, key.value().get(), a.clock);
+    QVERIFY2(merged.ok(), qPrintable(merged.error().message));
+    QCOMPARE(websites(a), (QStringList{"one", "two"}));
+    // Kept as an earlier book under the book's own key: the book's password opens every one of them.
+    const StoreResult<QList<EarlierBook>> listed = EarlierBooks(a.fx.dir(), a.key, a.clock).list();
+    QVERIFY(listed.ok());
+    for (const EarlierBook& e : listed.value())
+        QVERIFY2(e.recordCount.has_value(), qPrintable(e.fileName));
+}
+
+void TestCopyMerge::copiesNotMergedStayWhereTheyAre_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a link") << "link" << int(StoreError::Kind::WrongBookKind);
+    QTest::newRow("a folder") << "folder" << int(StoreError::Kind::WrongBookKind);
+    QTest::newRow("damaged") << "damaged" << int(StoreError::Kind::DamagedBook);
+    QTest::newRow("another book") << "other" << int(StoreError::Kind::WrongBookKind);
+}
+
+void TestCopyMerge::copiesNotMergedStayWhereTheyAre() {
+    QFETCH(QString, kind);
+    QFETCH(int, error);
+    Machine a, b;
+    protect(a, {"one"});
+    syncFrom(a, b);
+    const QString path = a.fx.dir() + QLatin1Char('/') + QString::fromLatin1(kSyncthingCopy);
+    if (kind == QStringLiteral("link")) {
+        QVERIFY(QFile::link(b.fx.dataFile(), path));
+    } else if (kind == QStringLiteral("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QStringLiteral("damaged")) {
+        QByteArray bytes = b.fx.readBytes();
+        bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 1);
+        writeFile(path, bytes);
+    } else {
+        Machine c;
+        QVERIFY(c.file.addRecord(makeRecord(QStringLiteral("stranger"))).ok());
+        QVERIFY(c.protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+        // Under the same password, but no record in common.
+        QVERIFY(c.key->isUnlocked());
+        writeFile(path, c.fx.readBytes());
+        const StoreResult<std::vector<ConflictCopy>> found = findConflictCopies(a.fx.dir());
+        const StoreResult<MergeReport> merged =
+            mergeCopy(a.fx.dir(), found.value().front(), a.key, c.key.get(), a.clock);
+        QCOMPARE(int(merged.error().kind), error);
+        QVERIFY(QFileInfo::exists(path));
+        return;
+    }
+    const QByteArray bookBefore = a.fx.readBytes();
+    const StoreResult<std::vector<ConflictCopy>> found = findConflictCopies(a.fx.dir());
+    QVERIFY(found.ok());
+    QCOMPARE(found.value().size(), std::size_t(1));
+    const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), found.value().front(), a.key, nullptr, a.clock);
+    QCOMPARE(int(merged.error().kind), error);
+    QVERIFY(QFileInfo::exists(path) || QFileInfo(path).isSymLink());
+    QCOMPARE(a.fx.readBytes(), bookBefore);
+}
+
+QTEST_GUILESS_MAIN(TestCopyMerge)
+#include "tst_copy_merge.moc"
