@@ -95,6 +95,7 @@ private slots:
     void keepsTheLastTen();
     void linkedBookKeepsThemBesideItsTarget();
     void namesAndOrder();
+    void keeperIdIsMadeOnce();
     void eachMachineKeepsItsOwn();
     void cleaningAppliesToOtherMachinesBooks();
     void namedByTheFacesClock();
@@ -232,6 +233,29 @@ void TestEarlierBooks::linkedBookKeepsThemBesideItsTarget() {
     QVERIFY(EarlierBooks(program, nullptr).restore(listed.first().fileName).ok());
     QCOMPARE(readFile(synced + QStringLiteral("/logins.dat")), storedBytes(threeRecords()));
     QVERIFY(QFileInfo(program + QStringLiteral("/pbook.dat")).isSymLink());
+}
+
+// The data directory's id is made once, private, and read back the same; a file that holds no id (cut short, damaged)
+// is replaced by one that does. Until it is made, changes name their earlier books without one.
+void TestEarlierBooks::keeperIdIsMadeOnce() {
+    StoreFixture fx;
+    const QString file = fx.dir() + QStringLiteral("/keeper.id");
+    QCOMPARE(keeperIdOf(fx.dir()), QByteArray());
+    const QByteArray id = makeKeeperId(fx.dir());
+    QVERIFY(isKeeperId(id));
+    QCOMPARE(readFile(file), id + '\n');
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(makeKeeperId(fx.dir()), id);
+    for (const QByteArray& damaged :
+         {QByteArray(), QByteArray("QWERTY\n"), QByteArray("qwert\n"), QByteArray(4096, 'q')}) {
+        writeFile(file, damaged);
+        QCOMPARE(keeperIdOf(fx.dir()), QByteArray());
+        const QByteArray made = makeKeeperId(fx.dir());
+        QVERIFY(isKeeperId(made));
+        QCOMPARE(readFile(file), made + '\n');
+    }
 }
 
 // Two data directories (two machines) share one book through a synced folder, and so its folder of earlier books:
