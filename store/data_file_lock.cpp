@@ -147,9 +147,13 @@ StoreResult<QByteArray> privateLockOf(const QByteArray& dataFile) {
 
 StoreResult<QByteArray> privateLockFolder() {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    // One named that is not there (left in the environment of a session that ended) is no place for locks.
+    struct stat runtimeStat {};
+    const bool runtimeUsable =
+        runtime.startsWith('/') && ::stat(runtime.constData(), &runtimeStat) == 0 && S_ISDIR(runtimeStat.st_mode);
     const QByteArray folder =
-        runtime.startsWith('/') ? runtime + "/varnolet"
-                                : QFile::encodeName(QDir::tempPath()) + "/varnolet-" + QByteArray::number(::geteuid());
+        runtimeUsable ? runtime + "/varnolet"
+                      : QFile::encodeName(QDir::tempPath()) + "/varnolet-" + QByteArray::number(::geteuid());
     if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
         return folderRefused(folder, systemErrorText(errno) + QLatin1Char('.'));
     // Judged through a descriptor opened without following a link, so that what is judged is what is used.

@@ -39,8 +39,8 @@ private:
 };
 
 // The folder of this user's locks, made with mode 0700 when missing: "$XDG_RUNTIME_DIR/varnolet" where that variable
-// names an absolute path, else "varnolet-<user number>" in the system's temporary folder. Used only when it is a
-// folder (never a link) the user owns that nobody else may enter; else an error saying why.
+// names an absolute path to a folder, else "varnolet-<user number>" in the system's temporary folder. Used only when it
+// is a folder (never a link) the user owns that nobody else may enter; else an error saying why.
 StoreResult<QByteArray> privateLockFolder();
 // The private lock of the book whose real file is dataFile, in privateLockFolder: its folder's device and file number
 // and its name ("<folder>/803-1a2b3c-pbook.dat.lock").

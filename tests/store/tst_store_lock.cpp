@@ -78,7 +78,7 @@ void plantLeftLocks(const QByteArray& lock, int stopFd) {
 enum class HeldLock { HeldLong, Unreadable };
 
 // What is in the place of the private lock folder before the first lock is taken.
-enum class LockFolder { Missing, Private, OthersMayEnter, AnotherUsers, Link, NoFolder };
+enum class LockFolder { Missing, Private, OthersMayEnter, AnotherUsers, Link, NoFolder, RuntimeGone };
 
 // Sets an environment variable for a test's length.
 class ScopedEnv {
@@ -476,23 +476,27 @@ void TestStoreLock::lockFolderIsPrivate_data() {
     QTest::newRow("another user's") << LockFolder::AnotherUsers << "it belongs to another user.";
     QTest::newRow("a link to a private folder") << LockFolder::Link << "it is no folder, or a link.";
     QTest::newRow("a file") << LockFolder::NoFolder << "it is no folder, or a link.";
+    QTest::newRow("XDG_RUNTIME_DIR names no folder") << LockFolder::RuntimeGone << QString();
 }
 
-// Without XDG_RUNTIME_DIR (as under CI) the locks live in "varnolet-<user>" in the temporary folder, made 0700; one
-// there that others may enter, another user owns, or that is no folder of its own is refused with a message, and the
-// book is left as it was.
+// Without XDG_RUNTIME_DIR (as under CI), or with one naming no folder, the locks live in "varnolet-<user>" in the
+// temporary folder, made 0700; one there that others may enter, another user owns, or that is no folder of its own is
+// refused with a message, and the book is left as it was.
 void TestStoreLock::lockFolderIsPrivate() {
     QFETCH(LockFolder, folder);
     QFETCH(QString, refusal);
     StoreFixture fx;
     const QString temp = fx.dir() + QStringLiteral("/tmp");
     QVERIFY(QDir(fx.dir()).mkdir(QStringLiteral("tmp")));
-    const ScopedEnv runtime("XDG_RUNTIME_DIR", {}, false);
+    // A runtime folder that is not there counts as none.
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(fx.dir() + QStringLiteral("/run/user/0")),
+                            folder == LockFolder::RuntimeGone);
     const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp));
     const QByteArray lockFolder = QFile::encodeName(temp + QStringLiteral("/varnolet-%1").arg(::geteuid()));
     const QByteArray elsewhere = QFile::encodeName(fx.dir() + QStringLiteral("/elsewhere"));
     switch (folder) {
     case LockFolder::Missing:
+    case LockFolder::RuntimeGone:
         break;
     case LockFolder::Private:
     case LockFolder::OthersMayEnter:
