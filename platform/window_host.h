@@ -17,4 +17,7 @@ public:
     virtual bool isOpen(ChildKind kind) const = 0;
     // Closes the open window of that kind; does nothing when none is open.
     virtual void closeChild(ChildKind kind) = 0;
+    // A change of the book was filed and its closing message said so: the frame looks for the copies a sync tool
+    // may have left beside the book (shell/copy_merge_command.h).
+    virtual void changeFiled() {}
 };

@@ -3,6 +3,7 @@
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
+#include "platform/window_host.h"
 #include "platform/window_style.h"
 #include "records/record_field_panel.h"
 #include "records/store_messages.h"
@@ -85,6 +86,7 @@ void AddWindow::fileInformation() {
     }
     m_panel->clear();
     m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
+    m_context.windows.changeFiled();
     closeWindow();
 }
 

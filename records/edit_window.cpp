@@ -3,6 +3,7 @@
 #include "platform/app_context.h"
 #include "platform/message_boxes.h"
 #include "platform/twips.h"
+#include "platform/window_host.h"
 #include "platform/window_style.h"
 #include "records/login_commands.h"
 #include "records/record_field_panel.h"
@@ -116,6 +117,7 @@ void EditWindow::changeRecord(RefusedChange change) {
     m_panel->clear();
     const RecordPosition position = result.value().position;
     m_context.platform.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
+    m_context.windows.changeFiled();
     closeWindow();
 }
 

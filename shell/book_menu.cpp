@@ -5,6 +5,7 @@
 #include "platform/message_boxes.h"
 #include "platform/wait_cursor.h"
 #include "records/store_messages.h"
+#include "shell/copy_merge_command.h"
 #include "shell/export_window.h"
 #include "shell/import_preview_window.h"
 #include "shell/record_windows.h"
@@ -45,6 +46,10 @@ BookMenu::BookMenu(Book& book, SecurityMenu& security, RecordWindows& windows, c
                    &BookMenu::importBook);
     addMenuCommand(m_menu, "xexport", QCoreApplication::translate("BookMenu", "Export..."), this,
                    &BookMenu::exportBook);
+    m_copyMerge =
+        new CopyMergeCommand(book, security, services, window, [this] { return closeRecordWindowsForChange(); });
+    addMenuCommand(m_menu, "xmerge", QCoreApplication::translate("BookMenu", "Merge Copies..."), m_copyMerge,
+                   &CopyMergeCommand::mergeCopies);
     addMenuCommand(m_menu, "xearlier", QCoreApplication::translate("BookMenu", "Earlier Books..."), this,
                    &BookMenu::showEarlierBooks);
 }

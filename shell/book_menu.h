@@ -6,6 +6,7 @@
 #include <QObject>
 
 class Book;
+class CopyMergeCommand;
 class EarlierBooks;
 class QAction;
 class QMenu;
@@ -16,7 +17,8 @@ class SecurityMenu;
 // The frame's "Book" menu: "Import..." (a CSV export of another program, previewed before anything is filed),
 // "Export..." (every record to a CSV file, in a window that says it holds the passwords in the clear and asks how it
 // is written; a protected book asks its master password again) and "Earlier Books..." (the books kept before each
-// change, one of which can be restored). Each asks for the master password first while a protected book is locked.
+// change, one of which can be restored), and "Merge Copies..." (the conflict copies a sync tool left beside the book,
+// shell/copy_merge_command.h). Each asks for the master password first while a protected book is locked.
 // Everything it writes goes through the store.
 class BookMenu : public QObject {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     void importBook();
     void exportBook();
     void showEarlierBooks();
+    // The conflict copies' merge: on demand here, and offered by the frame.
+    CopyMergeCommand& copyMerge() const { return *m_copyMerge; }
 
 private:
     QList<EarlierBookRow> earlierBookRows(const EarlierBooks& books);
@@ -47,4 +51,5 @@ private:
     PlatformServices m_services;
     QWidget& m_window;
     QMenu* m_menu = nullptr;
+    CopyMergeCommand* m_copyMerge = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "platform/twips.h"
 #include "shell/book_menu.h"
 #include "shell/child_factory.h"
+#include "shell/copy_merge_command.h"
 #include "shell/security_menu.h"
 #include "store/earlier_books_cleaning.h"
 #include "store/keeper_id.h"
@@ -147,9 +148,17 @@ void MainFrame::onOpened() {
     // What a change cut off by a kill left among the earlier books goes now, key or no key.
     finishEarlierBooksCleaning(m_book.directory());
     m_security->updateBookState();
-    // A protected book is unlocked as the frame opens, once the frame is drawn.
-    if (m_book.protection().kind().partial() == BookKind::Protected)
-        QTimer::singleShot(0, m_security, &SecurityMenu::ensureUnlocked);
+    // A protected book is unlocked as the frame opens, once the frame is drawn; then the copies a sync tool left
+    // beside the book are offered for a merge.
+    const bool unlockFirst = m_book.protection().kind().partial() == BookKind::Protected;
+    QTimer::singleShot(0, this, [this, unlockFirst] {
+        if (!unlockFirst || m_security->ensureUnlocked())
+            m_bookMenu->copyMerge().offer();
+    });
+}
+
+void MainFrame::changeFiled() {
+    QTimer::singleShot(0, this, [this] { m_bookMenu->copyMerge().offer(); });
 }
 
 void MainFrame::openChild(ChildKind kind) {

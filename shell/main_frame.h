@@ -38,6 +38,8 @@ public:
     void bringToFront(ChildKind kind) override;
     bool isOpen(ChildKind kind) const override;
     void closeChild(ChildKind kind) override;
+    // Offers to merge the conflict copies found beside the book, once the window that filed the change has gone.
+    void changeFiled() override;
 
     // Hosts a window already built as the child of that kind, taking it over. When a child of that kind is open
     // the window is deleted and false returned.

@@ -147,11 +147,61 @@ That earlier book is plain: the book is then no longer protected, and anyone who
         <source>The earlier book was restored.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Merge Copies...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>
     <message>
         <source>Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CopyMergeCommand</name>
+    <message>
+        <source>The copy brought nothing new.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy was merged: %1 added, %2 changed, %3 deleted, %4 changed on both sides.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is not merged, and stays where it is. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no conflict copy of the book beside it: nothing to merge.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>A sync tool left %n copy(ies) of the book beside it, changed on another machine. Merge the changes into the book now?</source>
+        <translation>
+            <numerusform>A sync tool left %n copy of the book beside it, changed on another machine. Merge the changes into the book now?</numerusform>
+            <numerusform>A sync tool left %n copies of the book beside it, changed on another machine. Merge the changes into the book now?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not Now</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is protected by another master password. Type that password to merge it; the book keeps its own.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was merged. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy is kept among the earlier books.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -700,6 +750,73 @@ The earlier books kept in the clear (Book, Earlier Books...) are deleted, so tha
     </message>
     <message>
         <source>The two new passwords differ: type the same password in both boxes.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MergePreviewWindow</name>
+    <message>
+        <source>Added there: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changed there: %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted there: %1; the change made to it here is dropped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted there: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Changed on both sides: %1 (%2); the newer value stays, the other is kept as an own field</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted here, changed there later: %1 comes back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; (left by %2) brings nothing new. Merge keeps it among the earlier books.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; (left by %2) brings: %3 added, %4 changed, %5 deleted, %6 changed on both sides. The book as it is now is kept among the earlier books, so the merge can be undone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Merge Copies</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;What the copy brings:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What the copy brings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No earlier book that both copies come from was found, so every record of both is kept once: records deleted on one machine may come back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Merge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Merge</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files what the copy brings in one change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1383,22 +1500,6 @@ and %n more records.</numerusform>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The folder of locks &quot;%1&quot; is not used: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Could not lock &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>it is no folder, or a link.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>others than its owner may use it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Could not keep the copy &quot;%1&quot; in the folder &quot;%2&quot;: %3 The copy stays where it is.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1412,6 +1513,18 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>Notes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Locations</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own Fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tags</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -1444,16 +1557,16 @@ and %n more records.</numerusform>
     </message>
     <message numerus="yes">
         <source>%n changed</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n changed</numerusform>
+            <numerusform>%n changed</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>%n deleted</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n deleted</numerusform>
+            <numerusform>%n deleted</numerusform>
         </translation>
     </message>
     <message>
@@ -1466,6 +1579,22 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>The copy &quot;%1&quot; is not protected by a master password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder of locks &quot;%1&quot; is not used: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not lock &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is no folder, or a link.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>others than its owner may use it.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

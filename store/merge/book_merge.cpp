@@ -384,6 +384,19 @@ MergedBook mergeByContent(const MergeSide& book, const MergeSide& copy, const st
 }
 } // namespace
 
+QString recordPartName(int part) {
+    switch (part) {
+    case int(RecordPart::WebLocations):
+        return QCoreApplication::translate("Store", "Web Locations");
+    case int(RecordPart::OwnFields):
+        return QCoreApplication::translate("Store", "Own Fields");
+    case int(RecordPart::Tags):
+        return QCoreApplication::translate("Store", "Tags");
+    default:
+        return partLabel(part);
+    }
+}
+
 qint64 MergeReport::count(MergeItem::Kind kind) const {
     return std::count_if(items.begin(), items.end(), [&](const MergeItem& i) { return i.kind == kind; });
 }
@@ -577,8 +590,15 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
 // What one merge of a copy found: the merge, and what the copy is.
 struct Computed {
     CopyMerge preview;
-    MergedBook merged;
+    MergedBook merged; // wiped when it goes, as the books it came from are
     DecodedBook copyBook;
+    Computed() = default;
+    Computed(const Computed&) = delete;
+    Computed& operator=(const Computed&) = delete;
+    ~Computed() {
+        for (Record& r : merged.records)
+            wipeRecord(r);
+    }
 };
 
 StoreStatus compute(const QByteArray& bookFile, QByteArrayView bookBytes, const ConflictCopy& copy, const BookKey* key,
@@ -753,9 +773,10 @@ StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy&
         resealed = sealBook(computed.copyBook.side.records, computed.copyBook.side.marks, {}, *key, copySealed);
     const StoreResult<QByteArray> kept = keepCopyAsEarlierBook(bookFile.value(), copy.path, resealed,
                                                                earlierBookStamp(clock.nowUtc()), keeperIdOf(directory));
+    MergeReport report = computed.merged.report;
     if (!kept.ok())
-        return StoreResult<MergeReport>(computed.merged.report, kept.error());
-    return computed.merged.report;
+        report.copyNotKept = kept.error().message;
+    return report;
 }
 
 StoreStatus removeCopy(const ConflictCopy& copy) {

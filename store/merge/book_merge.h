@@ -63,6 +63,9 @@ struct MergeReport {
     // Merged without a base or against a copy older than the oldest deletion mark kept: deleted records may come
     // back.
     bool unionMerge = false;
+    // mergeCopy: the copy could not be made an earlier book, and why (the merge itself is done; the copy stays,
+    // and merging it again changes nothing). Empty when it was.
+    QString copyNotKept;
     qint64 count(MergeItem::Kind kind) const;
     // The book would stay as it is: the copy brings nothing.
     bool changesNothing() const { return items.empty(); }
@@ -74,6 +77,10 @@ struct MergedBook {
     DeletionMarks marks;
     MergeReport report;
 };
+
+// A part's name as the preview lists it: a field's label, "One-Time Code", "Notes", "Web Locations", "Own Fields",
+// "Tags".
+QString recordPartName(int part);
 
 // The name of the own field a conflict keeps the other value in: "Other value of <field> (<date>)", date the
 // other value's change time (UTC, to the second).
@@ -109,8 +116,8 @@ StoreResult<CopyMerge> previewCopy(const QString& directory, const ConflictCopy&
 // the copy an earlier book of the book (named, listed and pruned as one) so that it is neither merged twice nor lost.
 // A copy that is plain, or under another master password, of a protected book is rewritten under the book's key as
 // it becomes an earlier book. The report says what was done; a copy that brings nothing changes nothing in the book
-// (it is still made an earlier book). Errors as previewCopy's; an error after the book was written names the step
-// that failed, the merge itself being done.
+// (it is still made an earlier book). Errors as previewCopy's: then nothing changed. A copy that could not be kept
+// as an earlier book after the merge is said in the report (copyNotKept), the merge being done.
 StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy& copy, std::shared_ptr<BookKey> key,
                                    const BookKey* copyKey = nullptr, const Clock& clock = systemClock());
 

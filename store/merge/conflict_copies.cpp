@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <vector>
 
 namespace {
 // The real file's name split at its last dot: "pbook" and ".dat" (no extension: the whole name and none).
@@ -54,10 +55,16 @@ std::optional<Match> matchName(const QByteArray& bookName, const QByteArray& fil
         name.size() <= book.stem.size() + book.extension.size())
         return std::nullopt;
     const QString middle = name.mid(book.stem.size(), name.size() - book.stem.size() - book.extension.size());
-    for (const NameForm& form : kForms) {
-        static_assert(std::size(kForms) == 4);
-        const QRegularExpression re(QRegularExpression::anchoredPattern(QLatin1String(form.pattern)));
-        const QRegularExpressionMatch m = re.match(middle);
+    // Compiled once: a look at a folder of many files matches each name against the four.
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> out;
+        for (const NameForm& form : kForms)
+            out.emplace_back(QRegularExpression::anchoredPattern(QLatin1String(form.pattern)));
+        return out;
+    }();
+    for (std::size_t i = 0; i < std::size(kForms); ++i) {
+        const NameForm& form = kForms[i];
+        const QRegularExpressionMatch m = patterns[i].match(middle);
         if (!m.hasMatch())
             continue;
         // The program's own earlier books are named "pbook-<time>.dat": they live in their folder, but one put
@@ -67,8 +74,8 @@ std::optional<Match> matchName(const QByteArray& bookName, const QByteArray& fil
         Match found{form.tool, {}};
         if (form.timeFormat) {
             QString captured;
-            for (int i = 1; i <= m.lastCapturedIndex(); ++i)
-                captured += m.captured(i);
+            for (int group = 1; group <= m.lastCapturedIndex(); ++group)
+                captured += m.captured(group);
             found.named = QDateTime::fromString(captured, QLatin1String(form.timeFormat));
         }
         return found;

@@ -185,6 +185,7 @@ class TestBookMerge : public QObject {
 
 private slots:
     void randomPairsHoldTheModel();
+    void randomPlainPairsHoldTheModel();
     void plainBooksMergeByContent_data();
     void plainBooksMergeByContent();
     void conflictKeepsOtherValue_data();
@@ -206,16 +207,19 @@ void TestBookMerge::randomPairsHoldTheModel() {
             base.records.push_back(baseRecord(rng, T0));
         MergeSide b = base, c = base;
         SideLog lb, lc;
-        // The two sides' edits interleave in time: each takes the next moment, in turn at random.
-        qint64 now = T0 + 1000;
+        // The two sides' edits interleave in time: each takes the next moment, in turn at random; the copy's clock
+        // may run up to 3 s ahead or behind, so that what it calls newer need not be.
+        qint64 now = T0 + 5000;
+        const qint64 skew = qint64(rng.bounded(6001)) - 3000;
         const int edits = int(rng.bounded(1, 14));
         for (int e = 0; e < edits; ++e) {
             now += 1 + rng.bounded(5000);
             if (rng.bounded(2))
                 editOnce(b, lb, rng, now);
             else
-                editOnce(c, lc, rng, now);
+                editOnce(c, lc, rng, now + skew);
         }
+        now += 3001;
         const bool withBase = rng.bounded(4) != 0;
         const std::optional<std::vector<Record>> baseRecords = withBase ? std::optional(base.records) : std::nullopt;
         const MergedBook m = mergeBooks(b, c, baseRecords, now + 1);
@@ -257,6 +261,45 @@ QStringList sites(const std::vector<Record>& records) {
     return out;
 }
 } // namespace
+
+void TestBookMerge::randomPlainPairsHoldTheModel() {
+    // Plain books: records are their content. Against their base, the merge holds what the base held and neither side
+    // removed, and what either side added; without a base, every record of both, once.
+    QRandomGenerator rng(7);
+    int next = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QStringList base;
+        for (int i = int(rng.bounded(0, 10)); i > 0; --i)
+            base << QString::number(next++);
+        QStringList b = base, c = base;
+        for (QStringList* side : {&b, &c})
+            for (int e = int(rng.bounded(0, 6)); e > 0; --e) {
+                if (!side->isEmpty() && rng.bounded(2))
+                    side->removeAt(int(rng.bounded(side->size()))); // an edit is a removal and an addition
+                else
+                    *side << QString::number(next++);
+            }
+        const bool withBase = rng.bounded(3) != 0;
+        QSet<QString> expected;
+        for (const QStringList* side : {&b, &c})
+            for (const QString& r : *side)
+                if (!withBase || !base.contains(r) || (b.contains(r) && c.contains(r)))
+                    expected.insert(r);
+        const std::optional<std::vector<Record>> baseRecords = withBase ? std::optional(plains(base)) : std::nullopt;
+        const MergedBook m =
+            mergeBooks(MergeSide{plains(b), {}, false}, MergeSide{plains(c), {}, false}, baseRecords, T0);
+        QStringList merged = sites(m.records);
+        QCOMPARE(merged.removeDuplicates(), 0);
+        QStringList wanted(expected.begin(), expected.end());
+        wanted.sort();
+        if (merged != wanted)
+            QFAIL(qPrintable(
+                QStringLiteral("round %1: merged %2, expected %3").arg(round).arg(merged.join(','), wanted.join(','))));
+        const MergedBook again =
+            mergeBooks(MergeSide{m.records, {}, false}, MergeSide{plains(c), {}, false}, baseRecords, T0);
+        QVERIFY(again.report.changesNothing());
+    }
+}
 
 void TestBookMerge::plainBooksMergeByContent_data() {
     QTest::addColumn<QStringList>("base");

@@ -5,6 +5,7 @@
 #include "store/book_protection.h"
 #include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
+#include "store/file_reader.h"
 #include "store/merge/book_merge.h"
 #include "store/merge/conflict_copies.h"
 #include "store/record_file.h"
@@ -109,6 +110,7 @@ class TestCopyMerge : public QObject {
 
 private slots:
     void protectedCopyMergesAndBecomesAnEarlierBook();
+    void sameFieldOnBothKeepsTheOtherValue();
     void plainCopyMergesAgainstTheirCommonEarlierBook();
     void copyUnderAnotherPassword();
     void copiesNotMergedStayWhereTheyAre_data();
@@ -166,6 +168,27 @@ void TestCopyMerge::protectedCopyMergesAndBecomesAnEarlierBook() {
     QCOMPARE(a.fx.readBytes(), bookNow);
 }
 
+void TestCopyMerge::sameFieldOnBothKeepsTheOtherValue() {
+    Machine a, b;
+    protect(a, {"one"});
+    syncFrom(a, b);
+    edit(a, QStringLiteral("one"), RecordField::Password, QStringLiteral("a-password"));
+    b.tick();
+    b.tick(); // the copy's change is the newer
+    edit(b, QStringLiteral("one"), RecordField::Password, QStringLiteral("b-password"));
+    const qint64 aChanged = a.clock.now.toMSecsSinceEpoch();
+    const ConflictCopy copy = arrive(b, a);
+    a.tick();
+    const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
+    QVERIFY2(merged.ok(), qPrintable(merged.error().message));
+    QCOMPARE(merged.value().count(MergeItem::Kind::Conflict), qint64(1));
+    const Record r = a.file.readRecord(1).value();
+    QCOMPARE(r[RecordField::Password], QStringLiteral("b-password"));
+    QCOMPARE(r.extras.ownFields.size(), std::size_t(1));
+    QCOMPARE(r.extras.ownFields.front(),
+             (OwnField{otherValueName(fieldLabel(int(RecordField::Password)), aChanged), "a-password", true}));
+}
+
 void TestCopyMerge::plainCopyMergesAgainstTheirCommonEarlierBook() {
     Machine a, b;
     for (const char* s : {"one", "two", "three"})
@@ -217,6 +240,7 @@ void TestCopyMerge::copiesNotMergedStayWhereTheyAre_data() {
     QTest::newRow("a link") << "link" << int(StoreError::Kind::WrongBookKind);
     QTest::newRow("a folder") << "folder" << int(StoreError::Kind::WrongBookKind);
     QTest::newRow("damaged") << "damaged" << int(StoreError::Kind::DamagedBook);
+    QTest::newRow("over the size cap") << "large" << int(StoreError::Kind::IoFailure);
     QTest::newRow("another book") << "other" << int(StoreError::Kind::WrongBookKind);
 }
 
@@ -231,6 +255,10 @@ void TestCopyMerge::copiesNotMergedStayWhereTheyAre() {
         QVERIFY(QFile::link(b.fx.dataFile(), path));
     } else if (kind == QStringLiteral("folder")) {
         QVERIFY(QDir().mkdir(path));
+    } else if (kind == QStringLiteral("large")) {
+        QFile large(path);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(DATA_FILE_MAX_BYTES + 1)); // sparse: no disk taken
     } else if (kind == QStringLiteral("damaged")) {
         QByteArray bytes = b.fx.readBytes();
         bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 1);

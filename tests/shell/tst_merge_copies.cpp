@@ -1,0 +1,218 @@
+// The conflict copies a sync tool leaves beside the book, in the real frame: offered once per run at the start and
+// after a change, previewed (by keyboard and screen reader), merged in one change, kept as earlier books; "Merge
+// Copies..." in the Book menu on demand; a copy that cannot be merged said once and left where it is.
+#include "gui_frame.h"
+#include "gui_modal_driver.h"
+#include "records/add_window.h"
+#include "records/record_field_panel.h"
+#include "shell/master_password_window.h"
+#include "shell/merge_preview_window.h"
+#include "store/book_key.h"
+#include "store/book_protection.h"
+#include "store/record_file.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString kCopy = QStringLiteral("/pbook (Ann's conflicted copy 2031-07-04).dat");
+const QString kPassword = QStringLiteral("merge windows' password");
+
+QStringList websitesIn(const QString& dir, std::shared_ptr<BookKey> key = nullptr) {
+    QStringList out;
+    RecordFile file(dir, std::move(key));
+    [&] { QVERIFY(file.readRecords([&](int, const RecordLines& lines) { out.append(lines.field(0)); }).ok()); }();
+    return out;
+}
+
+// A plain book of "A" and "B" and, beside it, the copy the other machine made of it with "C" added.
+void plainBookWithCopy(GuiFrame& g) {
+    RecordFile file(g.dir(), nullptr);
+    QVERIFY(file.addRecord(makeRecord("A")).ok());
+    const QByteArray synced = g.store.readBytes();
+    QVERIFY(file.addRecord(makeRecord("B")).ok());
+    writeFile(g.dir() + kCopy, synced + storedBytes({makeRecord("C")}));
+}
+
+void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(face);
+        QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+    }
+    QWidget* start = window->focusWidget();
+    QVERIFY(controls.contains(start));
+    QList<QWidget*> visited{start};
+    for (int i = 0; i < controls.size(); ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        visited.append(window->focusWidget());
+    }
+    QCOMPARE(visited.last(), start);
+    for (QWidget* control : controls)
+        QVERIFY2(visited.contains(control), qPrintable(control->objectName()));
+}
+
+QAction* mergeCommand(GuiFrame& gui) {
+    return gui.frame().bookMenu()->findChild<QAction*>("xmerge");
+}
+} // namespace
+
+class TestMergeCopies : public QObject {
+    Q_OBJECT
+
+private slots:
+    void offeredAtStartMergedOncePerRun();
+    void cancelLeavesTheCopy();
+    void offeredAfterAChangesClosingMessage();
+    void nothingToMerge();
+    void copyThatCannotBeMergedIsSaidOnce();
+    void copyUnderAnotherPasswordAsksForIt();
+};
+
+void TestMergeCopies::offeredAtStartMergedOncePerRun() {
+    auto driver = std::make_unique<ModalDriver>(stepsFor<MergePreviewWindow>({[](MergePreviewWindow* preview) {
+        QVERIFY2(preview->summaryLabel->text().contains("brings: 1 added, 0 changed, 0 deleted"),
+                 qPrintable(preview->summaryLabel->text()));
+        QVERIFY(preview->summaryLabel->text().contains("Dropbox"));
+        QCOMPARE(preview->itemsList->count(), 1);
+        QCOMPARE(preview->itemsList->item(0)->text(), QString("Added there: C"));
+        // The base was found among the earlier books: no union, no warning.
+        QVERIFY(!preview->warningLabel->isVisibleTo(preview));
+        checkKeyboardAndNames(preview, {preview->itemsList, preview->mergeButton, preview->cancelButton});
+        QTest::mouseClick(preview->mergeButton, Qt::LeftButton);
+    }}));
+    GuiFrame gui(nullptr, nullptr, plainBookWithCopy);
+    QTRY_VERIFY(driver->done());
+    driver.reset(); // the second preview is expected by a driver of its own
+    QTRY_COMPARE(gui.boxes.shown.size(), 2);
+    QCOMPARE(gui.boxes.shown.at(0),
+             QString("A sync tool left 1 copy of the book beside it, changed on another machine. Merge the changes "
+                     "into the book now?"));
+    QCOMPARE(gui.boxes.askedButtons.at(0), (QStringList{"Merge", "Not Now"}));
+    QCOMPARE(gui.boxes.shown.at(1), QString("The copy was merged: 1 added, 0 changed, 0 deleted, 0 changed on both "
+                                            "sides. The copy is kept among the earlier books."));
+    QCOMPARE(websitesIn(gui.dir()), (QStringList{"A", "B", "C"}));
+    QVERIFY(!QFile::exists(gui.dir() + kCopy));
+    // A copy arriving later in the run is not offered after a change: once per run. The menu merges it.
+    writeFile(gui.dir() + "/pbook.sync-conflict-20310704-120000-ABCDEF7.dat", gui.store.readBytes());
+    gui.boxes.shown.clear();
+    gui.frame().changeFiled();
+    QTest::qWait(50);
+    QVERIFY(gui.boxes.shown.isEmpty());
+    ModalDriver second(stepsFor<MergePreviewWindow>({[](MergePreviewWindow* preview) {
+        QVERIFY(preview->summaryLabel->text().contains("brings nothing new"));
+        QTest::keyClick(preview, Qt::Key_Return);
+    }}));
+    mergeCommand(gui)->trigger();
+    QVERIFY(second.done());
+    QCOMPARE(gui.boxes.shown, QStringList{"The copy brought nothing new. The copy is kept among the earlier books."});
+}
+
+void TestMergeCopies::cancelLeavesTheCopy() {
+    ModalDriver driver(stepsFor<MergePreviewWindow>(
+        {[](MergePreviewWindow* preview) { QTest::mouseClick(preview->cancelButton, Qt::LeftButton); }}));
+    GuiFrame gui(nullptr, nullptr, plainBookWithCopy);
+    QTRY_VERIFY(driver.done());
+    QCOMPARE(websitesIn(gui.dir()), (QStringList{"A", "B"}));
+    QVERIFY(QFile::exists(gui.dir() + kCopy));
+}
+
+void TestMergeCopies::offeredAfterAChangesClosingMessage() {
+    GuiFrame gui;
+    QTest::qWait(20);
+    QVERIFY(gui.boxes.shown.isEmpty());
+    // A copy arrives while the program runs; the next change's closing message is followed by the offer ("Not Now").
+    QVERIFY(RecordFile(gui.dir(), nullptr).addRecord(makeRecord("A")).ok());
+    writeFile(gui.dir() + kCopy, gui.store.readBytes() + storedBytes({makeRecord("C")}));
+    gui.boxes.answers = {true, false};
+    gui.clickMenu("xadd");
+    AddWindow* form = gui.child<AddWindow>(ChildKind::Add);
+    QVERIFY(form);
+    QTest::keyClicks(form->panel()->fieldBoxes[0], "B");
+    QTest::mouseClick(form->fileButton, Qt::LeftButton);
+    QTRY_COMPARE(gui.boxes.shown.size(), 3);
+    QCOMPARE(gui.boxes.shown.at(1), QString("Information put into the File"));
+    QVERIFY(gui.boxes.shown.at(2).startsWith("A sync tool left 1 copy of the book"));
+    QVERIFY(QFile::exists(gui.dir() + kCopy));
+    QCOMPARE(websitesIn(gui.dir()), (QStringList{"A", "B"}));
+}
+
+void TestMergeCopies::nothingToMerge() {
+    GuiFrame gui;
+    QTest::qWait(20);
+    QVERIFY(gui.boxes.shown.isEmpty()); // nothing offered at the start
+    mergeCommand(gui)->trigger();
+    QCOMPARE(gui.boxes.shown, QStringList{"There is no conflict copy of the book beside it: nothing to merge."});
+}
+
+void TestMergeCopies::copyThatCannotBeMergedIsSaidOnce() {
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        QVERIFY(RecordFile(g.dir(), nullptr).addRecord(makeRecord("A")).ok());
+        QVERIFY(QDir().mkdir(g.dir() + kCopy)); // named as a copy, but a folder
+    });
+    QTRY_COMPARE(gui.boxes.shown.size(), 2);
+    QVERIFY2(gui.boxes.shown.at(1).startsWith("The copy \"" + gui.dir() + kCopy +
+                                              "\" is not merged, and stays where "
+                                              "it is. "),
+             qPrintable(gui.boxes.shown.at(1)));
+    QVERIFY(QFileInfo(gui.dir() + kCopy).isDir());
+    // Asked for on demand, it is said again.
+    gui.boxes.shown.clear();
+    mergeCommand(gui)->trigger();
+    QCOMPARE(gui.boxes.shown.size(), 1);
+    QVERIFY(gui.boxes.shown.at(0).contains("is not a regular file"));
+}
+
+void TestMergeCopies::copyUnderAnotherPasswordAsksForIt() {
+    // The book is protected; the copy is the same book whose master password the other machine changed.
+    ModalDriver driver({[](QWidget* window) {
+                            auto* unlock = as<MasterPasswordWindow>(window);
+                            QVERIFY(unlock);
+                            QTest::keyClicks(unlock->currentBox, kPassword);
+                            QTest::mouseClick(unlock->okButton, Qt::LeftButton);
+                        },
+                        [](QWidget* window) {
+                            auto* other = as<MasterPasswordWindow>(window);
+                            QVERIFY(other);
+                            QTest::keyClicks(other->currentBox, QStringLiteral("the other machine's"));
+                            QTest::mouseClick(other->okButton, Qt::LeftButton);
+                        },
+                        [](QWidget* window) {
+                            auto* preview = as<MergePreviewWindow>(window);
+                            QVERIFY(preview);
+                            QCOMPARE(preview->itemsList->item(0)->text(), QString("Added there: Other"));
+                            QTest::mouseClick(preview->mergeButton, Qt::LeftButton);
+                        }});
+    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+        auto key = std::make_shared<BookKey>();
+        BookProtection protection(g.dir(), key);
+        QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+        QVERIFY(RecordFile(g.dir(), key).addRecord(makeRecord("Mine")).ok());
+        // The other machine: the same book, a record added, its password changed.
+        QTemporaryDir other;
+        writeFile(other.path() + "/pbook.dat", g.store.readBytes());
+        auto otherKey = std::make_shared<BookKey>();
+        BookProtection otherProtection(other.path(), otherKey);
+        QVERIFY(otherProtection.unlock(kPassword).ok());
+        QVERIFY(RecordFile(other.path(), otherKey).addRecord(makeRecord("Other")).ok());
+        QVERIFY(otherProtection.changeMasterPassword(kPassword, "the other machine's", TEST_KDF_COST).ok());
+        writeFile(g.dir() + "/pbook-LAPTOP.dat", readFile(other.path() + "/pbook.dat"));
+    });
+    QTRY_VERIFY(driver.done());
+    QTRY_COMPARE(gui.boxes.shown.size(), 3);
+    QVERIFY(gui.boxes.shown.at(1).contains("is protected by another master password"));
+    QVERIFY2(gui.boxes.shown.at(2).startsWith("The copy was merged: 1 added"), qPrintable(gui.boxes.shown.at(2)));
+    QCOMPARE(websitesIn(gui.dir(), gui.frame().book().key()), (QStringList{"Mine", "Other"}));
+    QVERIFY(!QFile::exists(gui.dir() + "/pbook-LAPTOP.dat"));
+}
+
+QTEST_MAIN(TestMergeCopies)
+#include "tst_merge_copies.moc"
