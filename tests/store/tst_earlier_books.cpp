@@ -304,23 +304,47 @@ void TestEarlierBooks::eachMachineKeepsItsOwn() {
     QCOMPARE(EarlierBooks(fx.dir() + QStringLiteral("/desktop"), nullptr).list().value().size(), 13);
 }
 
-// The cleaning's rules hold for every earlier book in the folder, whichever machine kept it: a plain one another
-// machine kept before the book was protected, arriving after, goes at the next start.
+// The cleaning's rules hold for every earlier book in the folder, whichever machine kept it, and whenever it arrives:
+// a plain one another machine kept before the book was protected goes at the next start; so does one sealed under a
+// master password another machine's change replaced, which that machine's journal names. That journal is that
+// machine's to remove; this machine's own (with its id, or without one) go once done.
 void TestEarlierBooks::cleaningAppliesToOtherMachinesBooks() {
     StoreFixture fx;
     fx.writeRecords(threeRecords());
-    QVERIFY(isKeeperId(makeKeeperId(fx.dir())));
+    const QByteArray id = makeKeeperId(fx.dir());
+    QVERIFY(isKeeperId(id) && id != "zzzzzz");
     auto key = std::make_shared<BookKey>();
-    QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
-    const QString arrived = backupsOf(fx.dir()) + QStringLiteral("/pbook-20200101T000000.000Z-zzzzzz.dat");
-    writeFile(arrived, storedBytes(threeRecords()));
-    QCOMPARE(::chmod(QFile::encodeName(arrived).constData(), 0600), 0);
-    // Another machine's journal is that machine's to remove.
-    const QString journal = fx.dir() + QStringLiteral("/pbook.dat.zzzzzz.clean");
-    writeFile(journal, "varnolet earlier books 1\nnew 00\n");
+    BookProtection protection(fx.dir(), key);
+    QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const QByteArray sealedBefore = fx.readBytes();
+    const QByteArray oldKey = key->headerStart();
+    QVERIFY(protection.changeMasterPassword(kPassword, QStringLiteral("the new one"), TEST_KDF_COST).ok());
+    const QByteArray newKey = key->headerStart();
+
+    const QString plain = backupsOf(fx.dir()) + QStringLiteral("/pbook-20200101T000000.000Z-zzzzzz.dat");
+    const QString underOldKey = backupsOf(fx.dir()) + QStringLiteral("/pbook-20200101T000000.001Z-zzzzzz.dat");
+    writeFile(plain, storedBytes(threeRecords()));
+    writeFile(underOldKey, sealedBefore);
+    for (const QString& path : {plain, underOldKey})
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray bookFile = QFile::encodeName(fx.dataFile());
+    // Without a journal naming its key, an earlier book under another password is left as it is.
     finishEarlierBooksCleaning(fx.dir());
-    QVERIFY(!QFile::exists(arrived));
-    QVERIFY(QFile::exists(journal));
+    QVERIFY(!QFile::exists(plain));
+    QVERIFY(QFile::exists(underOldKey));
+
+    QVERIFY(journalKeyChange(bookFile, "zzzzzz", newKey, {oldKey}).ok());
+    const QString othersJournal = fx.dataFile() + QStringLiteral(".zzzzzz.clean");
+    QVERIFY(QFile::exists(othersJournal));
+    QVERIFY(journalKeyChange(bookFile, id, newKey, {}).ok());
+    const QString ownJournal = fx.dataFile() + QLatin1Char('.') + QString::fromLatin1(id) + QStringLiteral(".clean");
+    QVERIFY(QFile::exists(ownJournal));
+    writeFile(fx.dataFile() + QStringLiteral(".clean"), "varnolet earlier books 1\nnew 00\n");
+    finishEarlierBooksCleaning(fx.dir());
+    QVERIFY(!QFile::exists(underOldKey));
+    QVERIFY(QFile::exists(othersJournal));
+    QVERIFY(!QFile::exists(ownJournal));
+    QVERIFY(!QFile::exists(fx.dataFile() + QStringLiteral(".clean")));
 }
 
 // Two changes in one millisecond are told apart by "-2", "-3", ...; files named otherwise are no earlier books.
