@@ -12,6 +12,7 @@
 #include "shell/copy_merge_command.h"
 #include "shell/security_menu.h"
 #include "store/earlier_books_cleaning.h"
+#include "store/keeper_id.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,6 +145,8 @@ void MainFrame::onOpened() {
     openChild(ChildKind::Welcome);
     if (auto* welcome = qobject_cast<WelcomeWindow*>(child(ChildKind::Welcome)))
         welcome->versionLabel->setText(versionLine());
+    // The data directory's id names the earlier books it keeps, which a synced folder shares with other machines.
+    makeKeeperId(m_book.directory());
     // What a change cut off by a kill left among the earlier books goes now, key or no key.
     finishEarlierBooksCleaning(m_book.directory());
     m_security->updateBookState();

@@ -7,6 +7,7 @@
 #include "store/earlier_books_cleaning.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
+#include "store/keeper_id.h"
 #include "store/outside_text.h"
 #include "store/protected_book.h"
 #include "store/record_identity.h"
@@ -467,7 +468,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
     // What a change cut off by a kill left in the folder of earlier books goes before this one is made.
     const auto startOf = [](QByteArrayView book) { return book.first(std::min(book.size(), PROTECTED_DETECT_BYTES)); };
     const std::vector<QByteArray> copies = bookCopiesOf(directory);
-    cleanEarlierBooks(target.value().file, startOf(bytes), copies);
+    const QByteArray keeper = keeperIdOf(directory);
+    cleanEarlierBooks(target.value().file, startOf(bytes), copies, keeper);
     // The book's start as it was: a protected book is sealed anew where it was read.
     const QByteArray previousStart = startOf(bytes).toByteArray();
     // The earlier book this change makes of the book is named by this stamp, which its note names too; the records
@@ -487,8 +489,8 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
             target.value().file, exists ? reader.descriptor() : -1,
             [&]() -> StoreStatus {
                 if (!rewrite.supersededKeys.empty() && rewrite.writeKey) {
-                    const StoreStatus journalled =
-                        journalKeyChange(target.value().file, rewrite.writeKey->headerStart(), rewrite.supersededKeys);
+                    const StoreStatus journalled = journalKeyChange(
+                        target.value().file, keeper, rewrite.writeKey->headerStart(), rewrite.supersededKeys);
                     if (!journalled.ok())
                         return journalled;
                 }
@@ -497,7 +499,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                 book.flushesDirectory = false;
                 return replaceFileAtomically(book, memory.pieces, exists ? &previous : nullptr);
             },
-            stamp);
+            stamp, keeper);
         if (replaced.ok()) {
             writeSideNote(target.value().file, note(), writtenProtected, false);
             flushDirectory(target.value().directory);
@@ -507,7 +509,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         const QByteArrayView bookNow = !replaced.ok()          ? QByteArrayView(previousStart)
                                        : memory.pieces.empty() ? QByteArrayView()
                                                                : memory.pieces.front();
-        cleanEarlierBooks(target.value().file, startOf(bookNow), copies);
+        cleanEarlierBooks(target.value().file, startOf(bookNow), copies, keeper);
         return replaced;
     };
     if (rewrite.replacement) {

@@ -3,6 +3,7 @@
 #include "store/atomic_write.h"
 #include "store/change_note.h"
 #include "store/earlier_books_cleaning.h"
+#include "store/keeper_id.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
 
@@ -33,8 +34,10 @@ QByteArray stemOf(const QByteArray& bookFile) {
     return dot > 0 ? base.left(dot) : base;
 }
 
-QByteArray earlierBookName(const QByteArray& stem, const QByteArray& stamp, int clash) {
+QByteArray earlierBookName(const QByteArray& stem, const QByteArray& stamp, const QByteArray& keeper, int clash) {
     QByteArray name = stem + '-' + stamp;
+    if (!keeper.isEmpty())
+        name += '-' + keeper;
     if (clash > 1)
         name += '-' + QByteArray::number(clash);
     return name + kSuffix;
@@ -67,12 +70,16 @@ std::optional<EarlierBookFile> parseName(const QByteArray& stem, const QByteArra
     if (!name.startsWith(prefix) || !name.endsWith(kSuffix))
         return std::nullopt;
     const QByteArray middle = name.sliced(prefix.size(), name.size() - prefix.size() - qsizetype(sizeof kSuffix - 1));
-    EarlierBookFile file{name, middle.left(kStampLength), 1};
-    if (middle.size() > kStampLength) {
-        const QByteArray rest = middle.sliced(kStampLength);
+    EarlierBookFile file{name, middle.left(kStampLength), {}, 1};
+    QByteArray rest = middle.sliced(std::min(kStampLength, middle.size()));
+    if (rest.size() > KEEPER_ID_LENGTH && rest.startsWith('-') && isKeeperId(rest.sliced(1, KEEPER_ID_LENGTH))) {
+        file.keeper = rest.sliced(1, KEEPER_ID_LENGTH);
+        rest = rest.sliced(1 + KEEPER_ID_LENGTH);
+    }
+    if (!rest.isEmpty()) {
         bool ok = false;
         file.clash = rest.startsWith('-') ? rest.sliced(1).toInt(&ok) : 0;
-        if (!ok || file.clash < 2 || earlierBookName(stem, file.stamp, file.clash) != name)
+        if (!ok || file.clash < 2 || earlierBookName(stem, file.stamp, file.keeper, file.clash) != name)
             return std::nullopt;
     }
     if (!file.time().isValid())
@@ -130,10 +137,10 @@ StoreStatus copyBook(int bookFd, const QByteArray& path, const QByteArray& folde
 
 // Keeps bookFile in folder under a name of its own; the name, or an error.
 StoreResult<QByteArray> keepAsEarlierBook(const QByteArray& bookFile, int bookFd, const QByteArray& folder,
-                                          const QByteArray& stamp) {
+                                          const QByteArray& stamp, const QByteArray& keeper) {
     const QByteArray stem = stemOf(bookFile);
     for (int clash = 1; clash <= kMostClashes; ++clash) {
-        const QByteArray path = folder + '/' + earlierBookName(stem, stamp, clash);
+        const QByteArray path = folder + '/' + earlierBookName(stem, stamp, keeper, clash);
         if (::link(bookFile.constData(), path.constData()) == 0)
             return path;
         if (errno == EEXIST)
@@ -151,12 +158,13 @@ StoreResult<QByteArray> keepAsEarlierBook(const QByteArray& bookFile, int bookFd
                        .arg(kMostClashes));
 }
 
-// Removes the oldest earlier books beyond the number kept, never the one just kept, each with its side note.
-void prune(const QByteArray& bookFile, const QByteArray& keptName) {
+// Removes the oldest of keeper's earlier books beyond the number kept, never the one just kept, each with its side
+// note; another machine's are its own to prune.
+void prune(const QByteArray& bookFile, const QByteArray& keptName, const QByteArray& keeper) {
     std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
-    files.erase(
-        std::remove_if(files.begin(), files.end(), [&](const EarlierBookFile& f) { return f.name == keptName; }),
-        files.end());
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const EarlierBookFile& f) { return f.name == keptName || !f.keptBy(keeper); }),
+                files.end());
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     const auto surplus = static_cast<std::ptrdiff_t>(files.size()) - (EARLIER_BOOKS_KEPT - 1);
     for (std::ptrdiff_t i = 0; i < surplus; ++i) {
@@ -167,6 +175,10 @@ void prune(const QByteArray& bookFile, const QByteArray& keptName) {
 }
 
 } // namespace
+
+bool EarlierBookFile::keptBy(const QByteArray& id) const {
+    return keeper.isEmpty() || keeper == id;
+}
 
 QDateTime EarlierBookFile::time() const {
     return stampTime(stamp);
@@ -203,7 +215,7 @@ std::vector<EarlierBookFile> earlierBookFiles(const QByteArray& bookFile, const 
             files.push_back(std::move(*file));
     }
     std::sort(files.begin(), files.end(), [](const EarlierBookFile& a, const EarlierBookFile& b) {
-        return a.stamp != b.stamp ? a.stamp < b.stamp : a.clash < b.clash;
+        return a.stamp != b.stamp ? a.stamp < b.stamp : a.keeper != b.keeper ? a.keeper < b.keeper : a.clash < b.clash;
     });
     return files;
 }
@@ -219,13 +231,13 @@ bool isEarlierBookCopy(const QByteArray& bookFile, const QByteArray& name) {
 }
 
 StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::function<StoreStatus()>& replace,
-                            const QByteArray& stamp) {
+                            const QByteArray& stamp, const QByteArray& keeper) {
     if (bookFd < 0)
         return replace();
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     if (StoreStatus made = makeFolder(folder); !made.ok())
         return made;
-    const StoreResult<QByteArray> kept = keepAsEarlierBook(bookFile, bookFd, folder, stamp);
+    const StoreResult<QByteArray> kept = keepAsEarlierBook(bookFile, bookFd, folder, stamp, keeper);
     if (!kept.ok())
         return kept.error();
     const StoreStatus replaced = replace();
@@ -236,12 +248,13 @@ StoreStatus keepEarlierBook(const QByteArray& bookFile, int bookFd, const std::f
     // The old file is the earlier book's alone now: private, like the folder.
     ::chmod(kept.value().constData(), 0600);
     moveSideNote(bookFile, bookFd, kept.value());
-    prune(bookFile, baseNameOf(kept.value()));
+    prune(bookFile, baseNameOf(kept.value()), keeper);
     return replaced;
 }
 
 StoreResult<QByteArray> keepCopyAsEarlierBook(const QByteArray& bookFile, const QByteArray& copyPath,
-                                              const std::optional<QByteArrayView>& bytes, const QByteArray& stamp) {
+                                              const std::optional<QByteArrayView>& bytes, const QByteArray& stamp,
+                                              const QByteArray& keeper) {
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     const auto notMoved = [&](const QString& why) {
         return storeError(StoreError::Kind::IoFailure,
@@ -254,7 +267,7 @@ StoreResult<QByteArray> keepCopyAsEarlierBook(const QByteArray& bookFile, const 
         return notMoved(QCoreApplication::translate("Store", "the folder cannot be used."));
     const QByteArray stem = stemOf(bookFile);
     for (int clash = 1; clash <= kMostClashes; ++clash) {
-        const QByteArray path = folder + '/' + earlierBookName(stem, stamp, clash);
+        const QByteArray path = folder + '/' + earlierBookName(stem, stamp, keeper, clash);
         struct stat st {};
         if (::lstat(path.constData(), &st) == 0)
             continue;
@@ -274,7 +287,7 @@ StoreResult<QByteArray> keepCopyAsEarlierBook(const QByteArray& bookFile, const 
             return notMoved(systemErrorText(errno) + QLatin1Char('.'));
         }
         ::chmod(path.constData(), 0600);
-        prune(bookFile, baseNameOf(path));
+        prune(bookFile, baseNameOf(path), keeper);
         return path;
     }
     return notMoved(QCoreApplication::translate("Store", "%1 earlier books already bear the time of this change.")

@@ -6,6 +6,7 @@
 #include "store/data_file_rewrite.h"
 #include "store/earlier_book_keeping.h"
 #include "store/file_reader.h"
+#include "store/keeper_id.h"
 #include "store/protected_book.h"
 #include "store/store_errors.h"
 #include "store/store_files.h"
@@ -151,6 +152,31 @@ QByteArray startOf(const QByteArray& path) {
 bool sealedUnderOneOf(QByteArrayView start, const std::vector<QByteArray>& keys) {
     return std::any_of(keys.begin(), keys.end(), [&](const QByteArray& key) { return sealedUnderKey(start, key); });
 }
+
+// The journal of the data directory whose keeper id is keeper: one per machine, so that two machines sharing the book
+// through a sync tool never write over each other's. Without an id, the one journal of the book.
+QByteArray journalOf(const QByteArray& bookFile, const QByteArray& keeper) {
+    return keeper.isEmpty() ? bookFile + CLEANING_JOURNAL_SUFFIX : bookFile + '.' + keeper + CLEANING_JOURNAL_SUFFIX;
+}
+
+// The journals of other machines beside the book whose real file is bookFile, as a sync tool carried them here.
+std::vector<QByteArray> othersJournals(const QByteArray& bookFile, const QByteArray& keeper) {
+    std::vector<QByteArray> journals;
+    const QByteArray directory = nativeDirectoryOf(bookFile);
+    const QByteArray prefix = bookFile.mid(bookFile.lastIndexOf('/') + 1) + '.';
+    const int fd = ::openat(AT_FDCWD, directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return journals;
+    for (const Entry& entry : entriesOf(fd)) {
+        const QByteArray& name = entry.name;
+        const QByteArray id = name.mid(prefix.size(), KEEPER_ID_LENGTH);
+        if (name.size() == prefix.size() + KEEPER_ID_LENGTH + CLEANING_JOURNAL_SUFFIX.size() &&
+            name.startsWith(prefix) && name.endsWith(CLEANING_JOURNAL_SUFFIX) && isKeeperId(id) && id != keeper)
+            journals.push_back(directory + '/' + name);
+    }
+    ::close(fd);
+    return journals;
+}
 } // namespace
 
 void flushDirectory(const QByteArray& directory) {
@@ -178,27 +204,30 @@ StoreError earlierBooksFolderRefused(const QByteArray& folder, const StoreError&
                           .arg(QFile::decodeName(folder), why.message));
 }
 
-StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKey,
+StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& keeper, const QByteArray& newKey,
                              const std::vector<QByteArray>& oldKeys) {
     QByteArray text = QByteArray(kJournalFirstLine) + "\nnew " + newKey.toHex() + '\n';
     for (const QByteArray& key : oldKeys)
         text += "old " + key.toHex() + '\n';
-    const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
+    const QByteArray journal = journalOf(bookFile, keeper);
     return replaceFileAtomically(ReplaceTarget{journal, journal + LINKED_COPY_SUFFIX, nativeDirectoryOf(bookFile)},
                                  {QByteArrayView(text)}, nullptr);
 }
 
-void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
-                       const std::vector<QByteArray>& bookCopies) {
-    const QByteArray journal = bookFile + CLEANING_JOURNAL_SUFFIX;
+void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, const std::vector<QByteArray>& bookCopies,
+                       const QByteArray& keeper) {
+    // This machine's journals: its own, and one named without an id (kept before ids, or where there is none).
+    std::vector<QByteArray> journals{bookFile + CLEANING_JOURNAL_SUFFIX};
+    if (!keeper.isEmpty())
+        journals.push_back(journalOf(bookFile, keeper));
     const QByteArray folder = earlierBooksFolderOf(bookFile);
     // Protected as its header tells: a plain book damaged so that it is taken for a damaged protected one (a power
     // cut leaves blocks of zeros) keeps its plain earlier books, the way back to it.
     const bool isProtected = isProtectedBook(bookStart) && readProtectedHeader(bookStart, QString()).ok();
-    // The book's copies a kill cut off before their rename: of "Remove Master Password..." the book in the clear, of a
-    // change made while the book was plain (before "Set Master Password...") its former text. Under the lock no write
-    // is under way, so a copy there is none of a live one.
-    for (const QByteArray& bookCopy : isProtected ? bookCopies : std::vector<QByteArray>()) {
+    // The book's copies a kill cut off before their rename (of "Remove Master Password..." the book in the clear, of a
+    // change made while the book was plain its former text), or that a sync tool carried over from another machine's
+    // change. Under the lock no write is under way here, so a copy there is none of a live one.
+    for (const QByteArray& bookCopy : bookCopies) {
         struct stat copy {};
         if (::lstat(bookCopy.constData(), &copy) == 0 && S_ISREG(copy.st_mode))
             ::unlink(bookCopy.constData());
@@ -209,9 +238,20 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
     if (!usable.ok())
         return;
     // A journal's copy a kill cut short before it took the journal's place.
-    ::unlink((journal + LINKED_COPY_SUFFIX).constData());
-    const std::optional<KeyChange> change = readJournal(journal);
-    const bool changed = change && isProtected && sealedUnderKey(bookStart, change->newKey);
+    for (const QByteArray& journal : journals)
+        ::unlink((journal + LINKED_COPY_SUFFIX).constData());
+    // The keys whose earlier books must go: those of every journal whose change has replaced the book, another
+    // machine's too, so that what its change left sealed under an old key goes when it arrives here.
+    std::vector<QByteArray> oldKeys;
+    std::vector<QByteArray> read = journals;
+    for (const QByteArray& other : othersJournals(bookFile, keeper))
+        read.push_back(other);
+    for (const QByteArray& journal : read) {
+        const std::optional<KeyChange> change = readJournal(journal);
+        if (change && isProtected && sealedUnderKey(bookStart, change->newKey))
+            oldKeys.insert(oldKeys.end(), change->oldKeys.begin(), change->oldKeys.end());
+    }
+    const bool changed = !oldKeys.empty();
     bool removed = false;
     const int fd = usable.value();
     if (fd >= 0) {
@@ -225,7 +265,7 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
         for (const EarlierBookFile& file :
              isProtected ? earlierBookFiles(bookFile, names) : std::vector<EarlierBookFile>()) {
             const QByteArray start = startOf(folder + '/' + file.name);
-            if ((!isProtectedBook(start) || (changed && sealedUnderOneOf(start, change->oldKeys))) &&
+            if ((!isProtectedBook(start) || (changed && sealedUnderOneOf(start, oldKeys))) &&
                 ::unlinkat(fd, file.name.constData(), 0) == 0) {
                 removed = true;
                 names.removeOne(file.name);
@@ -238,8 +278,13 @@ void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart,
             ::fsync(fd);
         ::close(fd);
     }
-    struct stat st {};
-    if (::lstat(journal.constData(), &st) == 0 && ::unlink(journal.constData()) == 0)
+    // Only this machine's: another's is finished by that machine, which may still be in the middle of its change.
+    bool journalGone = false;
+    for (const QByteArray& journal : journals) {
+        struct stat st {};
+        journalGone = (::lstat(journal.constData(), &st) == 0 && ::unlink(journal.constData()) == 0) || journalGone;
+    }
+    if (journalGone)
         flushDirectory(nativeDirectoryOf(bookFile));
 }
 
@@ -250,5 +295,5 @@ void finishEarlierBooksCleaning(const QString& directory) {
     DataFileLock lock(book.value());
     if (!lock.acquire().ok())
         return;
-    cleanEarlierBooks(book.value(), startOf(book.value()), bookCopiesOf(directory));
+    cleanEarlierBooks(book.value(), startOf(book.value()), bookCopiesOf(directory), keeperIdOf(directory));
 }

@@ -22,21 +22,25 @@ StoreResult<bool> checkEarlierBooksFolder(const QByteArray& folder);
 StoreError earlierBooksFolderRefused(const QByteArray& folder, const StoreError& why);
 
 // Before a master-password change replaces the book whose real file is bookFile, under its lock: records (in the
-// journal, CLEANING_JOURNAL_SUFFIX) that once the book is sealed under newKey, every earlier book sealed under one of
-// oldKeys must go. Keys are named by BookKey::headerStart(), which holds no secret. Written in one step.
-StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& newKey,
+// journal of the data directory whose keeper id is keeper, "<real file>.<keeper>.clean"; without an id
+// "<real file>.clean") that once the book is sealed under newKey, every earlier book sealed under one of oldKeys must
+// go. Keys are named by BookKey::headerStart(), which holds no secret. Written in one step.
+StoreStatus journalKeyChange(const QByteArray& bookFile, const QByteArray& keeper, const QByteArray& newKey,
                              const std::vector<QByteArray>& oldKeys);
 
 // The one step that removes what must not stay, under the book's lock; bookStart: the book's first bytes as it is now
-// (PROTECTED_DETECT_BYTES of them; empty when there is none). With the book protected (its header checks out), its
-// plain earlier books go; with a journal whose change has replaced the book, the earlier books still sealed under an
-// old key go (the old key is gone, so they cannot be written anew); copies left by killed runs go, and with the book
-// protected the book's own copies (bookCopies, from bookCopiesOf: that of "Remove Master Password..." is plain, and
-// so is one left while the book was plain); the side notes of earlier
+// (PROTECTED_DETECT_BYTES of them; empty when there is none). It applies to every earlier book in the folder,
+// whichever machine kept it. With the book protected (its header checks out), its plain earlier books go; with a
+// journal whose change has replaced the book (this machine's, keeper's or one named without an id, or another
+// machine's that a sync tool carried here), the earlier books still sealed under an old key go (the old key is gone,
+// so they cannot be written anew); copies left by killed runs go, and so do the book's
+// own copies (bookCopies, from bookCopiesOf: that of "Remove Master Password..." is plain, one left while the book was
+// plain holds its former text, and one a sync tool carried over is another machine's); the side notes of earlier
 // books gone go with them, and so does a note's copy a kill left (removeStraySideNotes); the folder is flushed, then
-// the journal removed. A folder that checkEarlierBooksFolder refuses is left alone, and the journal kept for when it is
-// whole.
-void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, const std::vector<QByteArray>& bookCopies);
+// this machine's journals removed (another machine's is that machine's to remove). A folder that
+// checkEarlierBooksFolder refuses is left alone, and the journal kept for when it is whole.
+void cleanEarlierBooks(const QByteArray& bookFile, QByteArrayView bookStart, const std::vector<QByteArray>& bookCopies,
+                       const QByteArray& keeper);
 
 // As the program starts: takes the lock of the book in directory and finishes what a killed change left
 // (cleanEarlierBooks). Nothing happens when the lock cannot be had: the next change finishes it then.

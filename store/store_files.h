@@ -12,6 +12,8 @@ inline const QString REWRITE_COPY_NAME = QStringLiteral("/address.txt");
 inline const QString SORT_COPY_NAME = QStringLiteral("/pbook.dat.new");
 // Where "pbook.dat" is a link, the copy of either kind is its final target's name followed by this, beside it.
 inline const QByteArray LINKED_COPY_SUFFIX = QByteArrayLiteral(".new");
+// The data directory's own id, which names the earlier books it keeps (store/keeper_id.h).
+inline const QString KEEPER_ID_NAME = QStringLiteral("/keeper.id");
 // The lock every change holds: the book's real file (a link's final target) followed by this, beside it; for a
 // "pbook.dat" that is no link, "pbook.dat.lock" in the program's directory.
 inline const QByteArray LOCK_FILE_SUFFIX = QByteArrayLiteral(".lock");

@@ -2128,6 +2128,22 @@ and %n more records.</numerusform>
         <source>a plain book cannot keep %1; protecting the book first keeps it.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The folder of locks &quot;%1&quot; is not used: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not lock &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is no folder, or a link.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>others than its owner may use it.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StoreMessages</name>

@@ -6,6 +6,7 @@
 #include "store/earlier_book_keeping.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
+#include "store/keeper_id.h"
 #include "store/opened_book.h"
 #include "store/protected_book.h"
 #include "store/store_errors.h"
@@ -770,8 +771,8 @@ StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy&
     const auto wipeCopy = qScopeGuard([&] { wipeBytes(copySealed.data(), copySealed.size()); });
     if (bookProtected && (!computed.copyBook.isProtected || computed.copyBook.key != key.get()))
         resealed = sealBook(computed.copyBook.side.records, computed.copyBook.side.marks, {}, *key, copySealed);
-    const StoreResult<QByteArray> kept =
-        keepCopyAsEarlierBook(bookFile.value(), copy.path, resealed, earlierBookStamp(clock.nowUtc()));
+    const StoreResult<QByteArray> kept = keepCopyAsEarlierBook(bookFile.value(), copy.path, resealed,
+                                                               earlierBookStamp(clock.nowUtc()), keeperIdOf(directory));
     MergeReport report = computed.merged.report;
     if (!kept.ok())
         report.copyNotKept = kept.error().message;

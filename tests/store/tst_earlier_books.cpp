@@ -9,6 +9,7 @@
 #include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/earlier_books_cleaning.h"
+#include "store/keeper_id.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/record_rewriter.h"
@@ -94,6 +95,9 @@ private slots:
     void keepsTheLastTen();
     void linkedBookKeepsThemBesideItsTarget();
     void namesAndOrder();
+    void keeperIdIsMadeOnce();
+    void eachMachineKeepsItsOwn();
+    void cleaningAppliesToOtherMachinesBooks();
     void namedByTheFacesClock();
     void unreadableEarlierBook();
     void folderThatCannotKeepRefusesChange_data();
@@ -114,8 +118,8 @@ private slots:
     void sideNoteThatIsNoFileNeverReachesTheFolder();
     void damagedPlainBookKeepsItsEarlierBooks_data();
     void damagedPlainBookKeepsItsEarlierBooks();
-    void copiesOfThePlainBookGoOnceItIsProtected_data();
-    void copiesOfThePlainBookGoOnceItIsProtected();
+    void copiesLeftBesideTheBookGo_data();
+    void copiesLeftBesideTheBookGo();
 };
 
 void TestEarlierBooks::changeKeepsBookAsItWas() {
@@ -229,6 +233,118 @@ void TestEarlierBooks::linkedBookKeepsThemBesideItsTarget() {
     QVERIFY(EarlierBooks(program, nullptr).restore(listed.first().fileName).ok());
     QCOMPARE(readFile(synced + QStringLiteral("/logins.dat")), storedBytes(threeRecords()));
     QVERIFY(QFileInfo(program + QStringLiteral("/pbook.dat")).isSymLink());
+}
+
+// The data directory's id is made once, private, and read back the same; a file that holds no id (cut short, damaged)
+// is replaced by one that does. Until it is made, changes name their earlier books without one.
+void TestEarlierBooks::keeperIdIsMadeOnce() {
+    StoreFixture fx;
+    const QString file = fx.dir() + QStringLiteral("/keeper.id");
+    QCOMPARE(keeperIdOf(fx.dir()), QByteArray());
+    const QByteArray id = makeKeeperId(fx.dir());
+    QVERIFY(isKeeperId(id));
+    QCOMPARE(readFile(file), id + '\n');
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(makeKeeperId(fx.dir()), id);
+    for (const QByteArray& damaged :
+         {QByteArray(), QByteArray("QWERTY\n"), QByteArray("qwert\n"), QByteArray(4096, 'q')}) {
+        writeFile(file, damaged);
+        QCOMPARE(keeperIdOf(fx.dir()), QByteArray());
+        const QByteArray made = makeKeeperId(fx.dir());
+        QVERIFY(isKeeperId(made));
+        QCOMPARE(readFile(file), made + '\n');
+    }
+}
+
+// Two data directories (two machines) share one book through a synced folder, and so its folder of earlier books:
+// each names those it keeps by its own id and prunes only those, down to ten, and those named without an id (kept
+// before ids) as its own. The listing shows every machine's.
+void TestEarlierBooks::eachMachineKeepsItsOwn() {
+    StoreFixture fx;
+    const QString synced = fx.dir() + QStringLiteral("/sync");
+    QVERIFY(QDir().mkpath(synced));
+    writeFile(synced + QStringLiteral("/pbook.dat"), storedBytes(threeRecords()));
+    QStringList ids;
+    for (const char* machine : {"laptop", "desktop"}) {
+        const QString program = fx.dir() + QLatin1Char('/') + QLatin1String(machine);
+        QVERIFY(QDir().mkpath(program));
+        QVERIFY(QFile::link(QStringLiteral("../sync/pbook.dat"), program + QStringLiteral("/pbook.dat")));
+        const QByteArray id = makeKeeperId(program);
+        QVERIFY(isKeeperId(id));
+        QCOMPARE(makeKeeperId(program), id);
+        QCOMPARE(keeperIdOf(program), id);
+        ids.append(QString::fromLatin1(id));
+    }
+    QVERIFY(ids.first() != ids.last());
+    const QByteArray one = storedBytes({makeRecord(QStringLiteral("A"))});
+    for (const char* name : {"pbook-20200101T000000.000Z.dat", "pbook-20200101T000000.001Z.dat"})
+        writeFile(backupsOf(synced) + QLatin1Char('/') + QString::fromLatin1(name), one);
+
+    // The laptop changes the book twelve times, then the desktop three times, then the laptop once more.
+    const auto change = [&](const char* machine, int n) {
+        const QString program = fx.dir() + QLatin1Char('/') + QLatin1String(machine);
+        for (int i = 0; i < n; ++i)
+            QVERIFY(RecordFile(program, nullptr).addRecord(makeRecord(QStringLiteral("R%1").arg(i))).ok());
+    };
+    change("laptop", 12);
+    change("desktop", 3);
+    change("laptop", 1);
+    const QStringList kept = keptFiles(synced);
+    const auto keptBy = [&](const QString& id) {
+        return kept
+            .filter(QRegularExpression(QStringLiteral("^pbook-\\d{8}T\\d{6}\\.\\d{3}Z-%1(-\\d+)?\\.dat$").arg(id)))
+            .size();
+    };
+    QCOMPARE(keptBy(ids.first()), 10);
+    QCOMPARE(keptBy(ids.last()), 3);
+    // The ones without an id were the oldest of the laptop's own: pruned.
+    QCOMPARE(kept.size(), 13);
+    QCOMPARE(EarlierBooks(fx.dir() + QStringLiteral("/desktop"), nullptr).list().value().size(), 13);
+}
+
+// The cleaning's rules hold for every earlier book in the folder, whichever machine kept it, and whenever it arrives:
+// a plain one another machine kept before the book was protected goes at the next start; so does one sealed under a
+// master password another machine's change replaced, which that machine's journal names. That journal is that
+// machine's to remove; this machine's own (with its id, or without one) go once done.
+void TestEarlierBooks::cleaningAppliesToOtherMachinesBooks() {
+    StoreFixture fx;
+    fx.writeRecords(threeRecords());
+    const QByteArray id = makeKeeperId(fx.dir());
+    QVERIFY(isKeeperId(id) && id != "zzzzzz");
+    auto key = std::make_shared<BookKey>();
+    BookProtection protection(fx.dir(), key);
+    QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
+    const QByteArray sealedBefore = fx.readBytes();
+    const QByteArray oldKey = key->headerStart();
+    QVERIFY(protection.changeMasterPassword(kPassword, QStringLiteral("the new one"), TEST_KDF_COST).ok());
+    const QByteArray newKey = key->headerStart();
+
+    const QString plain = backupsOf(fx.dir()) + QStringLiteral("/pbook-20200101T000000.000Z-zzzzzz.dat");
+    const QString underOldKey = backupsOf(fx.dir()) + QStringLiteral("/pbook-20200101T000000.001Z-zzzzzz.dat");
+    writeFile(plain, storedBytes(threeRecords()));
+    writeFile(underOldKey, sealedBefore);
+    for (const QString& path : {plain, underOldKey})
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray bookFile = QFile::encodeName(fx.dataFile());
+    // Without a journal naming its key, an earlier book under another password is left as it is.
+    finishEarlierBooksCleaning(fx.dir());
+    QVERIFY(!QFile::exists(plain));
+    QVERIFY(QFile::exists(underOldKey));
+
+    QVERIFY(journalKeyChange(bookFile, "zzzzzz", newKey, {oldKey}).ok());
+    const QString othersJournal = fx.dataFile() + QStringLiteral(".zzzzzz.clean");
+    QVERIFY(QFile::exists(othersJournal));
+    QVERIFY(journalKeyChange(bookFile, id, newKey, {}).ok());
+    const QString ownJournal = fx.dataFile() + QLatin1Char('.') + QString::fromLatin1(id) + QStringLiteral(".clean");
+    QVERIFY(QFile::exists(ownJournal));
+    writeFile(fx.dataFile() + QStringLiteral(".clean"), "varnolet earlier books 1\nnew 00\n");
+    finishEarlierBooksCleaning(fx.dir());
+    QVERIFY(!QFile::exists(underOldKey));
+    QVERIFY(QFile::exists(othersJournal));
+    QVERIFY(!QFile::exists(ownJournal));
+    QVERIFY(!QFile::exists(fx.dataFile() + QStringLiteral(".clean")));
 }
 
 // Two changes in one millisecond are told apart by "-2", "-3", ...; files named otherwise are no earlier books.
@@ -512,6 +628,15 @@ void TestEarlierBooks::namesInTheFolderNeverClash_data() {
     QTest::newRow("no T") << QByteArray("pbook-20261216 021530.123Z.dat") << false << false;
     QTest::newRow("a comma for the point") << QByteArray("pbook-20261216T021530,123Z.dat") << false << false;
     QTest::newRow("no Z") << QByteArray("pbook-20261216T021530.1234.dat") << false << false;
+    QTest::newRow("a machine's cleaning journal") << QByteArray("pbook.dat.qwerty.clean") << false << false;
+    QTest::newRow("kept by a machine") << QByteArray("pbook-20261216T021530.123Z-qwerty.dat") << true << false;
+    QTest::newRow("kept by a machine, with a clash")
+        << QByteArray("pbook-20261216T021530.123Z-qwerty-2.dat") << true << false;
+    QTest::newRow("a machine's copy") << QByteArray("pbook-20261216T021530.123Z-qwerty.dat.new.a1B2c3") << false
+                                      << true;
+    QTest::newRow("an id too short") << QByteArray("pbook-20261216T021530.123Z-qwert.dat") << false << false;
+    QTest::newRow("an id in capitals") << QByteArray("pbook-20261216T021530.123Z-QWERTY.dat") << false << false;
+    QTest::newRow("a clash of one") << QByteArray("pbook-20261216T021530.123Z-qwerty-1.dat") << false << false;
 }
 
 // The earlier books, their copies, their side notes and the cleaning's journal are told apart by name alone.
@@ -731,26 +856,29 @@ void TestEarlierBooks::damagedPlainBookKeepsItsEarlierBooks() {
     QCOMPARE(fx.websites(), (QStringList{"A", "B", "C", "D"}));
 }
 
-void TestEarlierBooks::copiesOfThePlainBookGoOnceItIsProtected_data() {
+void TestEarlierBooks::copiesLeftBesideTheBookGo_data() {
     QTest::addColumn<QString>("copy");
     QTest::newRow("of a killed Save Edit or Delete Record") << QStringLiteral("address.txt");
     QTest::newRow("of a killed Add Name or import") << QStringLiteral("pbook.dat.new");
 }
 
 // A change killed before its copy took the book's place leaves that copy, the book's text in the clear while the book
-// is plain: once the book is protected it goes with the plain earlier books.
-void TestEarlierBooks::copiesOfThePlainBookGoOnceItIsProtected() {
+// is plain; a sync tool may carry one over from another machine. With no writer here holding the lock it is nobody's:
+// it goes at the next start, and before the next change.
+void TestEarlierBooks::copiesLeftBesideTheBookGo() {
     QFETCH(QString, copy);
     StoreFixture fx;
     fx.writeRecords(threeRecords());
     const QString left = fx.dir() + QLatin1Char('/') + copy;
-    QFile file(left);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fx.readBytes());
-    file.close();
-    // While the book stays plain the copy is no secret, and nothing is there to finish.
+    const auto leave = [&] {
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fx.readBytes());
+    };
+    leave();
     finishEarlierBooksCleaning(fx.dir());
-    QVERIFY(QFile::exists(left));
+    QVERIFY(!QFile::exists(left));
+    leave();
     auto key = std::make_shared<BookKey>();
     QVERIFY(BookProtection(fx.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
     QVERIFY(!QFile::exists(left));

@@ -1,7 +1,9 @@
-// The lock that keeps two writers of one book apart. It lives beside the book's real file, so that program
-// directories whose "pbook.dat" links to one book share it; a lock held by a running writer is never taken over,
-// however long it has been held and whether or not this process may read it.
+// The lock that keeps two writers of one book apart. It is named after the book's real file, so that program
+// directories whose "pbook.dat" links to one book share it; it lives in the user's private lock folder, and the lock
+// older copies take beside the book is taken too unless another machine made it. A lock held by a running writer is
+// never taken over, however long it has been held and whether or not this process may read it.
 
+#include "store/data_file_lock.h"
 #include "store/record_file.h"
 #include "store_fixture.h"
 #include "store_ops.h"
@@ -12,6 +14,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <optional>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,10 +76,41 @@ void plantLeftLocks(const QByteArray& lock, int stopFd) {
 
 // What the lock is like when a writer finds it.
 enum class HeldLock { HeldLong, Unreadable };
+
+// What is in the place of the private lock folder before the first lock is taken.
+enum class LockFolder { Missing, Private, OthersMayEnter, AnotherUsers, Link, NoFolder, RuntimeGone };
+
+// Sets an environment variable for a test's length.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value, bool set = true)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name)) {
+        if (set)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Sharing)
 Q_DECLARE_METATYPE(HeldLock)
+Q_DECLARE_METATYPE(LockFolder)
 
 class TestStoreLock : public QObject {
     Q_OBJECT
@@ -88,6 +122,10 @@ private slots:
     void writersShareTheBook();
     void heldLockIsNeverTakenOver_data();
     void heldLockIsNeverTakenOver();
+    void lockStaysOnItsMachine_data();
+    void lockStaysOnItsMachine();
+    void lockFolderIsPrivate_data();
+    void lockFolderIsPrivate();
 };
 
 void TestStoreLock::lockIsBesideTheRealFile_data() {
@@ -360,6 +398,138 @@ void TestStoreLock::heldLockIsNeverTakenOver() {
     QVERIFY(QFile::remove(lockPath));
     QCOMPARE(runStoreOp(StoreOp::Add, fx.dir()).kind, Kind::None);
     QCOMPARE(fx.readBytes(), bookBytesAfter(StoreOp::Add));
+}
+
+void TestStoreLock::lockStaysOnItsMachine_data() {
+    QTest::addColumn<QString>("beside");   // what holds the lock beside the book: "", "elsewhere", "here"
+    QTest::addColumn<bool>("privateHeld"); // whether another writer here holds the private lock
+    QTest::addColumn<int>("expected");     // StoreError::Kind
+    QTest::newRow("another machine's lock beside the book") << "elsewhere" << false << int(Kind::None);
+    QTest::newRow("an older copy's lock here") << "here" << false << int(Kind::Locked);
+    QTest::newRow("the private lock held here") << "" << true << int(Kind::Locked);
+    QTest::newRow("held here, and another machine's beside") << "elsewhere" << true << int(Kind::Locked);
+}
+
+// A lock beside the book that a sync tool carried from another machine (its owner alive there, under a host name not
+// this one's) blocks no change here and is left as it is; a lock of this machine's, private or beside the book, still
+// does. Two program directories linking one book meet at one private lock.
+void TestStoreLock::lockStaysOnItsMachine() {
+    QFETCH(QString, beside);
+    QFETCH(bool, privateHeld);
+    QFETCH(int, expected);
+    StoreFixture fx;
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(fx.dir() + QStringLiteral("/run")));
+    QVERIFY(QDir(fx.dir()).mkdir(QStringLiteral("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const char* dir : {"one", "two", "sync"})
+        QVERIFY(QDir(fx.dir()).mkdir(QString::fromLatin1(dir)));
+    const QString book = fx.dir() + QStringLiteral("/sync/pbook.dat");
+    makeLink(book, fx.dir() + QStringLiteral("/one/pbook.dat"));
+    makeLink(QStringLiteral("../sync/pbook.dat"), fx.dir() + QStringLiteral("/two/pbook.dat"));
+    const QByteArray before = unsortedBookBytes();
+    writeAll(book, before);
+
+    const QString besidePath = book + QStringLiteral(".lock");
+    QByteArray besideBytes;
+    std::optional<QLockFile> besideHere;
+    if (beside == QLatin1String("elsewhere")) {
+        // As QLockFile writes it, by a live process (this one) on another machine.
+        besideBytes = QByteArray::number(::getpid()) + "\nvarnolet\nanother-machine.example\n\n";
+        writeAll(besidePath, besideBytes);
+    } else if (beside == QLatin1String("here")) {
+        besideHere.emplace(besidePath);
+        QVERIFY(besideHere->tryLock(0));
+    }
+    const StoreResult<QByteArray> privatePath = privateLockOf(QFile::encodeName(book));
+    QVERIFY2(privatePath.ok(), qPrintable(privatePath.error().message));
+    QVERIFY(privatePath.value().startsWith(QFile::encodeName(fx.dir() + QStringLiteral("/run/varnolet/"))));
+    std::optional<QLockFile> privateHere;
+    if (privateHeld) {
+        privateHere.emplace(QFile::decodeName(privatePath.value()));
+        QVERIFY(privateHere->tryLock(0));
+    }
+
+    for (const char* program : {"one", "two"}) {
+        const StoreError error = runStoreOp(StoreOp::Add, fx.dir() + QLatin1Char('/') + QLatin1String(program));
+        QVERIFY2(int(error.kind) == expected, qPrintable(error.message));
+        if (expected == int(Kind::Locked))
+            QCOMPARE(readAll(book), before);
+        else
+            QCOMPARE(runStoreOp(StoreOp::Sort, fx.dir() + QLatin1Char('/') + QLatin1String(program)).kind, Kind::None);
+    }
+    if (!besideBytes.isEmpty())
+        QCOMPARE(readAll(besidePath), besideBytes);
+    else if (!besideHere)
+        QVERIFY(!QFileInfo::exists(besidePath));
+    // Released when the change is done.
+    if (!privateHeld) {
+        QLockFile after(QFile::decodeName(privatePath.value()));
+        QVERIFY(after.tryLock(0));
+    }
+}
+
+void TestStoreLock::lockFolderIsPrivate_data() {
+    QTest::addColumn<LockFolder>("folder");
+    QTest::addColumn<QString>("refusal"); // what the message says; empty: the change goes ahead
+    QTest::newRow("made when missing") << LockFolder::Missing << QString();
+    QTest::newRow("private already") << LockFolder::Private << QString();
+    QTest::newRow("others may enter") << LockFolder::OthersMayEnter << "others than its owner may use it.";
+    QTest::newRow("another user's") << LockFolder::AnotherUsers << "it belongs to another user.";
+    QTest::newRow("a link to a private folder") << LockFolder::Link << "it is no folder, or a link.";
+    QTest::newRow("a file") << LockFolder::NoFolder << "it is no folder, or a link.";
+    QTest::newRow("XDG_RUNTIME_DIR names no folder") << LockFolder::RuntimeGone << QString();
+}
+
+// Without XDG_RUNTIME_DIR (as under CI), or with one naming no folder, the locks live in "varnolet-<user>" in the
+// temporary folder, made 0700; one there that others may enter, another user owns, or that is no folder of its own is
+// refused with a message, and the book is left as it was.
+void TestStoreLock::lockFolderIsPrivate() {
+    QFETCH(LockFolder, folder);
+    QFETCH(QString, refusal);
+    StoreFixture fx;
+    const QString temp = fx.dir() + QStringLiteral("/tmp");
+    QVERIFY(QDir(fx.dir()).mkdir(QStringLiteral("tmp")));
+    // A runtime folder that is not there counts as none.
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(fx.dir() + QStringLiteral("/run/user/0")),
+                            folder == LockFolder::RuntimeGone);
+    const ScopedEnv tmpdir("TMPDIR", QFile::encodeName(temp));
+    const QByteArray lockFolder = QFile::encodeName(temp + QStringLiteral("/varnolet-%1").arg(::geteuid()));
+    const QByteArray elsewhere = QFile::encodeName(fx.dir() + QStringLiteral("/elsewhere"));
+    switch (folder) {
+    case LockFolder::Missing:
+    case LockFolder::RuntimeGone:
+        break;
+    case LockFolder::Private:
+    case LockFolder::OthersMayEnter:
+    case LockFolder::AnotherUsers:
+        QCOMPARE(::mkdir(lockFolder.constData(), 0700), 0);
+        QCOMPARE(::chmod(lockFolder.constData(), folder == LockFolder::OthersMayEnter ? 0755 : 0700), 0);
+        if (folder == LockFolder::AnotherUsers && ::chown(lockFolder.constData(), ::geteuid() + 4242, -1) != 0)
+            QSKIP("the folder cannot be given to another user here");
+        break;
+    case LockFolder::Link:
+        QCOMPARE(::mkdir(elsewhere.constData(), 0700), 0);
+        QCOMPARE(::symlink(elsewhere.constData(), lockFolder.constData()), 0);
+        break;
+    case LockFolder::NoFolder:
+        writeAll(QFile::decodeName(lockFolder), "x");
+        break;
+    }
+    const QByteArray before = unsortedBookBytes();
+    writeAll(fx.dataFile(), before);
+
+    const StoreError error = runStoreOp(StoreOp::Add, fx.dir());
+    if (refusal.isEmpty()) {
+        QVERIFY2(error.kind == Kind::None, qPrintable(error.message));
+        struct stat st {};
+        QCOMPARE(::lstat(lockFolder.constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        return;
+    }
+    QCOMPARE(error.kind, Kind::IoFailure);
+    QVERIFY2(error.message.contains(QFile::decodeName(lockFolder)) && error.message.endsWith(refusal),
+             qPrintable(error.message));
+    QCOMPARE(readAll(fx.dataFile()), before);
 }
 
 QTEST_GUILESS_MAIN(TestStoreLock)
