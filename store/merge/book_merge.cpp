@@ -559,14 +559,17 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
     const auto wipe = qScopeGuard([&] { wipeBytes(buffer.data(), buffer.size()); });
     // Oldest first, each that can be read as this kind of book.
     std::vector<std::unique_ptr<DecodedBook>> earlier;
+    std::vector<QByteArray> keepers; // which machine kept each
     for (const EarlierBookFile& file : files) {
         const QByteArray path = folder + '/' + file.name;
         const StoreResult<QByteArrayView> bytes = readEarlierBook(path, buffer);
         if (!bytes.ok())
             continue;
         auto decoded = std::make_unique<DecodedBook>();
-        if (decodeBook(bytes.value(), keys, shown(path), *decoded).ok() && decoded->side.hasIdentities == byIdentity)
+        if (decodeBook(bytes.value(), keys, shown(path), *decoded).ok() && decoded->side.hasIdentities == byIdentity) {
             earlier.push_back(std::move(decoded));
+            keepers.push_back(file.keeper);
+        }
     }
     if (byIdentity) {
         for (auto it = earlier.rbegin(); it != earlier.rend(); ++it)
@@ -581,8 +584,27 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
         for (const Record& r : earlier[i]->side.records)
             seen.insert(contentKey(r));
     }
+    // Where two machines kept earlier books, the base is a book both of them had: one that earlier books of two
+    // machines hold alike (each keeps the book as it was, synced from the other, before its own next change). A
+    // book one machine alone went through would take what the other never saw for a deletion of it.
+    std::vector<QStringList> contents;
+    for (const auto& e : earlier) {
+        QStringList content;
+        for (const Record& r : e->side.records)
+            content.append(contentKey(r));
+        content.sort();
+        contents.push_back(content);
+    }
+    const bool twoMachines =
+        std::any_of(keepers.begin(), keepers.end(), [&](const QByteArray& k) { return k != keepers.front(); });
+    const auto sharedByTwo = [&](std::size_t i) {
+        for (std::size_t j = 0; j < earlier.size(); ++j)
+            if (j != i && keepers[j] != keepers[i] && contents[j] == contents[i])
+                return true;
+        return false;
+    };
     for (std::size_t i = earlier.size(); i-- > 0;)
-        if (likelyContentBase(book, copy, earlier[i]->side.records, olderThan[i]))
+        if ((!twoMachines || sharedByTwo(i)) && likelyContentBase(book, copy, earlier[i]->side.records, olderThan[i]))
             return earlier[i]->side.records;
     return std::nullopt;
 }
