@@ -1,5 +1,6 @@
 #include "gui_frame.h"
 #include "gui_modal_driver.h"
+#include "gui_windows_helpers.h"
 #include "platform/file_chooser.h"
 #include "records/add_window.h"
 #include "records/record_field_panel.h"
@@ -79,25 +80,6 @@ QStringList websitesOf(const QList<Record>& records) {
     for (const Record& record : records)
         websites.append(record[RecordField::Website]);
     return websites;
-}
-
-// Every control a person can reach has a name a screen reader speaks, and Tab visits each of them and comes back.
-void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls) {
-    for (QWidget* control : controls) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-        QVERIFY(face);
-        QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
-    }
-    QWidget* start = window->focusWidget();
-    QVERIFY(controls.contains(start));
-    QList<QWidget*> visited{start};
-    for (int i = 0; i < controls.size(); ++i) {
-        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-        visited.append(window->focusWidget());
-    }
-    QCOMPARE(visited.last(), start);
-    for (QWidget* control : controls)
-        QVERIFY2(visited.contains(control), qPrintable(control->objectName()));
 }
 
 // A plain book kept once as protected under kPassword, in two earlier books (of one and two records) that stay

@@ -3,6 +3,7 @@
 // Copies..." in the Book menu on demand; a copy that cannot be merged said once and left where it is.
 #include "gui_frame.h"
 #include "gui_modal_driver.h"
+#include "gui_windows_helpers.h"
 #include "records/add_window.h"
 #include "records/record_field_panel.h"
 #include "shell/master_password_window.h"
@@ -40,24 +41,6 @@ void plainBookWithCopy(GuiFrame& g) {
     const QByteArray synced = g.store.readBytes();
     QVERIFY(file.addRecord(makeRecord("B")).ok());
     writeFile(g.dir() + kCopy, synced + storedBytes({makeRecord("C")}));
-}
-
-void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls) {
-    for (QWidget* control : controls) {
-        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
-        QVERIFY(face);
-        QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
-    }
-    QWidget* start = window->focusWidget();
-    QVERIFY(controls.contains(start));
-    QList<QWidget*> visited{start};
-    for (int i = 0; i < controls.size(); ++i) {
-        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-        visited.append(window->focusWidget());
-    }
-    QCOMPARE(visited.last(), start);
-    for (QWidget* control : controls)
-        QVERIFY2(visited.contains(control), qPrintable(control->objectName()));
 }
 
 QAction* mergeCommand(GuiFrame& gui) {

@@ -4,7 +4,9 @@
 
 #include "platform/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,4 +53,22 @@ void verifyLabelPlaced(const QLabel* label, const QRect& twips) {
     QVERIFY2(label->width() >= place.width() && label->height() >= place.height(), qPrintable(label->objectName()));
     QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(),
              qPrintable(label->objectName() + QStringLiteral(" cuts its text")));
+}
+
+void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(face);
+        QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+    }
+    QWidget* start = window->focusWidget();
+    QVERIFY(controls.contains(start));
+    QList<QWidget*> visited{start};
+    for (int i = 0; i < controls.size(); ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        visited.append(window->focusWidget());
+    }
+    QCOMPARE(visited.last(), start);
+    for (QWidget* control : controls)
+        QVERIFY2(visited.contains(control), qPrintable(control->objectName()));
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 class GuiFrame;
+class QDialog;
+template <typename T> class QList;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -28,3 +30,6 @@ void verifyExitThenLogin(const GuiFrame& gui, const QString& name);
 class QLabel;
 // Fails the test unless the label sits at its place (twips) with at least its size there, and shows its whole text.
 void verifyLabelPlaced(const QLabel* label, const QRect& twips);
+
+// Every control a person can reach has a name a screen reader speaks, and Tab visits each of them and comes back.
+void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls);
