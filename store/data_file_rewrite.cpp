@@ -339,14 +339,8 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, bool fromIde
 bool keptDeletionMarks(QByteArrayView section, const DeletionMarks& made, const QByteArray& bookFile, qint64 now,
                        DeletionMarks& kept) {
     kept.clear();
-    for (const BookEntry& entry : decodeBookEntries(section)) {
-        if (entry.name != DELETION_ENTRY)
-            continue;
-        DeletionMark mark;
-        if (!readDeletionEntry(entry.value, mark))
-            return false;
-        kept.push_back(std::move(mark));
-    }
+    if (!readDeletionMarks(section, kept))
+        return false;
     kept.insert(kept.end(), made.begin(), made.end());
     if (kept.empty())
         return true;
@@ -618,8 +612,7 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
                                       "Store", "The protected book \"%1\" is damaged: a mark of a deleted record "
                                                "is malformed.")
                                       .arg(path));
-            for (const DeletionMark& mark : marks)
-                written.push_back(BookEntry{DELETION_ENTRY, deletionEntryValue(mark)});
+            appendDeletionEntries(marks, written);
         }
         const WipedBytes entries{encodeBookEntries(written)};
         if (!entries.bytes.isEmpty()) {

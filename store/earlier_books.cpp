@@ -239,19 +239,9 @@ StoreStatus EarlierBooks::restore(const QString& fileName, const ChangeOptions& 
             for (Record& record : currentRecords)
                 wipeRecord(record);
             written = std::move(restored.records);
-            QByteArray plainText;
-            for (const Record& record : written)
-                appendEncodedRecord(record, BookEncoding::Utf8, plainText);
             ChangeNote stamped = rewrite.note;
             stamped.replaced = stamp;
-            BookEntries entries = changeNoteEntries(stamped);
-            for (const DeletionMark& mark : restored.marks)
-                entries.push_back(BookEntry{DELETION_ENTRY, deletionEntryValue(mark)});
-            plainText.append(BOOK_SECTION_MARK);
-            plainText.append(encodeBookEntries(entries));
-            const QByteArrayView book = sealProtectedBook({QByteArrayView(plainText)}, *restoredKey, sealed);
-            wipeBytes(plainText.data(), plainText.size());
-            return book;
+            return sealBook(written, restored.marks, stamped, *restoredKey, sealed);
         }
         parseLayout(bytes.value(), layout, ParsePurpose::ForWriting);
         if (!layout.wellFormed())

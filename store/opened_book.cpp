@@ -1,10 +1,13 @@
 #include "store/opened_book.h"
 
+#include "store/change_note.h"
 #include "store/file_layout.h"
 #include "store/file_reader.h"
 #include "store/line_finder.h"
 #include "store/protected_book.h"
 #include "store/store_errors.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -56,10 +59,49 @@ std::vector<Record> decodeAllRecords(QByteArrayView text, int lines, BookEncodin
 
 DeletionMarks deletionMarksOf(QByteArrayView section) {
     DeletionMarks marks;
-    for (const BookEntry& entry : decodeBookEntries(section)) {
-        DeletionMark mark;
-        if (entry.name == DELETION_ENTRY && readDeletionEntry(entry.value, mark))
-            marks.push_back(mark);
-    }
+    readDeletionMarks(section, marks); // a malformed mark is skipped
     return marks;
+}
+
+// The records as the book stores them, in its order (by the stored first line, stable).
+QByteArray encodeSorted(std::vector<Record>& records, BookEncoding text) {
+    std::vector<QByteArray> encoded;
+    encoded.reserve(records.size());
+    for (Record& r : records) {
+        if (text == BookEncoding::Utf8 && r.identity.isEmpty())
+            r.identity = newIdentity(QDateTime::currentMSecsSinceEpoch());
+        encoded.push_back(encodeRecord(r, text));
+    }
+    std::vector<std::size_t> order(encoded.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto firstLine = [&](std::size_t i) {
+        const QByteArray& e = encoded[i];
+        const qsizetype end = e.indexOf('\r');
+        return QByteArrayView(e).first(end < 0 ? e.size() : end);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compareStoredLines(firstLine(a), firstLine(b), text) < 0;
+    });
+    QByteArray out;
+    for (std::size_t i : order) {
+        out.append(encoded[i]);
+        wipeBytes(encoded[i].data(), encoded[i].size());
+    }
+    return out;
+}
+
+// A protected book of records and marks, noted so, sealed under key into sealed.
+QByteArrayView sealBook(std::vector<Record>& records, const DeletionMarks& marks, const ChangeNote& note,
+                        const BookKey& key, QByteArray& sealed) {
+    QByteArray text = encodeSorted(records, BookEncoding::Utf8);
+    BookEntries entries = note.isEmpty() ? BookEntries{} : changeNoteEntries(note);
+    appendDeletionEntries(marks, entries);
+    if (!entries.empty()) {
+        text.append(BOOK_SECTION_MARK);
+        text.append(encodeBookEntries(entries));
+    }
+    const QByteArrayView book = sealProtectedBook({QByteArrayView(text)}, key, sealed);
+    wipeBytes(text.data(), text.size());
+    return book;
 }

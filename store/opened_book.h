@@ -48,3 +48,11 @@ std::vector<Record> decodeAllRecords(QByteArrayView text, int lines, BookEncodin
 
 // The deletion marks of a protected book's section; malformed ones are skipped.
 DeletionMarks deletionMarksOf(QByteArrayView section);
+
+// The records as the book stores them, in its order (by the stored first line, stable); a record of a protected
+// book without an identity gets one.
+QByteArray encodeSorted(std::vector<Record>& records, BookEncoding text);
+struct ChangeNote;
+// A protected book of records and marks, noted so, sealed under key into sealed.
+QByteArrayView sealBook(std::vector<Record>& records, const DeletionMarks& marks, const ChangeNote& note,
+                        const BookKey& key, QByteArray& sealed);

@@ -496,3 +496,22 @@ RestoredRecords restoredRecords(std::vector<Record> earlier, const std::vector<R
     restored.records = std::move(earlier);
     return restored;
 }
+
+bool readDeletionMarks(QByteArrayView section, DeletionMarks& marks) {
+    bool wellFormed = true;
+    for (const BookEntry& entry : decodeBookEntries(section)) {
+        if (entry.name != DELETION_ENTRY)
+            continue;
+        DeletionMark mark;
+        if (readDeletionEntry(entry.value, mark))
+            marks.push_back(std::move(mark));
+        else
+            wellFormed = false;
+    }
+    return wellFormed;
+}
+
+void appendDeletionEntries(const DeletionMarks& marks, BookEntries& entries) {
+    for (const DeletionMark& mark : marks)
+        entries.push_back(BookEntry{DELETION_ENTRY, deletionEntryValue(mark)});
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/protected_book.h"
 #include "store/record.h"
 #include "store/store_result.h"
 
@@ -68,6 +69,10 @@ inline constexpr qint64 DELETION_MARKS_KEPT_MS = qint64(366) * 24 * 3600 * 1000;
 QString deletionEntryValue(const DeletionMark& mark);
 // False when the value is malformed.
 bool readDeletionEntry(const QString& value, DeletionMark& mark);
+// The marks among a book section's entries, appended to marks; false when one is malformed (the others are read).
+bool readDeletionMarks(QByteArrayView section, DeletionMarks& marks);
+// The marks as a book section's entries, appended to entries.
+void appendDeletionEntries(const DeletionMarks& marks, BookEntries& entries);
 
 QByteArray idToHex(const QByteArray& id);
 

@@ -657,50 +657,6 @@ StoreStatus compute(const QByteArray& bookFile, QByteArrayView bookBytes, const 
     return {};
 }
 
-// The records as the book stores them, in its order (by the stored first line, stable).
-QByteArray encodeSorted(std::vector<Record>& records, BookEncoding text) {
-    std::vector<QByteArray> encoded;
-    encoded.reserve(records.size());
-    for (Record& r : records) {
-        if (text == BookEncoding::Utf8 && r.identity.isEmpty())
-            r.identity = newIdentity(QDateTime::currentMSecsSinceEpoch());
-        encoded.push_back(encodeRecord(r, text));
-    }
-    std::vector<std::size_t> order(encoded.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const auto firstLine = [&](std::size_t i) {
-        const QByteArray& e = encoded[i];
-        const qsizetype end = e.indexOf('\r');
-        return QByteArrayView(e).first(end < 0 ? e.size() : end);
-    };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compareStoredLines(firstLine(a), firstLine(b), text) < 0;
-    });
-    QByteArray out;
-    for (std::size_t i : order) {
-        out.append(encoded[i]);
-        wipeBytes(encoded[i].data(), encoded[i].size());
-    }
-    return out;
-}
-
-// A protected book of records and marks, noted so, sealed under key into sealed.
-QByteArrayView sealBook(std::vector<Record>& records, const DeletionMarks& marks, const ChangeNote& note,
-                        const BookKey& key, QByteArray& sealed) {
-    QByteArray text = encodeSorted(records, BookEncoding::Utf8);
-    BookEntries entries = note.isEmpty() ? BookEntries{} : changeNoteEntries(note);
-    for (const DeletionMark& mark : marks)
-        entries.push_back(BookEntry{DELETION_ENTRY, deletionEntryValue(mark)});
-    if (!entries.empty()) {
-        text.append(BOOK_SECTION_MARK);
-        text.append(encodeBookEntries(entries));
-    }
-    const QByteArrayView book = sealProtectedBook({QByteArrayView(text)}, key, sealed);
-    wipeBytes(text.data(), text.size());
-    return book;
-}
-
 QString mergeDetail(const MergeReport& report) {
     QStringList parts;
     if (const qint64 n = report.count(MergeItem::Kind::Added) + report.count(MergeItem::Kind::Revived))
