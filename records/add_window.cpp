@@ -98,9 +98,11 @@ void AddWindow::fileInformation() {
         return;
     }
     m_panel->clear();
+    m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
+    // The panel's rows are dropped after the message: rebuilt while it opened, they sent a burst of accessibility
+    // events that kept a screen reader from reading the message out.
     if (m_extras)
         m_extras->clear();
-    m_context.platform.messages.info(QCoreApplication::translate("AddWindow", kAdded.toUtf8().constData()));
     m_context.windows.changeFiled();
     closeWindow();
 }

@@ -138,10 +138,12 @@ void EditWindow::changeRecord(RefusedChange change) {
     // Kept on purpose: the count stays the one from before the change (docs/kept-behaviour.md).
     m_context.selection.recordCount = result.value().recordCount;
     m_panel->clear();
-    if (m_extras)
-        m_extras->clear();
     const RecordPosition position = result.value().position;
     m_context.platform.messages.info(change == RefusedChange::Save ? savedText(position) : deletedText(position));
+    // The panel's rows are dropped after the message: rebuilt while it opened, they sent a burst of accessibility
+    // events that kept a screen reader from reading the message out.
+    if (m_extras)
+        m_extras->clear();
     m_context.windows.changeFiled();
     closeWindow();
 }
