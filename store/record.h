@@ -50,6 +50,9 @@ struct RecordExtras {
     QStringList webLocations; // further web locations, in order, after the Web Location field's
     std::vector<OwnField> ownFields;
     QStringList tags; // short words; a folder of another manager becomes one
+    // Left out of "Check Book..." by the user ("Ignore in Check Book"). A choice about the check, not something a
+    // person keeps: writing the record to a plain book drops it without asking, so isEmpty() does not count it.
+    bool ignoredInCheck = false;
 
     bool isEmpty() const {
         return oneTimeCode.isEmpty() && notes.isEmpty() && webLocations.isEmpty() && ownFields.empty() &&
