@@ -29,7 +29,8 @@ inline const QString MERGE_COPIES_COMMAND = QStringLiteral("Merge Copies...");
 //    "Other value of <field> (<date>)" of the same record, hidden when the field is (the password, a hidden own
 //    field, the one-time code): a conflict, nothing lost; further web locations and tags merge as sets, own fields by
 //    name, notes as a field;
-//  - deletion marks merge, the newer of two for one record kept.
+//  - deletion marks merge, the newer of two for one record kept;
+//  - a copy older than the oldest deletion mark the book keeps merges as a union (olderThanMarksKept).
 // Books without identities (plain books, or a protected copy of version 1) merge by content: against a base (the
 // newest earlier book both descend from) a record removed on one side stays removed and one added on either side is
 // added; without a base as a union, every record of both kept once (the report says deletions may come back).
@@ -63,6 +64,8 @@ struct MergeReport {
     // Merged without a base or against a copy older than the oldest deletion mark kept: deleted records may come
     // back.
     bool unionMerge = false;
+    // ... because the copy is older than the oldest deletion mark the book keeps (olderThanMarksKept).
+    bool olderThanMarks = false;
     // mergeCopy: the copy could not be made an earlier book, and why (the merge itself is done; the copy stays,
     // and merging it again changes nothing). Empty when it was.
     QString copyNotKept;
@@ -85,6 +88,12 @@ QString recordPartName(int part);
 // The name of the own field a conflict keeps the other value in: "Other value of <field> (<date>)", date the
 // other value's change time (UTC, to the second).
 QString otherValueName(const QString& field, qint64 changedMs);
+
+// A copy with identities older than the oldest deletion mark the book keeps: last changed (its records' parts, its
+// marks) before every mark the book keeps, and more than DELETION_MARKS_KEPT_MS before now. The book may have dropped
+// the marks of records it deleted after the copy was made, so such a copy merges as a union: records on one side only
+// are kept whatever the marks say, parts merge as ever.
+bool olderThanMarksKept(const MergeSide& book, const MergeSide& copy, qint64 now);
 
 // The pure merge: book and copy, by identity where both have them, else by content against base (the newest earlier
 // book both descend from) when given, else as a union. now: the merge's time (for the marks of records a content

@@ -6,6 +6,7 @@
 #include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/file_reader.h"
+#include "store/keeper_id.h"
 #include "store/merge/book_merge.h"
 #include "store/merge/conflict_copies.h"
 #include "store/record_file.h"
@@ -112,6 +113,7 @@ private slots:
     void protectedCopyMergesAndBecomesAnEarlierBook();
     void sameFieldOnBothKeepsTheOtherValue();
     void plainCopyMergesAgainstTheirCommonEarlierBook();
+    void plainCopiesMergeAgainstABookBothSidesHad();
     void copyUnderAnotherPassword();
     void copiesNotMergedStayWhereTheyAre_data();
     void copiesNotMergedStayWhereTheyAre();
@@ -207,6 +209,68 @@ void TestCopyMerge::plainCopyMergesAgainstTheirCommonEarlierBook() {
     // A record removed on either side stays removed; one added on either is added.
     QCOMPARE(websites(a), (QStringList{"five", "four", "three"}));
     QVERIFY(!QFileInfo::exists(QFile::decodeName(copy.path)));
+}
+
+// Two machines whose folders a sync tool keeps the same, as one folder: b's "pbook.dat" links to a's, so that the
+// book and its earlier books are both machines'. Each keeps earlier books under its own id, on a clock that is the
+// time of day, so that the files' times and the earlier books' stamps are one time line as they are on two machines.
+// One side's change while the other is paused: the book goes back to what it was, the other side changes it, and
+// the first side's book arrives as a conflict copy bearing the time it was written.
+struct SharedFolder {
+    Machine a, b;
+    SharedFolder() {
+        QVERIFY(QFile::remove(b.fx.dataFile()) || !QFileInfo::exists(b.fx.dataFile()));
+        writeFile(a.fx.dataFile(), {});
+        QVERIFY(QFile::link(a.fx.dataFile(), b.fx.dataFile()));
+        QVERIFY(!makeKeeperId(a.fx.dir()).isEmpty());
+        QVERIFY(!makeKeeperId(b.fx.dir()).isEmpty());
+        QVERIFY(keeperIdOf(a.fx.dir()) != keeperIdOf(b.fx.dir()));
+    }
+    static void addNow(Machine& m, const QString& website) {
+        QTest::qWait(2); // one change a millisecond: stamps and file times in the order of the changes
+        m.clock.now = QDateTime::currentDateTimeUtc();
+        QVERIFY(m.file.addRecord(makeRecord(website)).ok());
+    }
+    // a adds aSite and b adds bSite at once: b's book stays, a's is left beside it as the copy named name.
+    void addOnBoth(const QString& aSite, const QString& bSite, const QString& name) {
+        const QByteArray before = a.fx.readBytes();
+        addNow(a, aSite);
+        const QByteArray aBook = a.fx.readBytes();
+        const QDateTime aWritten = QFileInfo(a.fx.dataFile()).lastModified();
+        a.fx.writeBytes(before);
+        addNow(b, bSite);
+        const QString copy = a.fx.dir() + QLatin1Char('/') + name;
+        writeFile(copy, aBook);
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(aWritten, QFileDevice::FileModificationTime));
+    }
+};
+
+void TestCopyMerge::plainCopiesMergeAgainstABookBothSidesHad() {
+    SharedFolder f;
+    for (const char* s : {"one", "two", "three"})
+        SharedFolder::addNow(f.a, QString::fromLatin1(s));
+    f.addOnBoth(QStringLiteral("a1"), QStringLiteral("b1"),
+                QStringLiteral("pbook.sync-conflict-20310704-120001-A.dat"));
+    // A second copy while the first is not merged yet. The book both machines kept before this round holds b1, which
+    // the first copy never saw: taken as its base, b1 would count as deleted there.
+    f.addOnBoth(QStringLiteral("a2"), QStringLiteral("b2"),
+                QStringLiteral("pbook.sync-conflict-20310704-120002-A.dat"));
+    const StoreResult<std::vector<ConflictCopy>> copies = findConflictCopies(f.a.fx.dir());
+    QVERIFY(copies.ok());
+    QCOMPARE(copies.value().size(), std::size_t(2));
+    for (const ConflictCopy& copy : copies.value()) {
+        QTest::qWait(2);
+        f.a.clock.now = QDateTime::currentDateTimeUtc();
+        const StoreResult<MergeReport> merged = mergeCopy(f.a.fx.dir(), copy, f.a.key, nullptr, f.a.clock);
+        QVERIFY2(merged.ok(), qPrintable(merged.error().message));
+        QCOMPARE(merged.value().count(MergeItem::Kind::Deleted), 0);
+        QVERIFY(!merged.value().unionMerge);
+    }
+    QStringList sites = websites(f.a);
+    sites.sort();
+    QCOMPARE(sites, (QStringList{"a1", "a2", "b1", "b2", "one", "three", "two"}));
 }
 
 void TestCopyMerge::copyUnderAnotherPassword() {
