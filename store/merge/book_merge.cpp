@@ -717,6 +717,7 @@ StoreStatus compute(const QByteArray& bookFile, QByteArrayView bookBytes, const 
     out.preview.report = out.merged.report;
     out.preview.copyProtected = out.copyBook.isProtected;
     out.preview.copyUnderOtherKey = out.copyBook.isProtected && out.copyBook.key != key;
+    out.preview.copyCannotStay = b.isProtected && (!out.copyBook.isProtected || out.copyBook.key != key);
     out.preview.baseFound = base.has_value();
     return {};
 }
@@ -759,7 +760,7 @@ StoreResult<CopyMerge> previewCopy(const QString& directory, const ConflictCopy&
 }
 
 StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy& copy, std::shared_ptr<BookKey> key,
-                                   const BookKey* copyKey, const Clock& clock) {
+                                   const BookKey* copyKey, const Clock& clock, CopyAfterMerge after) {
     const StoreResult<QByteArray> bookFile = bookFileOf(directory);
     if (!bookFile.ok())
         return bookFile.error();
@@ -807,15 +808,23 @@ StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy&
                           QCoreApplication::translate("Store", "There is no book \"%1\" to merge the copy into.")
                               .arg(shown(bookFile.value())));
     // The copy becomes an earlier book, so that it is neither merged again nor lost. One that a protected book's key
-    // does not open (plain, or under another master password) is written under that key first.
+    // does not open (plain, or under another master password) is written under that key first, or removed when the
+    // user chose so: what it held is in the book now.
+    MergeReport report = computed.merged.report;
+    if (computed.preview.copyCannotStay && after == CopyAfterMerge::RemoveIfItCannotStay) {
+        if (StoreStatus removed = removeCopy(copy); !removed.ok())
+            report.copyNotKept = removed.error().message;
+        else
+            report.copyRemoved = true;
+        return report;
+    }
     std::optional<QByteArrayView> resealed;
     QByteArray copySealed;
     const auto wipeCopy = qScopeGuard([&] { wipeBytes(copySealed.data(), copySealed.size()); });
-    if (bookProtected && (!computed.copyBook.isProtected || computed.copyBook.key != key.get()))
+    if (computed.preview.copyCannotStay)
         resealed = sealBook(computed.copyBook.side.records, computed.copyBook.side.marks, {}, *key, copySealed);
     const StoreResult<QByteArray> kept = keepCopyAsEarlierBook(bookFile.value(), copy.path, resealed,
                                                                earlierBookStamp(clock.nowUtc()), keeperIdOf(directory));
-    MergeReport report = computed.merged.report;
     if (!kept.ok())
         report.copyNotKept = kept.error().message;
     return report;

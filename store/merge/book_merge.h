@@ -69,6 +69,8 @@ struct MergeReport {
     // mergeCopy: the copy could not be made an earlier book, and why (the merge itself is done; the copy stays,
     // and merging it again changes nothing). Empty when it was.
     QString copyNotKept;
+    // mergeCopy: the copy was removed (CopyAfterMerge::RemoveIfItCannotStay), not kept as an earlier book.
+    bool copyRemoved = false;
     qint64 count(MergeItem::Kind kind) const;
     // The book would stay as it is: the copy brings nothing.
     bool changesNothing() const { return items.empty(); }
@@ -108,7 +110,10 @@ struct CopyMerge {
     MergeReport report;
     bool copyProtected = false;     // the copy is a protected book
     bool copyUnderOtherKey = false; // ... under another master password than the book's (copyKey opened it)
-    bool baseFound = false;         // a content merge found an earlier book both descend from
+    // The book is protected and its key does not open the copy (it is plain, or under another master password): the
+    // copy cannot be an earlier book as it is, and is rewritten under the book's key or removed (CopyAfterMerge).
+    bool copyCannotStay = false;
+    bool baseFound = false; // a content merge found an earlier book both descend from
 };
 
 // Reads the book in directory and the copy, and merges them without writing (mergeBooks): what mergeCopy would do.
@@ -120,15 +125,21 @@ struct CopyMerge {
 StoreResult<CopyMerge> previewCopy(const QString& directory, const ConflictCopy& copy, std::shared_ptr<BookKey> key,
                                    const BookKey* copyKey = nullptr, const Clock& clock = systemClock());
 
+// What becomes of a copy that cannot stay as it is (CopyMerge::copyCannotStay) once merged: kept as an earlier book,
+// rewritten under the book's key, or removed (the user agreed). Any other copy is kept as an earlier book as it is.
+enum class CopyAfterMerge { Keep, RemoveIfItCannotStay };
+
 // Merges the copy into the book in directory as one change through the one transaction (rewriteDataFile: the book
 // before it is kept as an earlier book, the merge noted as "Merge Copies..." and undone by a restore), then makes
 // the copy an earlier book of the book (named, listed and pruned as one) so that it is neither merged twice nor lost.
 // A copy that is plain, or under another master password, of a protected book is rewritten under the book's key as
-// it becomes an earlier book. The report says what was done; a copy that brings nothing changes nothing in the book
-// (it is still made an earlier book). Errors as previewCopy's: then nothing changed. A copy that could not be kept
-// as an earlier book after the merge is said in the report (copyNotKept), the merge being done.
+// it becomes an earlier book, or, with after RemoveIfItCannotStay, removed (copyRemoved). The report says what was
+// done; a copy that brings nothing changes nothing in the book (it is still made an earlier book). Errors as
+// previewCopy's: then nothing changed. A copy that could not be kept as an earlier book (or removed) after the merge
+// is said in the report (copyNotKept), the merge being done.
 StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy& copy, std::shared_ptr<BookKey> key,
-                                   const BookKey* copyKey = nullptr, const Clock& clock = systemClock());
+                                   const BookKey* copyKey = nullptr, const Clock& clock = systemClock(),
+                                   CopyAfterMerge after = CopyAfterMerge::Keep);
 
 // Removes the copy (after the user agreed, for a copy that cannot be kept as an earlier book).
 StoreStatus removeCopy(const ConflictCopy& copy);
