@@ -151,17 +151,18 @@ CopyAfterMerge CopyMergeCommand::keepOrRemove(const CopyMerge& merge) {
         return CopyAfterMerge::Keep;
     const QString what =
         merge.copyProtected
-            ? QCoreApplication::translate("CopyMergeCommand", "is protected by another master password than the book")
-            : QCoreApplication::translate("CopyMergeCommand", "is not protected by a master password");
-    const bool keep = m_services.messages.ask(
-        QCoreApplication::translate(
-            "CopyMergeCommand",
-            "The copy \"%1\" %2, and every earlier book of this book is protected by its own master password. Keep "
-            "the copy among the earlier books, written anew under this book's master password, or remove it?\n\n"
-            "What the copy brings is merged into the book either way. Removing it deletes the copy's file: it is "
-            "then not listed among the earlier books and cannot be restored.")
-            .arg(shown(merge.copy), what),
-        QCoreApplication::translate("CopyMergeCommand", "Keep as Earlier Book"),
-        QCoreApplication::translate("CopyMergeCommand", "Remove Copy"));
+            ? QCoreApplication::translate("CopyMergeCommand",
+                                          "The copy \"%1\" is protected by another master password than the book.")
+            : QCoreApplication::translate("CopyMergeCommand",
+                                          "The copy \"%1\" is not protected by a master password, and the book is.");
+    const QString choice = QCoreApplication::translate(
+        "CopyMergeCommand",
+        "Every earlier book of this book is protected by its own master password. Keep the copy among the earlier "
+        "books, written anew under this book's master password, or remove it?\n\nWhat the copy brings is merged "
+        "into the book either way. Removing it deletes the copy's file: it is then not listed among the earlier books "
+        "and cannot be restored.");
+    const bool keep = m_services.messages.ask(what.arg(shown(merge.copy)) + QLatin1Char(' ') + choice,
+                                              QCoreApplication::translate("CopyMergeCommand", "Keep as Earlier Book"),
+                                              QCoreApplication::translate("CopyMergeCommand", "Remove Copy"));
     return keep ? CopyAfterMerge::Keep : CopyAfterMerge::RemoveIfItCannotStay;
 }

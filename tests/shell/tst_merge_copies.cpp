@@ -233,7 +233,7 @@ void TestMergeCopies::copyUnderAnotherPasswordAsksForIt() {
     QTRY_VERIFY(driver.done());
     QTRY_COMPARE(gui.boxes.shown.size(), 4);
     QVERIFY(gui.boxes.shown.at(1).contains("is protected by another master password"));
-    QVERIFY2(gui.boxes.shown.at(2).contains("is protected by another master password than the book") &&
+    QVERIFY2(gui.boxes.shown.at(2).contains("is protected by another master password than the book.") &&
                  gui.boxes.shown.at(2).contains("Removing it deletes the copy's file"),
              qPrintable(gui.boxes.shown.at(2)));
     QCOMPARE(gui.boxes.askedButtons.at(1), (QStringList{"Keep as Earlier Book", "Remove Copy"}));
