@@ -620,9 +620,10 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
         for (const Record& r : earlier[i]->side.records)
             seen.insert(contentKey(r));
     }
-    // Where two machines kept earlier books, the base is a book both of them had: one that earlier books of two
-    // machines hold alike (each keeps the book as it was, synced from the other, before its own next change). A
-    // book one machine alone went through would take what the other never saw for a deletion of it.
+    // The base is a book two machines had: one that earlier books of two machines hold alike (each keeps the book as
+    // it was, synced from the other, before its own next change). A book one machine alone went through would take
+    // what the other never saw for a deletion of it; where only one machine's earlier books are here (the other keeps
+    // none, or they have not arrived yet) no base is found, and the merge is a union.
     std::vector<QStringList> contents;
     for (const auto& e : earlier) {
         QStringList content;
@@ -631,8 +632,6 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
         content.sort();
         contents.push_back(content);
     }
-    const bool twoMachines =
-        std::any_of(keepers.begin(), keepers.end(), [&](const QByteArray& k) { return k != keepers.front(); });
     const auto sharedByTwo = [&](std::size_t i) {
         for (std::size_t j = 0; j < earlier.size(); ++j)
             if (j != i && keepers[j] != keepers[i] && contents[j] == contents[i])
@@ -666,8 +665,7 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
         return had(bookHad) && had(copyHad);
     };
     for (std::size_t i = earlier.size(); i-- > 0;)
-        if ((!twoMachines || (sharedByTwo(i) && bothHad(i))) &&
-            likelyContentBase(book, copy, earlier[i]->side.records, olderThan[i]))
+        if (sharedByTwo(i) && bothHad(i) && likelyContentBase(book, copy, earlier[i]->side.records, olderThan[i]))
             return earlier[i]->side.records;
     return std::nullopt;
 }

@@ -72,8 +72,10 @@ void TestMergeCopies::offeredAtStartMergedOncePerRun() {
         QVERIFY(preview->summaryLabel->text().contains("Dropbox"));
         QCOMPARE(preview->itemsList->count(), 1);
         QCOMPARE(preview->itemsList->item(0)->text(), QString("Added there: C"));
-        // The base was found among the earlier books: no union, no warning.
-        QVERIFY(!preview->warningLabel->isVisibleTo(preview));
+        // Only this machine's earlier books are here, none the other machine kept: no base to tell a deletion by, a
+        // union, and the warning line says what that means.
+        QVERIFY(preview->warningLabel->isVisibleTo(preview));
+        QVERIFY(preview->warningLabel->text().startsWith("No earlier book that both copies come from was found"));
         checkKeyboardAndNames(preview, {preview->itemsList, preview->mergeButton, preview->cancelButton});
         QTest::mouseClick(preview->mergeButton, Qt::LeftButton);
     }}));
