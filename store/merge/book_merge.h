@@ -32,8 +32,10 @@ inline const QString MERGE_COPIES_COMMAND = QStringLiteral("Merge Copies...");
 //  - deletion marks merge, the newer of two for one record kept;
 //  - a copy older than the oldest deletion mark the book keeps merges as a union (olderThanMarksKept).
 // Books without identities (plain books, or a protected copy of version 1) merge by content: against a base (the
-// newest earlier book both descend from) a record removed on one side stays removed and one added on either side is
-// added; without a base as a union, every record of both kept once (the report says deletions may come back).
+// newest earlier book both descend from: one that two machines' earlier books hold alike and that each side's writer
+// had kept before it wrote that side, told by the file's time) a record removed on one side stays removed and one
+// added on either side is added; without a base as a union, every record of both kept once (the report says
+// deletions may come back).
 
 // One side of a merge: its records and what it knows of deletions.
 struct MergeSide {
