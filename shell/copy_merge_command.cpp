@@ -126,9 +126,10 @@ bool CopyMergeCommand::mergeOne(const ConflictCopy& copy) {
     MergePreviewWindow window(preview.value(), &m_window);
     if (window.exec() != QDialog::Accepted || !m_closeRecordWindows())
         return false;
+    const CopyAfterMerge after = keepOrRemove(preview.value());
     const StoreResult<MergeReport> merged = [&] {
         const WaitCursor busy;
-        return mergeCopy(m_book.directory(), copy, key, copyKey.get(), m_services.clock);
+        return mergeCopy(m_book.directory(), copy, key, copyKey.get(), m_services.clock, after);
     }();
     if (!merged.ok()) {
         messages.info(QCoreApplication::translate("CopyMergeCommand", "Nothing was merged. ") + merged.error().message);
@@ -139,6 +140,29 @@ bool CopyMergeCommand::mergeOne(const ConflictCopy& copy) {
         return true;
     }
     messages.info(mergedText(merged.value()) + QLatin1Char(' ') +
-                  QCoreApplication::translate("CopyMergeCommand", "The copy is kept among the earlier books."));
+                  (merged.value().copyRemoved
+                       ? QCoreApplication::translate("CopyMergeCommand", "The copy is removed.")
+                       : QCoreApplication::translate("CopyMergeCommand", "The copy is kept among the earlier books.")));
     return true;
+}
+
+CopyAfterMerge CopyMergeCommand::keepOrRemove(const CopyMerge& merge) {
+    if (!merge.copyCannotStay)
+        return CopyAfterMerge::Keep;
+    const QString what =
+        merge.copyProtected
+            ? QCoreApplication::translate("CopyMergeCommand",
+                                          "The copy \"%1\" is protected by another master password than the book.")
+            : QCoreApplication::translate("CopyMergeCommand",
+                                          "The copy \"%1\" is not protected by a master password, and the book is.");
+    const QString choice = QCoreApplication::translate(
+        "CopyMergeCommand",
+        "Every earlier book of this book is protected by its own master password. Keep the copy among the earlier "
+        "books, written anew under this book's master password, or remove it?\n\nWhat the copy brings is merged "
+        "into the book either way. Removing it deletes the copy's file: it is then not listed among the earlier books "
+        "and cannot be restored.");
+    const bool keep = m_services.messages.ask(what.arg(shown(merge.copy)) + QLatin1Char(' ') + choice,
+                                              QCoreApplication::translate("CopyMergeCommand", "Keep as Earlier Book"),
+                                              QCoreApplication::translate("CopyMergeCommand", "Remove Copy"));
+    return keep ? CopyAfterMerge::Keep : CopyAfterMerge::RemoveIfItCannotStay;
 }

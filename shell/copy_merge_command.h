@@ -12,6 +12,8 @@ class Book;
 class QWidget;
 class SecurityMenu;
 struct ConflictCopy;
+struct CopyMerge;
+enum class CopyAfterMerge;
 
 // The conflict copies a sync tool leaves beside the book (store/merge/conflict_copies.h), merged into it: on demand
 // ("Merge Copies..." in the Book menu, which says when there is nothing to merge), and offered at most once per run
@@ -34,6 +36,9 @@ public:
 private:
     // Merges one copy, asking for its password, previewing and filing it. False when the user stopped.
     bool mergeOne(const ConflictCopy& copy);
+    // What becomes of a copy that cannot stay as it is once merged: the user chooses between keeping it as an
+    // earlier book under the book's key (the default) and removing it.
+    CopyAfterMerge keepOrRemove(const CopyMerge& merge);
     // Says a copy's problem, once per run for each copy.
     void sayOnce(const ConflictCopy& copy, const QString& problem);
 

@@ -20,7 +20,7 @@ QString partsOf(const MergeItem& item) {
     return names.join(QStringLiteral(", "));
 }
 
-QString itemText(const MergeItem& item) {
+QString itemText(const MergeItem& item, const MergeReport& report) {
     switch (item.kind) {
     case MergeItem::Kind::Added:
         return QCoreApplication::translate("MergePreviewWindow", "Added there: %1").arg(item.website);
@@ -39,6 +39,10 @@ QString itemText(const MergeItem& item) {
                    "Changed on both sides: %1 (%2); the newer value stays, the other is kept as an own field")
             .arg(item.website, partsOf(item));
     case MergeItem::Kind::Revived:
+        if (report.olderThanMarks)
+            return QCoreApplication::translate("MergePreviewWindow",
+                                               "Deleted here, still in the older copy: %1 comes back")
+                .arg(item.website);
         return QCoreApplication::translate("MergePreviewWindow", "Deleted here, changed there later: %1 comes back")
             .arg(item.website);
     }
@@ -82,20 +86,24 @@ MergePreviewWindow::MergePreviewWindow(const CopyMerge& merge, QWidget* parent)
     itemsList->setAccessibleName(QCoreApplication::translate("MergePreviewWindow", "What the copy brings"));
     itemsLabel->setBuddy(itemsList);
     for (const MergeItem& item : merge.report.items)
-        itemsList->addItem(itemText(item));
+        itemsList->addItem(itemText(item, merge.report));
     layout->addWidget(itemsLabel);
     layout->addWidget(itemsList, 1);
     itemsLabel->setVisible(!merge.report.items.empty());
     itemsList->setVisible(!merge.report.items.empty());
 
-    warningLabel = makeNote(
-        this, "warningLabel",
-        merge.report.unionMerge && !merge.report.changesNothing()
-            ? QCoreApplication::translate(
-                  "MergePreviewWindow",
-                  "No earlier book that both copies come from was found, so every record of both is kept once: "
-                  "records deleted on one machine may come back.")
-            : QString());
+    QString warning;
+    if (merge.report.unionMerge && !merge.report.changesNothing())
+        warning = merge.report.olderThanMarks
+                      ? QCoreApplication::translate(
+                            "MergePreviewWindow",
+                            "The copy is older than every deletion this book still remembers, so every record of "
+                            "both is kept once: records deleted since the copy was made may come back.")
+                      : QCoreApplication::translate(
+                            "MergePreviewWindow",
+                            "No earlier book that both copies come from was found, so every record of both is kept "
+                            "once: records deleted on one machine may come back.");
+    warningLabel = makeNote(this, "warningLabel", warning);
     warningLabel->setVisible(!warningLabel->text().isEmpty());
     layout->addWidget(warningLabel);
 

@@ -220,6 +220,32 @@ That earlier book is plain: the book is then no longer protected, and anyone who
         <source>The copy is kept among the earlier books.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The copy is removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep as Earlier Book</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is protected by another master password than the book.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy &quot;%1&quot; is not protected by a master password, and the book is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Every earlier book of this book is protected by its own master password. Keep the copy among the earlier books, written anew under this book&apos;s master password, or remove it?
+
+What the copy brings is merged into the book either way. Removing it deletes the copy&apos;s file: it is then not listed among the earlier books and cannot be restored.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EarlierBooksWindow</name>
@@ -970,6 +996,14 @@ The earlier books kept in the clear (Book, Earlier Books...) are deleted, so tha
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleted here, still in the older copy: %1 comes back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The copy is older than every deletion this book still remembers, so every record of both is kept once: records deleted since the copy was made may come back.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

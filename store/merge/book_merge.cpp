@@ -21,6 +21,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -259,9 +260,13 @@ void addItem(MergeReport& report, MergeItem::Kind kind, const Record& r, std::ve
     report.items.push_back(MergeItem{kind, r[RecordField::Website], std::move(parts), droppedEdit});
 }
 
-// By identity and field times.
-MergedBook mergeByIdentity(const MergeSide& book, const MergeSide& copy, const std::vector<Record>* base) {
+// By identity and field times. keepAll: a union, in which no deletion mark removes a record (the copy is older than
+// the marks the book keeps).
+MergedBook mergeByIdentity(const MergeSide& book, const MergeSide& copy, const std::vector<Record>* base,
+                           bool keepAll) {
     MergedBook out;
+    out.report.unionMerge = keepAll;
+    out.report.olderThanMarks = keepAll;
     QHash<QByteArray, std::size_t> copyById;
     for (std::size_t i = 0; i < copy.records.size(); ++i)
         copyById.insert(copy.records[i].identity.id, i);
@@ -301,7 +306,7 @@ MergedBook mergeByIdentity(const MergeSide& book, const MergeSide& copy, const s
             continue;
         }
         const auto mark = copyMarks.constFind(id);
-        if (mark != copyMarks.cend() && *mark > b.identity.lastChanged()) {
+        if (!keepAll && mark != copyMarks.cend() && *mark > b.identity.lastChanged()) {
             // The copy's deletion is newer than the book's last change of the record: it goes. The book's own edit,
             // where it made one since the copies parted, goes with it, and the preview says so.
             const bool dropped =
@@ -316,7 +321,7 @@ MergedBook mergeByIdentity(const MergeSide& book, const MergeSide& copy, const s
         if (bookById.contains(id))
             continue;
         const auto mark = bookMarks.constFind(id);
-        if (mark != bookMarks.cend() && *mark > c.identity.lastChanged())
+        if (!keepAll && mark != bookMarks.cend() && *mark > c.identity.lastChanged())
             continue; // the book deleted it after the copy's last change of it
         addItem(out.report, mark != bookMarks.cend() ? MergeItem::Kind::Revived : MergeItem::Kind::Added, c);
         out.records.push_back(c);
@@ -406,11 +411,26 @@ QString otherValueName(const QString& field, qint64 changedMs) {
         .arg(field, QDateTime::fromMSecsSinceEpoch(changedMs, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
+bool olderThanMarksKept(const MergeSide& book, const MergeSide& copy, qint64 now) {
+    // A book drops the marks older than a year that no earlier book it keeps is older than, oldest first: the marks
+    // it keeps are all those since some moment. A copy last changed before that moment may lack records deleted here
+    // since, whose marks are gone.
+    qint64 copyChanged = std::numeric_limits<qint64>::min();
+    for (const Record& r : copy.records)
+        copyChanged = std::max(copyChanged, r.identity.lastChanged());
+    for (const DeletionMark& m : copy.marks)
+        copyChanged = std::max(copyChanged, m.when);
+    if (copyChanged >= now - DELETION_MARKS_KEPT_MS)
+        return false;
+    return std::all_of(book.marks.begin(), book.marks.end(),
+                       [&](const DeletionMark& m) { return copyChanged < m.when; });
+}
+
 MergedBook mergeBooks(const MergeSide& book, const MergeSide& copy, const std::optional<std::vector<Record>>& base,
                       qint64 now) {
     const std::vector<Record>* b = base ? &*base : nullptr;
     if (book.hasIdentities && copy.hasIdentities)
-        return mergeByIdentity(book, copy, b);
+        return mergeByIdentity(book, copy, b, olderThanMarksKept(book, copy, now));
     return mergeByContent(book, copy, b, now);
 }
 
@@ -549,9 +569,23 @@ bool likelyContentBase(const MergeSide& book, const MergeSide& copy, const std::
     return true;
 }
 
-// The newest earlier book both descend from, where one is found; keys open the protected ones.
+// When the file at path was last written (milliseconds since the epoch, the writer's clock as a sync tool carries it
+// across), or -1 when it cannot be told.
+qint64 writtenAt(const QByteArray& path) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+}
+
+// A change keeps the book it changes as an earlier book just before it writes the new one: at most this long before.
+constexpr qint64 KEPT_BEFORE_WRITE_MS = 5000;
+
+// The newest earlier book both descend from, where one is found; keys open the protected ones. bookWritten and
+// copyWritten: when each side's file was written (writtenAt).
 std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const MergeSide& book, const MergeSide& copy,
-                                            const std::vector<const BookKey*>& keys) {
+                                            const std::vector<const BookKey*>& keys, qint64 bookWritten,
+                                            qint64 copyWritten) {
     const bool byIdentity = book.hasIdentities && copy.hasIdentities;
     const std::vector<EarlierBookFile> files = earlierBookFiles(bookFile);
     const QByteArray folder = earlierBooksFolderOf(bookFile);
@@ -560,6 +594,7 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
     // Oldest first, each that can be read as this kind of book.
     std::vector<std::unique_ptr<DecodedBook>> earlier;
     std::vector<QByteArray> keepers; // which machine kept each
+    std::vector<qint64> stamps;      // and when (its clock)
     for (const EarlierBookFile& file : files) {
         const QByteArray path = folder + '/' + file.name;
         const StoreResult<QByteArrayView> bytes = readEarlierBook(path, buffer);
@@ -569,6 +604,7 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
         if (decodeBook(bytes.value(), keys, shown(path), *decoded).ok() && decoded->side.hasIdentities == byIdentity) {
             earlier.push_back(std::move(decoded));
             keepers.push_back(file.keeper);
+            stamps.push_back(file.time().toMSecsSinceEpoch());
         }
     }
     if (byIdentity) {
@@ -584,9 +620,10 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
         for (const Record& r : earlier[i]->side.records)
             seen.insert(contentKey(r));
     }
-    // Where two machines kept earlier books, the base is a book both of them had: one that earlier books of two
-    // machines hold alike (each keeps the book as it was, synced from the other, before its own next change). A
-    // book one machine alone went through would take what the other never saw for a deletion of it.
+    // The base is a book two machines had: one that earlier books of two machines hold alike (each keeps the book as
+    // it was, synced from the other, before its own next change). A book one machine alone went through would take
+    // what the other never saw for a deletion of it; where only one machine's earlier books are here (the other keeps
+    // none, or they have not arrived yet) no base is found, and the merge is a union.
     std::vector<QStringList> contents;
     for (const auto& e : earlier) {
         QStringList content;
@@ -595,16 +632,40 @@ std::optional<std::vector<Record>> findBase(const QByteArray& bookFile, const Me
         content.sort();
         contents.push_back(content);
     }
-    const bool twoMachines =
-        std::any_of(keepers.begin(), keepers.end(), [&](const QByteArray& k) { return k != keepers.front(); });
     const auto sharedByTwo = [&](std::size_t i) {
         for (std::size_t j = 0; j < earlier.size(); ++j)
             if (j != i && keepers[j] != keepers[i] && contents[j] == contents[i])
                 return true;
         return false;
     };
+    // Nor may the base be a book a side's own machine had not had when it wrote that side: one that both had later
+    // holds what that side never saw, and would take it for a deletion there. The earlier book kept last before a
+    // side's file was written is the one its writer changed (a sync tool carries the file's time across), which names
+    // the machine; that machine's earlier books up to it, on its own clock, are what the side can descend from. A
+    // side whose writer is not found so has no base (a union).
+    const auto hadBy = [&](qint64 written) {
+        std::vector<bool> had(earlier.size(), false);
+        std::optional<std::size_t> changed;
+        for (std::size_t i = 0; i < earlier.size(); ++i)
+            if (written >= 0 && stamps[i] <= written && stamps[i] >= written - KEPT_BEFORE_WRITE_MS &&
+                (!changed || stamps[i] >= stamps[*changed]))
+                changed = i;
+        for (std::size_t j = 0; changed && j < earlier.size(); ++j)
+            had[j] = keepers[j] == keepers[*changed] && stamps[j] <= stamps[*changed];
+        return had;
+    };
+    const std::vector<bool> bookHad = hadBy(bookWritten), copyHad = hadBy(copyWritten);
+    const auto bothHad = [&](std::size_t i) {
+        const auto had = [&](const std::vector<bool>& by) {
+            for (std::size_t j = 0; j < earlier.size(); ++j)
+                if (by[j] && contents[j] == contents[i])
+                    return true;
+            return false;
+        };
+        return had(bookHad) && had(copyHad);
+    };
     for (std::size_t i = earlier.size(); i-- > 0;)
-        if ((!twoMachines || sharedByTwo(i)) && likelyContentBase(book, copy, earlier[i]->side.records, olderThan[i]))
+        if (sharedByTwo(i) && bothHad(i) && likelyContentBase(book, copy, earlier[i]->side.records, olderThan[i]))
             return earlier[i]->side.records;
     return std::nullopt;
 }
@@ -647,12 +708,14 @@ StoreStatus compute(const QByteArray& bookFile, QByteArrayView bookBytes, const 
                               "Store", "The copy \"%1\" is another book altogether: it holds no record of this book. "
                                        "It is not merged.")
                               .arg(shown(copy.path)));
-    const std::optional<std::vector<Record>> base = findBase(bookFile, b.side, out.copyBook.side, {key, copyKey});
+    const std::optional<std::vector<Record>> base =
+        findBase(bookFile, b.side, out.copyBook.side, {key, copyKey}, writtenAt(bookFile), writtenAt(copy.path));
     out.merged = mergeBooks(b.side, out.copyBook.side, base, now);
     out.preview.copy = copy;
     out.preview.report = out.merged.report;
     out.preview.copyProtected = out.copyBook.isProtected;
     out.preview.copyUnderOtherKey = out.copyBook.isProtected && out.copyBook.key != key;
+    out.preview.copyCannotStay = b.isProtected && (!out.copyBook.isProtected || out.copyBook.key != key);
     out.preview.baseFound = base.has_value();
     return {};
 }
@@ -695,7 +758,7 @@ StoreResult<CopyMerge> previewCopy(const QString& directory, const ConflictCopy&
 }
 
 StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy& copy, std::shared_ptr<BookKey> key,
-                                   const BookKey* copyKey, const Clock& clock) {
+                                   const BookKey* copyKey, const Clock& clock, CopyAfterMerge after) {
     const StoreResult<QByteArray> bookFile = bookFileOf(directory);
     if (!bookFile.ok())
         return bookFile.error();
@@ -743,15 +806,23 @@ StoreResult<MergeReport> mergeCopy(const QString& directory, const ConflictCopy&
                           QCoreApplication::translate("Store", "There is no book \"%1\" to merge the copy into.")
                               .arg(shown(bookFile.value())));
     // The copy becomes an earlier book, so that it is neither merged again nor lost. One that a protected book's key
-    // does not open (plain, or under another master password) is written under that key first.
+    // does not open (plain, or under another master password) is written under that key first, or removed when the
+    // user chose so: what it held is in the book now.
+    MergeReport report = computed.merged.report;
+    if (computed.preview.copyCannotStay && after == CopyAfterMerge::RemoveIfItCannotStay) {
+        if (StoreStatus removed = removeCopy(copy); !removed.ok())
+            report.copyNotKept = removed.error().message;
+        else
+            report.copyRemoved = true;
+        return report;
+    }
     std::optional<QByteArrayView> resealed;
     QByteArray copySealed;
     const auto wipeCopy = qScopeGuard([&] { wipeBytes(copySealed.data(), copySealed.size()); });
-    if (bookProtected && (!computed.copyBook.isProtected || computed.copyBook.key != key.get()))
+    if (computed.preview.copyCannotStay)
         resealed = sealBook(computed.copyBook.side.records, computed.copyBook.side.marks, {}, *key, copySealed);
     const StoreResult<QByteArray> kept = keepCopyAsEarlierBook(bookFile.value(), copy.path, resealed,
                                                                earlierBookStamp(clock.nowUtc()), keeperIdOf(directory));
-    MergeReport report = computed.merged.report;
     if (!kept.ok())
         report.copyNotKept = kept.error().message;
     return report;

@@ -10,6 +10,8 @@
 #include "shell/merge_preview_window.h"
 #include "store/book_key.h"
 #include "store/book_protection.h"
+#include "store/earlier_books.h"
+#include "store/merge/book_merge.h"
 #include "store/record_file.h"
 
 #include <QAccessible>
@@ -57,6 +59,9 @@ private slots:
     void offeredAfterAChangesClosingMessage();
     void nothingToMerge();
     void copyThatCannotBeMergedIsSaidOnce();
+    void unionPreviewWarns_data();
+    void unionPreviewWarns();
+    void copyUnderAnotherPasswordAsksForIt_data();
     void copyUnderAnotherPasswordAsksForIt();
 };
 
@@ -67,8 +72,10 @@ void TestMergeCopies::offeredAtStartMergedOncePerRun() {
         QVERIFY(preview->summaryLabel->text().contains("Dropbox"));
         QCOMPARE(preview->itemsList->count(), 1);
         QCOMPARE(preview->itemsList->item(0)->text(), QString("Added there: C"));
-        // The base was found among the earlier books: no union, no warning.
-        QVERIFY(!preview->warningLabel->isVisibleTo(preview));
+        // Only this machine's earlier books are here, none the other machine kept: no base to tell a deletion by, a
+        // union, and the warning line says what that means.
+        QVERIFY(preview->warningLabel->isVisibleTo(preview));
+        QVERIFY(preview->warningLabel->text().startsWith("No earlier book that both copies come from was found"));
         checkKeyboardAndNames(preview, {preview->itemsList, preview->mergeButton, preview->cancelButton});
         QTest::mouseClick(preview->mergeButton, Qt::LeftButton);
     }}));
@@ -154,8 +161,43 @@ void TestMergeCopies::copyThatCannotBeMergedIsSaidOnce() {
     QVERIFY(gui.boxes.shown.at(0).contains("is not a regular file"));
 }
 
+void TestMergeCopies::unionPreviewWarns_data() {
+    QTest::addColumn<bool>("olderThanMarks");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("no common earlier book") << false << "No earlier book that both copies come from was found"
+                                            << "Deleted here, changed there later: A comes back";
+    QTest::newRow("older than the deletion marks kept")
+        << true << "The copy is older than every deletion this book still remembers"
+        << "Deleted here, still in the older copy: A comes back";
+}
+
+void TestMergeCopies::unionPreviewWarns() {
+    QFETCH(bool, olderThanMarks);
+    QFETCH(QString, warning);
+    QFETCH(QString, item);
+    CopyMerge merge;
+    merge.copy.path = "/x/pbook.sync-conflict-20310704-120000-ABCDEF7.dat";
+    merge.report.unionMerge = true;
+    merge.report.olderThanMarks = olderThanMarks;
+    merge.report.items.push_back(MergeItem{MergeItem::Kind::Revived, "A", {}, false});
+    MergePreviewWindow preview(merge);
+    QVERIFY(preview.warningLabel->isVisibleTo(&preview));
+    QVERIFY2(preview.warningLabel->text().startsWith(warning), qPrintable(preview.warningLabel->text()));
+    QVERIFY(preview.warningLabel->text().endsWith("may come back."));
+    QCOMPARE(preview.itemsList->item(0)->text(), item);
+}
+
+void TestMergeCopies::copyUnderAnotherPasswordAsksForIt_data() {
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("kept as an earlier book") << true;
+    QTest::newRow("removed") << false;
+}
+
 void TestMergeCopies::copyUnderAnotherPasswordAsksForIt() {
-    // The book is protected; the copy is the same book whose master password the other machine changed.
+    // The book is protected; the copy is the same book whose master password the other machine changed. Once merged
+    // it cannot stay as it is: the user keeps it as an earlier book under the book's password, or removes it.
+    QFETCH(bool, keep);
     ModalDriver driver({[](QWidget* window) {
                             auto* unlock = as<MasterPasswordWindow>(window);
                             QVERIFY(unlock);
@@ -174,7 +216,8 @@ void TestMergeCopies::copyUnderAnotherPasswordAsksForIt() {
                             QCOMPARE(preview->itemsList->item(0)->text(), QString("Added there: Other"));
                             QTest::mouseClick(preview->mergeButton, Qt::LeftButton);
                         }});
-    GuiFrame gui(nullptr, nullptr, [](GuiFrame& g) {
+    GuiFrame gui(nullptr, nullptr, [keep](GuiFrame& g) {
+        g.boxes.answers = {true, keep}; // the offer at the start, then keep or remove
         auto key = std::make_shared<BookKey>();
         BookProtection protection(g.dir(), key);
         QVERIFY(protection.setMasterPassword(kPassword, TEST_KDF_COST).ok());
@@ -190,11 +233,26 @@ void TestMergeCopies::copyUnderAnotherPasswordAsksForIt() {
         writeFile(g.dir() + "/pbook-LAPTOP.dat", readFile(other.path() + "/pbook.dat"));
     });
     QTRY_VERIFY(driver.done());
-    QTRY_COMPARE(gui.boxes.shown.size(), 3);
+    QTRY_COMPARE(gui.boxes.shown.size(), 4);
     QVERIFY(gui.boxes.shown.at(1).contains("is protected by another master password"));
-    QVERIFY2(gui.boxes.shown.at(2).startsWith("The copy was merged: 1 added"), qPrintable(gui.boxes.shown.at(2)));
+    QVERIFY2(gui.boxes.shown.at(2).contains("is protected by another master password than the book.") &&
+                 gui.boxes.shown.at(2).contains("Removing it deletes the copy's file"),
+             qPrintable(gui.boxes.shown.at(2)));
+    QCOMPARE(gui.boxes.askedButtons.at(1), (QStringList{"Keep as Earlier Book", "Remove Copy"}));
+    QVERIFY2(gui.boxes.shown.at(3).startsWith("The copy was merged: 1 added"), qPrintable(gui.boxes.shown.at(3)));
+    QVERIFY(
+        gui.boxes.shown.at(3).endsWith(keep ? "The copy is kept among the earlier books." : "The copy is removed."));
     QCOMPARE(websitesIn(gui.dir(), gui.frame().book().key()), (QStringList{"Mine", "Other"}));
     QVERIFY(!QFile::exists(gui.dir() + "/pbook-LAPTOP.dat"));
+    // Kept, it is the earlier book of both records, and the book's own password opens it; removed, there is none.
+    const StoreResult<QList<EarlierBook>> listed = EarlierBooks(gui.dir(), gui.frame().book().key()).list();
+    QVERIFY(listed.ok());
+    int ofBoth = 0;
+    for (const EarlierBook& e : listed.value()) {
+        QVERIFY2(e.recordCount.has_value(), qPrintable(e.fileName));
+        ofBoth += *e.recordCount == 2 ? 1 : 0;
+    }
+    QCOMPARE(ofBoth, keep ? 1 : 0);
 }
 
 QTEST_MAIN(TestMergeCopies)

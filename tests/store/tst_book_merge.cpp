@@ -192,6 +192,8 @@ private slots:
     void conflictKeepsOtherValue();
     void deletionAgainstEdit_data();
     void deletionAgainstEdit();
+    void copyOlderThanTheMarksKept_data();
+    void copyOlderThanTheMarksKept();
     void copyWithoutIdentitiesMergesByContent();
     void copyNames_data();
     void copyNames();
@@ -421,6 +423,42 @@ void TestBookMerge::deletionAgainstEdit() {
         if (bookDeletes && kept)
             QCOMPARE(m.report.count(MergeItem::Kind::Revived), qint64(1));
     }
+}
+
+void TestBookMerge::copyOlderThanTheMarksKept_data() {
+    constexpr qint64 year = DELETION_MARKS_KEPT_MS;
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<qint64>("olderMarkAt"); // a mark the book keeps besides its own deletion's; 0: none
+    QTest::addColumn<bool>("asUnion");
+    QTest::newRow("within the marks' year") << T0 + 10'000 << qint64(0) << false;
+    QTest::newRow("older than every mark kept, over a year ago") << T0 + 2 * year << qint64(0) << true;
+    QTest::newRow("over a year ago, but a mark older than it is kept") << T0 + 2 * year << T0 + 5 << false;
+    QTest::newRow("changed just within the year") << T0 + 10 + year << qint64(0) << false;
+}
+
+void TestBookMerge::copyOlderThanTheMarksKept() {
+    // The copy's last change is T0 + 10 (its deletion of "gone-there"); the book deleted "gone-here" just now.
+    QFETCH(qint64, now);
+    QFETCH(qint64, olderMarkAt);
+    QFETCH(bool, asUnion);
+    Record kept = plain(QStringLiteral("kept")), goneHere = plain(QStringLiteral("gone-here")),
+           goneThere = plain(QStringLiteral("gone-there"));
+    for (Record* r : {&kept, &goneHere, &goneThere})
+        r->identity = newIdentity(T0);
+    MergeSide book{{kept, goneThere}, {DeletionMark{goneHere.identity.id, now - 1}}, true};
+    if (olderMarkAt)
+        book.marks.insert(book.marks.begin(), DeletionMark{newIdentity(T0).id, olderMarkAt});
+    const MergeSide copy{{kept, goneHere}, {DeletionMark{goneThere.identity.id, T0 + 10}}, true};
+    QCOMPARE(olderThanMarksKept(book, copy, now), asUnion);
+    const MergedBook m = mergeBooks(book, copy, std::vector<Record>{kept, goneHere, goneThere}, now);
+    QCOMPARE(m.report.unionMerge, asUnion);
+    QCOMPARE(m.report.olderThanMarks, asUnion);
+    // A union: neither side's mark removes a record, the one deleted here comes back; else both deletions hold.
+    QStringList merged = sites(m.records);
+    merged.sort();
+    QCOMPARE(merged, asUnion ? (QStringList{"gone-here", "gone-there", "kept"}) : QStringList{"kept"});
+    QCOMPARE(m.report.count(MergeItem::Kind::Revived), qint64(asUnion ? 1 : 0));
+    QCOMPARE(m.report.count(MergeItem::Kind::Deleted), qint64(asUnion ? 0 : 1));
 }
 
 void TestBookMerge::copyWithoutIdentitiesMergesByContent() {

@@ -6,6 +6,7 @@
 #include "store/earlier_book_keeping.h"
 #include "store/earlier_books.h"
 #include "store/file_reader.h"
+#include "store/keeper_id.h"
 #include "store/merge/book_merge.h"
 #include "store/merge/conflict_copies.h"
 #include "store/record_file.h"
@@ -29,7 +30,15 @@ struct Machine {
     RecordFile file{fx.dir(), key, clock};
     RecordRewriter rewriter{fx.dir(), key, clock};
     BookProtection protection{fx.dir(), key, clock};
-    void tick() { clock.now = clock.now.addSecs(1); }
+    bool live = false; // on the time of day (SharedFolder), else a second on from its last change
+    void tick() {
+        if (!live) {
+            clock.now = clock.now.addSecs(1);
+            return;
+        }
+        QTest::qWait(2); // one change a millisecond: stamps and file times in the order of the changes
+        clock.now = QDateTime::currentDateTimeUtc();
+    }
 };
 
 QStringList websites(const Machine& m) {
@@ -111,7 +120,9 @@ class TestCopyMerge : public QObject {
 private slots:
     void protectedCopyMergesAndBecomesAnEarlierBook();
     void sameFieldOnBothKeepsTheOtherValue();
+    void plainCopyMergesAgainstTheirCommonEarlierBook_data();
     void plainCopyMergesAgainstTheirCommonEarlierBook();
+    void plainCopiesMergeAgainstABookBothSidesHad();
     void copyUnderAnotherPassword();
     void copiesNotMergedStayWhereTheyAre_data();
     void copiesNotMergedStayWhereTheyAre();
@@ -189,24 +200,113 @@ void TestCopyMerge::sameFieldOnBothKeepsTheOtherValue() {
              (OwnField{otherValueName(fieldLabel(int(RecordField::Password)), aChanged), "a-password", true}));
 }
 
-void TestCopyMerge::plainCopyMergesAgainstTheirCommonEarlierBook() {
+// Two machines whose folders a sync tool keeps the same, as one folder: b's "pbook.dat" links to a's, so that the
+// book and its earlier books are both machines'. Each keeps earlier books under its own id, on a clock that is the
+// time of day, so that the files' times and the earlier books' stamps are one time line as they are on two machines.
+struct SharedFolder {
     Machine a, b;
-    for (const char* s : {"one", "two", "three"})
-        QVERIFY(a.file.addRecord(makeRecord(QString::fromLatin1(s))).ok());
-    syncFrom(a, b);
-    remove(a, QStringLiteral("one"));
-    add(a, QStringLiteral("four"));
-    remove(b, QStringLiteral("two"));
-    add(b, QStringLiteral("five"));
-    const ConflictCopy copy = arrive(b, a, "pbook (conflicted copy 2031-07-04 120000).dat");
-    QCOMPARE(copy.tool, SyncTool::Nextcloud);
-    a.tick();
-    const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
-    QVERIFY2(merged.ok(), qPrintable(merged.error().message));
-    QVERIFY(!merged.value().unionMerge);
+    SharedFolder() {
+        QVERIFY(QFile::remove(b.fx.dataFile()) || !QFileInfo::exists(b.fx.dataFile()));
+        writeFile(a.fx.dataFile(), {});
+        QVERIFY(QFile::link(a.fx.dataFile(), b.fx.dataFile()));
+        QVERIFY(!makeKeeperId(a.fx.dir()).isEmpty());
+        QVERIFY(!makeKeeperId(b.fx.dir()).isEmpty());
+        QVERIFY(keeperIdOf(a.fx.dir()) != keeperIdOf(b.fx.dir()));
+        a.live = b.live = true;
+    }
+    // Both change the book while the link is paused: b's book stays, a's is left beside it as the copy named name,
+    // bearing the time a wrote it.
+    void apart(const std::function<void(Machine&)>& onA, const std::function<void(Machine&)>& onB,
+               const QString& name) {
+        const QByteArray before = a.fx.readBytes();
+        onA(a);
+        const QByteArray aBook = a.fx.readBytes();
+        const QDateTime aWritten = QFileInfo(a.fx.dataFile()).lastModified();
+        a.fx.writeBytes(before);
+        onB(b);
+        const QString copy = a.fx.dir() + QLatin1Char('/') + name;
+        writeFile(copy, aBook);
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(aWritten, QFileDevice::FileModificationTime));
+    }
+    void addOnBoth(const QString& aSite, const QString& bSite, const QString& name) {
+        apart([&](Machine& m) { add(m, aSite); }, [&](Machine& m) { add(m, bSite); }, name);
+    }
+    // a merges every copy beside the book, oldest first; the reports.
+    std::vector<MergeReport> mergeAll() {
+        std::vector<MergeReport> reports;
+        const StoreResult<std::vector<ConflictCopy>> copies = findConflictCopies(a.fx.dir());
+        [&] { QVERIFY(copies.ok()); }();
+        for (const ConflictCopy& copy : copies.value()) {
+            a.tick();
+            const StoreResult<MergeReport> merged = mergeCopy(a.fx.dir(), copy, a.key, nullptr, a.clock);
+            [&] { QVERIFY2(merged.ok(), qPrintable(merged.error().message)); }();
+            if (merged.ok())
+                reports.push_back(merged.value());
+        }
+        return reports;
+    }
+    QStringList sortedSites() const {
+        QStringList sites = websites(a);
+        sites.sort();
+        return sites;
+    }
+};
+
+void TestCopyMerge::plainCopyMergesAgainstTheirCommonEarlierBook_data() {
+    QTest::addColumn<bool>("othersArrived");
+    QTest::addColumn<QStringList>("merged");
     // A record removed on either side stays removed; one added on either is added.
-    QCOMPARE(websites(a), (QStringList{"five", "four", "three"}));
-    QVERIFY(!QFileInfo::exists(QFile::decodeName(copy.path)));
+    QTest::newRow("both machines' earlier books here") << true << QStringList{"five", "four", "three"};
+    // The book's writer kept no earlier book here (yet): no base, a union, nothing lost.
+    QTest::newRow("the other machine's not arrived") << false << QStringList{"five", "four", "one", "three", "two"};
+}
+
+void TestCopyMerge::plainCopyMergesAgainstTheirCommonEarlierBook() {
+    QFETCH(bool, othersArrived);
+    QFETCH(QStringList, merged);
+    SharedFolder f;
+    for (const char* s : {"one", "two", "three"})
+        add(f.a, QString::fromLatin1(s));
+    f.apart(
+        [](Machine& a) {
+            remove(a, QStringLiteral("one"));
+            add(a, QStringLiteral("four"));
+        },
+        [](Machine& b) {
+            remove(b, QStringLiteral("two"));
+            add(b, QStringLiteral("five"));
+        },
+        QStringLiteral("pbook (conflicted copy 2031-07-04 120000).dat"));
+    if (!othersArrived)
+        for (const QString& name : keptFiles(f.a.fx.dir()))
+            if (name.contains(QString::fromLatin1(keeperIdOf(f.b.fx.dir()))))
+                QVERIFY(QFile::remove(f.a.fx.dir() + QStringLiteral("/backups/") + name));
+    const std::vector<MergeReport> reports = f.mergeAll();
+    QCOMPARE(reports.size(), std::size_t(1));
+    QCOMPARE(reports.front().unionMerge, !othersArrived);
+    QCOMPARE(f.sortedSites(), merged);
+    QVERIFY(findConflictCopies(f.a.fx.dir()).value().empty());
+}
+
+void TestCopyMerge::plainCopiesMergeAgainstABookBothSidesHad() {
+    SharedFolder f;
+    for (const char* s : {"one", "two", "three"})
+        add(f.a, QString::fromLatin1(s));
+    f.addOnBoth(QStringLiteral("a1"), QStringLiteral("b1"),
+                QStringLiteral("pbook.sync-conflict-20310704-120001-A.dat"));
+    // A second copy while the first is not merged yet. The book both machines kept before this round holds b1, which
+    // the first copy never saw: taken as its base, b1 would count as deleted there.
+    f.addOnBoth(QStringLiteral("a2"), QStringLiteral("b2"),
+                QStringLiteral("pbook.sync-conflict-20310704-120002-A.dat"));
+    const std::vector<MergeReport> reports = f.mergeAll();
+    QCOMPARE(reports.size(), std::size_t(2));
+    for (const MergeReport& r : reports) {
+        QCOMPARE(r.count(MergeItem::Kind::Deleted), 0);
+        QVERIFY(!r.unionMerge);
+    }
+    QCOMPARE(f.sortedSites(), (QStringList{"a1", "a2", "b1", "b2", "one", "three", "two"}));
 }
 
 void TestCopyMerge::copyUnderAnotherPassword() {
