@@ -3,6 +3,7 @@
 #include "store/check/breach_list.h"
 #include "store/protected_book.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 #include <zxcvbn.h>
@@ -118,7 +119,9 @@ void reportGroup(const std::vector<Entry>& entries, std::size_t begin, std::size
 } // namespace
 
 QString comparableAnswer(const QString& answer) {
-    QString decomposed = answer.toCaseFolded().normalized(QString::NormalizationForm_D);
+    QString folded = answer.toCaseFolded();
+    QString decomposed = folded.normalized(QString::NormalizationForm_D);
+    wipeText(folded);
     QString out;
     out.reserve(decomposed.size());
     for (qsizetype i = 0; i < decomposed.size(); ++i) {
@@ -173,7 +176,7 @@ CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
             break;
         }
         const Record& record = records[done];
-        if (ignored && ignored(done + 1)) {
+        if (record.extras.ignoredInCheck || (ignored && ignored(done + 1))) {
             ++report.ignored;
             continue;
         }
@@ -203,7 +206,9 @@ CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
                 const BreachList::Lookup lookup = breachList->find(sha1);
                 wipeBytes(sha1.data(), sha1.size());
                 if (!lookup.ok) {
-                    report.breachListError = breachList->error();
+                    report.breachListError =
+                        QCoreApplication::translate("Store", "The breach list \"%1\" was searched no further: %2.")
+                            .arg(options.breachListPath, breachList->error());
                     breachList.reset();
                 } else if (lookup.count > 0) {
                     add(CheckFindingKind::BreachedPassword, done).breachCount = lookup.count;

@@ -51,13 +51,14 @@ struct CheckReport {
     int checked = 0;              // records checked (those not ignored)
     int ignored = 0;              // records left out ("Ignore in Check Book")
     bool cancelled = false;       // progress returned false: findings hold what was found so far
-    // What went wrong with the breach list, naming the place ("line 1,204 at byte 56,133: ..."); empty when none.
+    // What went wrong with the breach list, naming the place (the list, and "line near byte 56,133: ..." for a fault
+    // met in it); empty when none.
     // The rest of the check is still reported.
     QString breachListError;
 };
 
 // records: the book's records in their order (number = index + 1). ignored(n): true for a record left out of the
-// check. progress(done, total): called now and then; false stops the check (cancelled).
+// check; a record whose extras say ignoredInCheck is left out as well. progress(done, total): called now and then; false stops the check (cancelled).
 CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
                       const std::function<bool(int)>& ignored = {},
                       const std::function<bool(int done, int total)>& progress = {});

@@ -119,11 +119,11 @@ private slots:
         QVERIFY(f.bits >= (kind == int(CheckFindingKind::VeryWeakPassword) ? 0 : VERY_WEAK_PASSWORD_BITS));
     }
 
-    // Each record of a group of the same password names the others; empty passwords and ignored records are no
-    // part of any group; a password differing in case is another password.
+    // Each record of a group of the same password names the others; empty passwords and ignored records (by the
+    // caller's choice or by their own flag) are no part of any group; a password differing in case is another one.
     void reusedPasswords() {
         const QString shared = strong(7);
-        const QList<Record> records = {
+        QList<Record> records = {
             record(QStringLiteral("a.example"), shared),
             record(QStringLiteral("b.example"), strong(2)),
             record(QStringLiteral("c.example"), shared),
@@ -133,14 +133,16 @@ private slots:
             record(QStringLiteral("g.example"), shared.toUpper()),
             record(QStringLiteral("h.example"), shared),
             record(QStringLiteral("i.example"), strong(2)),
+            record(QStringLiteral("j.example"), shared),
         };
+        records.last().extras.ignoredInCheck = true;
         const CheckReport report = checkBook(records, {kNow, false, {}}, [](int n) { return n == 8; });
         QCOMPARE(summary(report, CheckFindingKind::ReusedPassword),
                  QStringList({"1:0:3,6", "2:0:9", "3:0:1,6", "6:0:1,3", "9:0:2"}));
         QCOMPARE(report.checked, 8);
-        QCOMPARE(report.ignored, 1);
+        QCOMPARE(report.ignored, 2);
         for (const CheckFinding& f : report.findings)
-            QVERIFY(f.record != 8);
+            QVERIFY(f.record != 8 && f.record != 10);
     }
 
     // Answers are the same ignoring case, blanks and accents, across any of the three questions; an empty answer
