@@ -136,8 +136,12 @@ void appendTime(qint64 t, QByteArray& out) {
     out.append(digits, end - digits);
 }
 
-// The order of the extras' items: a kind may not come after a later one, and a code or notes only once.
-enum Rank { CodeRank, NotesRank, UrlRank, FieldRank, TagRank, Unknown };
+// The order of the extras' items: a kind may not come after a later one, and a code, notes or the check's flag only
+// once.
+enum Rank { CodeRank, NotesRank, UrlRank, FieldRank, TagRank, CheckRank, Unknown };
+
+// The one value of the check's flag: the record is left out of "Check Book...".
+constexpr char kIgnoredInCheck[] = "ignore";
 
 Rank rankOf(QByteArrayView name) {
     switch (name.size()) {
@@ -146,7 +150,10 @@ Rank rankOf(QByteArrayView name) {
     case 4:
         return name == QByteArrayView("code") ? CodeRank : Unknown;
     case 5:
-        return name == QByteArrayView("notes") ? NotesRank : name == QByteArrayView("field") ? FieldRank : Unknown;
+        return name == QByteArrayView("notes")   ? NotesRank
+               : name == QByteArrayView("field") ? FieldRank
+               : name == QByteArrayView("check") ? CheckRank
+                                                 : Unknown;
     default:
         return Unknown;
     }
@@ -213,7 +220,7 @@ bool readLine(QByteArrayView line, RecordIdentity* identity, RecordExtras* extra
         if (equals == next)
             return false;
         const Rank rank = rankOf(QByteArrayView(p, equals));
-        if (rank == Unknown || rank < last || (rank == last && rank <= NotesRank))
+        if (rank == Unknown || rank < last || (rank == last && (rank <= NotesRank || rank == CheckRank)))
             return false;
         last = rank;
         const QByteArrayView value(equals + 1, next);
@@ -235,6 +242,13 @@ bool readLine(QByteArrayView line, RecordIdentity* identity, RecordExtras* extra
             if (!unescape(rest.first(comma), field.name) || !unescape(rest.sliced(comma + 1), field.value))
                 return false;
             extras->ownFields.push_back(std::move(field));
+            continue;
+        }
+        if (rank == CheckRank) {
+            if (value != QByteArrayView(kIgnoredInCheck))
+                return false;
+            if (extras)
+                extras->ignoredInCheck = true;
             continue;
         }
         if (!extras) {
@@ -333,6 +347,11 @@ void appendIdentityLine(const Record& record, QByteArray& out) {
     }
     for (const QString& tag : extras.tags)
         item("tag", tag);
+    if (extras.ignoredInCheck) {
+        out.append(kSeparator);
+        out.append("check=");
+        out.append(kIgnoredInCheck);
+    }
     out.append("\r\n", 2);
 }
 
@@ -340,7 +359,7 @@ qsizetype identityLineRoom(const Record& record) {
     // A UTF-16 unit takes at most three bytes of UTF-8, each escaped at most three.
     const auto text = [](const QString& s) { return 9 * s.size() + 8; };
     const RecordExtras& extras = record.extras;
-    qsizetype room = 64 + 2 * RECORD_ID_BYTES + 20 * (RECORD_PARTS + 1) + text(extras.oneTimeCode) + text(extras.notes);
+    qsizetype room = 80 + 2 * RECORD_ID_BYTES + 20 * (RECORD_PARTS + 1) + text(extras.oneTimeCode) + text(extras.notes);
     for (const QString& url : extras.webLocations)
         room += text(url);
     for (const OwnField& field : extras.ownFields)

@@ -22,6 +22,7 @@ struct FileLayout;
 //   then the extras, each only when there is one, in this order:
 //     code=<the one-time code's text>   notes=<the notes>   url=<a further web location>, one item each, in order
 //     field=<"s" shown or "h" hidden>,<name>,<value>, one item each own field, in order   tag=<a tag>, one each
+//     check=ignore, once, when the record is left out of "Check Book..."
 //   and the line end CR LF. Values are UTF-8, with "%", TAB, LF, CR, NUL and "," written as %25, %09, %0A, %0D,
 //   %00 and %2C (upper-case hex), so that no value holds a line end or a separator.
 // docs/protected-book.md gives the same, byte for byte.
@@ -32,7 +33,7 @@ void appendIdentityLine(const Record& record, QByteArray& out);
 qsizetype identityLineRoom(const Record& record);
 // Reads a twelfth line (line end excluded, marker included) into record's identity and extras. False, record's
 // identity and extras then unspecified, when the line is malformed: an unknown item, a bad id, time or escape,
-// items out of order, a second code or notes.
+// items out of order, a second code, notes or check flag, a check flag of another value.
 bool readIdentityLine(QByteArrayView line, Record& record);
 // Reads only the extras, skipping the identity; false when malformed.
 bool readExtras(QByteArrayView line, RecordExtras& extras);
@@ -40,7 +41,8 @@ bool readExtras(QByteArrayView line, RecordExtras& extras);
 // A new record's identity: a random id (libsodium), created, and every part changed, at now.
 RecordIdentity newIdentity(qint64 now);
 // The identity of replacement, filed in place of stored: stored's, with each part that differs changed at now.
-// A record whose fields and extras did not change keeps its times.
+// A record whose fields and extras did not change keeps its times; the check's flag is no part (a choice about the
+// check, not content), so a change of it alone keeps them too.
 RecordIdentity changedIdentity(const Record& stored, const Record& replacement, qint64 now);
 
 // A record's identity as a value that sorts and compares without an allocation.

@@ -179,6 +179,8 @@ std::vector<OwnField> mergeOwnFields(const Record& b, const Record& c, const Rec
 Record mergeRecord(const Record& b, const Record& c, const Record* base, std::vector<int>& changed, bool& conflict) {
     Record merged = b;
     merged.identity.created = std::min(b.identity.created, c.identity.created);
+    // Left out of the check on either side stays left out: a choice about the check, with no time of its own.
+    merged.extras.ignoredInCheck = b.extras.ignoredInCheck || c.extras.ignoredInCheck;
     conflict = false;
     std::vector<std::pair<int, qint64>> otherValuesAt; // (part, time) of each other value kept
     for (int part = 0; part < RECORD_PARTS; ++part) {

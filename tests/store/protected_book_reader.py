@@ -5,7 +5,8 @@
     protected_book_reader.py full BOOK          prints the records whole as JSON: a list of objects
                                                 {"fields": [eleven], "id": hex, "created": ms, "changed": [16 ms],
                                                  "code": text, "notes": text, "urls": [...],
-                                                 "own": [[name, value, hidden], ...], "tags": [...]}
+                                                 "own": [[name, value, hidden], ...], "tags": [...],
+                                                 "check": true when the record is left out of the check}
                                                 (version 3; older books give the fields alone)
     protected_book_reader.py entries BOOK       prints the entries after the records (version 2 and 3) as JSON: a
                                                 list of [name, value]
@@ -109,7 +110,7 @@ def read_identity(line):
     items = [item.partition(b"=") for item in line[1:].split(b"\t")]
     if len(items) < 3 or [name for name, _, _ in items[:3]] != [b"id", b"created", b"changed"]:
         raise Damaged("an identity line without id, created and changed")
-    record = {"code": "", "notes": "", "urls": [], "own": [], "tags": []}
+    record = {"code": "", "notes": "", "urls": [], "own": [], "tags": [], "check": False}
     ident = items[0][2].decode("ascii")
     if len(ident) != 32 or any(c not in "0123456789abcdef" for c in ident):
         raise Damaged("a bad id")
@@ -121,14 +122,14 @@ def read_identity(line):
     if len(changed) != PARTS or any(t and not t.isdigit() for t in changed):
         raise Damaged("bad change times")
     record["changed"] = [int(t) if t else record["created"] for t in changed]
-    order = ["code", "notes", "url", "field", "tag"]
+    order = ["code", "notes", "url", "field", "tag", "check"]
     last = -1
     for name, equals, value in items[3:]:
         name = name.decode("ascii", "replace")
         if not equals or name not in order:
             raise Damaged("an unknown item %r" % name)
         rank = order.index(name)
-        if rank < last or (rank == last and name in ("code", "notes")):
+        if rank < last or (rank == last and name in ("code", "notes", "check")):
             raise Damaged("items out of order")
         last = rank
         if name == "field":
@@ -137,6 +138,10 @@ def read_identity(line):
             if kind not in (b"s", b"h") or not comma:
                 raise Damaged("a bad own field")
             record["own"].append([unescape(own_name), unescape(own_value), kind == b"h"])
+        elif name == "check":
+            if value != b"ignore":
+                raise Damaged("a bad check flag")
+            record["check"] = True
         elif name in ("code", "notes"):
             record[name] = unescape(value)
         else:
@@ -157,6 +162,8 @@ def identity_line(record):
     items += [b"field=" + (b"h," if hidden else b"s,") + escape(name) + b"," + escape(value)
               for name, value, hidden in record.get("own", [])]
     items += [b"tag=" + escape(tag) for tag in record.get("tags", [])]
+    if record.get("check"):
+        items.append(b"check=ignore")
     return b"\t".join([line] + items) + b"\r\n"
 
 

@@ -5,6 +5,7 @@
 #include "store/book_key.h"
 #include "store/book_protection.h"
 #include "store/earlier_books.h"
+#include "store/merge/book_merge.h"
 #include "store/protected_book.h"
 #include "store/record_file.h"
 #include "store/record_identity.h"
@@ -41,6 +42,7 @@ RecordExtras extrasFor(const QString& name) {
         OwnField{QStringLiteral("PIN"), name + QStringLiteral("-4711"), true},
         OwnField{QStringLiteral("Account, no."), QStringLiteral("%1 \u00e9\u4e2d\U0001F600").arg(name), false}};
     extras.tags = {QStringLiteral("work"), name + QStringLiteral("-tag")};
+    extras.ignoredInCheck = name.size() % 2 == 1;
     return extras;
 }
 
@@ -104,7 +106,8 @@ QJsonObject asJson(const Record& r) {
                        {"notes", r.extras.notes},
                        {"urls", QJsonArray::fromStringList(r.extras.webLocations)},
                        {"own", own},
-                       {"tags", QJsonArray::fromStringList(r.extras.tags)}};
+                       {"tags", QJsonArray::fromStringList(r.extras.tags)},
+                       {"check", r.extras.ignoredInCheck}};
 }
 
 QJsonArray asJson(const QList<Record>& records) {
@@ -137,6 +140,8 @@ private slots:
     void upgradeNeedsNoPasswordAndKeepsTheOtherCopyUnlocked();
     void removeMasterPasswordRefusesRecordsWithExtras();
     void largeExtrasRoundTrip();
+    void mergeKeepsTheCheckFlag_data();
+    void mergeKeepsTheCheckFlag();
 };
 
 // Every record holds extras of its own; after each change every record still holds its own, and its identity.
@@ -228,6 +233,14 @@ void TestRecordExtras::changeTimes() {
     }
     QCOMPARE(after.lastChanged(), book.now());
 
+    // The check's flag alone: filed, and no part's time moves (it is a choice about the check, not content).
+    book.later(1000);
+    Record flagged = book.records().first();
+    flagged.extras.ignoredInCheck = !flagged.extras.ignoredInCheck;
+    QVERIFY(book.rewriter.replaceRecord(1, book.records().first(), flagged).ok());
+    QCOMPARE(book.records().first().extras.ignoredInCheck, flagged.extras.ignoredInCheck);
+    QCOMPARE(book.records().first().identity, after);
+
     // A record read before the book was changed by another copy no longer is the record: the edit is refused.
     Record stale = stored;
     stale[RecordField::Answer2] = QStringLiteral("again");
@@ -274,6 +287,10 @@ void TestRecordExtras::malformedLinesAreDamage_data() {
     QTest::newRow("two codes") << id + changed + "\tcode=A\tcode=B";
     QTest::newRow("out of order") << id + changed + "\ttag=a\turl=https://x";
     QTest::newRow("own field without kind") << id + changed + "\tfield=PIN,1234";
+    QTest::newRow("check flag twice") << id + changed + "\tcheck=ignore\tcheck=ignore";
+    QTest::newRow("check flag of another value") << id + changed + "\tcheck=yes";
+    QTest::newRow("check flag empty") << id + changed + "\tcheck=";
+    QTest::newRow("check flag before a tag") << id + changed + "\tcheck=ignore\ttag=a";
     QTest::newRow("identity twice") << QByteArray("twice");
     QTest::newRow("malformed deletion mark") << QByteArray("mark");
 }
@@ -402,11 +419,14 @@ void TestRecordExtras::removeMasterPasswordRefusesRecordsWithExtras() {
     QVERIFY2(message.endsWith(QLatin1String("and 3 more records.")), qPrintable(message));
     QCOMPARE(book.fixture.readBytes(), before);
 
-    // Without extras the book goes plain, byte for byte the plain book of the fields: identities, times and
-    // deletion marks are dropped without a word.
+    // Without extras the book goes plain, byte for byte the plain book of the fields: identities, times, deletion
+    // marks and the check's flag are dropped without a word.
     Book plainAgain;
     QVERIFY(plainAgain.protect().ok());
-    QVERIFY(plainAgain.file.addRecords({makeRecord("b"), makeRecord("a"), makeRecord("c")}).ok());
+    Record flagged = makeRecord("b");
+    flagged.extras.ignoredInCheck = true;
+    QVERIFY(plainAgain.file.addRecords({flagged, makeRecord("a"), makeRecord("c")}).ok());
+    QVERIFY(plainAgain.records()[1].extras.ignoredInCheck);
     QVERIFY(plainAgain.rewriter.removeRecord(3, makeRecord("c")).ok());
     QVERIFY(plainAgain.protection.removeMasterPassword(kPassword).ok());
     QCOMPARE(plainAgain.fixture.readBytes(), storedBytes({makeRecord("a"), makeRecord("b")}));
@@ -428,6 +448,35 @@ void TestRecordExtras::largeExtrasRoundTrip() {
     const StoreStatus refused = plain.file.addRecord(big);
     QCOMPARE(refused.error().kind, Kind::NotStorable);
     QVERIFY(!plain.fixture.dataFileExists());
+}
+
+void TestRecordExtras::mergeKeepsTheCheckFlag_data() {
+    QTest::addColumn<bool>("inBook");
+    QTest::addColumn<bool>("inCopy");
+    QTest::newRow("neither") << false << false;
+    QTest::newRow("book") << true << false;
+    QTest::newRow("copy") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// Left out of the check on either side of a merge stays left out, with no change of the record to review.
+void TestRecordExtras::mergeKeepsTheCheckFlag() {
+    QFETCH(bool, inBook);
+    QFETCH(bool, inCopy);
+    Record base = makeRecord(QStringLiteral("bank"));
+    base.identity = newIdentity(1000);
+    Record book = base;
+    book.extras.ignoredInCheck = inBook;
+    Record copy = base;
+    copy.extras.ignoredInCheck = inCopy;
+    for (const bool withBase : {false, true}) {
+        const MergedBook merged =
+            mergeBooks(MergeSide{{book}, {}, true}, MergeSide{{copy}, {}, true},
+                       withBase ? std::optional<std::vector<Record>>({base}) : std::nullopt, 2000);
+        QCOMPARE(merged.records.size(), std::size_t(1));
+        QCOMPARE(merged.records[0].extras.ignoredInCheck, inBook || inCopy);
+        QVERIFY(merged.report.items.empty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordExtras)
