@@ -13,13 +13,13 @@
 
 // The kinds of finding, in the order the check window lists them.
 enum class CheckFindingKind {
-    VeryWeakPassword, // estimate below VERY_WEAK_PASSWORD_BITS
-    ReusedPassword,   // the same password in other records
-    ReusedAnswer,     // the same answer (ignoring case, blanks and accents) in other records
-    WeakPassword,     // estimate below WEAK_PASSWORD_BITS
-    GuessableAnswer,  // one dictionary word, name, date or year, or an estimate below GUESSABLE_ANSWER_BITS
-    OldPassword,      // unchanged for more than OLD_PASSWORD_AGE_MS (protected books: by its change time)
-    BreachedPassword, // found in the breach list the user chose (store/check/breach_list.h)
+    VeryWeakPassword,  // estimate below VERY_WEAK_PASSWORD_BITS
+    ReusedPassword,    // the same password in other records
+    ReusedAnswer,      // the same answer (ignoring case, blanks and accents) in other records
+    WeakPassword,      // estimate below WEAK_PASSWORD_BITS
+    GuessableAnswer,   // one dictionary word, name, date or year, or an estimate below GUESSABLE_ANSWER_BITS
+    OldPassword,       // unchanged for more than OLD_PASSWORD_AGE_MS (protected books: by its change time)
+    BreachedPassword,  // found in the breach list the user chose (store/check/breach_list.h)
     OneTimeCodeBeside, // information, once for the book: records keeping their one-time code beside the password
 };
 
@@ -33,15 +33,15 @@ inline constexpr int MOST_NAMED_OTHERS = 20;
 
 struct CheckFinding {
     CheckFindingKind kind = CheckFindingKind::WeakPassword;
-    int record = 0;      // its number in the book, from 1; 0 for the one-time-code note
-    QString website;     // the record's website, as shown in the list
-    double bits = 0;     // the estimate, for weak and very weak passwords and guessable answers
-    int answer = 0;      // 1 to 3: which security answer, for reused and guessable answers
-    QList<int> others;   // the other records holding the same password or answer, ascending (the first ones)
-    qint64 changed = 0;  // the password's change time (ms since 1970 UTC), for an old password
+    int record = 0;         // its number in the book, from 1; 0 for the one-time-code note
+    QString website;        // the record's website, as shown in the list
+    double bits = 0;        // the estimate, for weak and very weak passwords and guessable answers
+    int answer = 0;         // 1 to 3: which security answer, for reused and guessable answers
+    QList<int> others;      // the other records holding the same password or answer, ascending (the first ones)
+    qint64 changed = 0;     // the password's change time (ms since 1970 UTC), for an old password
     qint64 breachCount = 0; // how often the breach list saw the password
-    QList<int> records;  // for the one-time-code note: the records concerned, ascending
-    int otherCount = 0;  // how many other records hold the same password or answer (others names the first ones)
+    QList<int> records;     // for the one-time-code note: the records concerned, ascending
+    int otherCount = 0;     // how many other records hold the same password or answer (others names the first ones)
 };
 
 struct CheckOptions {
@@ -62,7 +62,8 @@ struct CheckReport {
 };
 
 // records: the book's records in their order (number = index + 1). ignored(n): true for a record left out of the
-// check; a record whose extras say ignoredInCheck is left out as well. progress(done, total): called now and then; false stops the check (cancelled).
+// check; a record whose extras say ignoredInCheck is left out as well. progress(done, total): called now and then;
+// false stops the check (cancelled).
 CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
                       const std::function<bool(int)>& ignored = {},
                       const std::function<bool(int done, int total)>& progress = {});

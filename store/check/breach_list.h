@@ -20,9 +20,9 @@ public:
     QString error() const; // the last failure, naming the place in the file; empty when none
 
     struct Lookup {
-        bool ok = true;     // false: the search met a bad line or disorder, or a read failed (error() says where)
-        qint64 count = 0;   // 0: not in the list
-        int reads = 0;      // how many reads of the file the search took
+        bool ok = true;   // false: the search met a bad line or disorder, or a read failed (error() says where)
+        qint64 count = 0; // 0: not in the list
+        int reads = 0;    // how many reads of the file the search took
     };
     // Looks up the SHA-1 (20 bytes) of a password; hex compared ignoring case.
     Lookup find(const QByteArray& sha1) const;
