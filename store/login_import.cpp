@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <libpsl.h>
@@ -51,6 +52,8 @@ enum class Target {
     OwnId,
     OwnCreated,
     OwnChanged,
+    OwnIgnored,
+    OwnDeleted, // a row that is a deletion mark: the time of the deletion
 };
 
 struct ColumnRule {
@@ -205,6 +208,8 @@ const std::vector<ColumnRule>& ownExtraColumns() {
         optionalOwn("Id", T::OwnId),
         optionalOwn("Created", T::OwnCreated),
         optionalOwn("Changed", T::OwnChanged),
+        optionalOwn("Ignore in Check Book", T::OwnIgnored),
+        optionalOwn("Deleted", T::OwnDeleted),
     };
     return columns;
 }
@@ -661,6 +666,7 @@ struct RowReading {
     bool note = false;     // a secure note: notes without a login
     QString badCodeColumn; // a one-time code that cannot be used, kept as a hidden own field
     bool identityGiven = false;
+    QString deleted; // the own layout's "Deleted": the row is a deletion mark
 };
 
 void addTag(QStringList& tags, const QString& tag) {
@@ -821,7 +827,28 @@ void readColumn(RowReading& reading, const ColumnUse& use, const QString& value)
             record.identity.changed[static_cast<std::size_t>(k)] = parts.at(k).trimmed().toLongLong();
         return;
     }
+    case Target::OwnIgnored:
+        x.ignoredInCheck = saysYes(value);
+        return;
+    case Target::OwnDeleted:
+        reading.deleted = value.trimmed();
+        return;
     }
+}
+
+// A row of the own layout that is a deletion mark, read: the mark, or nullopt when the row holds anything beside a
+// well-formed id and time.
+std::optional<DeletionMark> markOf(const RowReading& reading, const QStringList& fields, const ColumnMap& map) {
+    bool number = false;
+    const qint64 when = reading.deleted.toLongLong(&number);
+    if (!number || when <= 0 || !reading.identityGiven)
+        return std::nullopt;
+    for (std::size_t c = 0; c < map.columns.size(); ++c) {
+        const Target target = map.columns[c].target;
+        if (target != Target::OwnId && target != Target::OwnDeleted && !fields.at(qsizetype(c)).isEmpty())
+            return std::nullopt;
+    }
+    return DeletionMark{reading.record.identity.id, when};
 }
 
 // Enpass: a field's name and its value, landing by the name.
@@ -979,7 +1006,7 @@ ColumnMap mappedColumns(const QStringList& header, const std::vector<ColumnMappi
 }
 
 ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>& map, const QList<Record>& book,
-                          bool anyCharacter) {
+                          bool anyCharacter, const DeletionMarks& bookMarks = {}) {
     ImportPlanResult result;
     if (!table.ok()) {
         result.error = table.error;
@@ -1001,6 +1028,12 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
     QHash<QString, Seen> seen; // the own layout: by every field and extra
     LoginIndex logins;
     QHash<QByteArray, qsizetype> heldIds;
+    // The own layout's deletion marks: the ids marked (the book's, then the file's), and the file's still to be
+    // told from a record the book holds or the file adds.
+    QSet<QByteArray> markedIds;
+    for (const DeletionMark& mark : bookMarks)
+        markedIds.insert(mark.id);
+    std::vector<std::pair<DeletionMark, qint64>> fileMarks;
     if (map->own)
         seen.reserve(book.size() + table.rows.size());
     else
@@ -1074,6 +1107,24 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
                         ++filled[c];
                     readColumn(reading, map->columns[c], value);
                 }
+        }
+        if (map->own && !reading.deleted.isEmpty()) {
+            const std::optional<DeletionMark> mark = markOf(reading, row.fields, *map);
+            if (!mark) {
+                skip(ImportSkip::Mark, QCoreApplication::translate("Store", "a deletion mark holds the id of a record "
+                                                                            "and the time of its deletion alone."));
+                continue;
+            }
+            ++plan.marksRead;
+            if (!keepsExtras)
+                continue;
+            if (markedIds.contains(mark->id)) {
+                ++plan.marksHeld;
+                continue;
+            }
+            markedIds.insert(mark->id);
+            fileMarks.emplace_back(*mark, row.line);
+            continue;
         }
         Record& record = reading.record;
         if (map->typeRule == TypeRule::NoteUrl && map->urlColumn >= 0 &&
@@ -1219,6 +1270,29 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
         plan.records.append(std::move(record));
         plan.recordLines.append(row.line);
     }
+    // A mark of a record the book holds, or that this import adds, would take it away: the record is kept instead.
+    bool marksSkipped = false;
+    for (const auto& [mark, line] : fileMarks) {
+        const auto held = heldIds.constFind(mark.id);
+        if (held == heldIds.cend()) {
+            plan.marks.push_back(mark);
+            continue;
+        }
+        marksSkipped = true;
+        const QString why =
+            held.value() < 0
+                ? QCoreApplication::translate("Store", "a deletion mark of the record of %1, which is added: the "
+                                                       "record is kept, the mark is not.")
+                      .arg(seenText(Seen{-held.value(), 0, QString()}))
+                : QCoreApplication::translate("Store", "a deletion mark of %1, which the book holds: the record is "
+                                                       "kept, the mark is not.")
+                      .arg(seenText(Seen{0, held.value() + 1, book.at(held.value())[F::Website]}));
+        plan.skipped.append(
+            SkippedRow{line, ImportSkip::Mark, QCoreApplication::translate("Store", "Line %1: %2").arg(line).arg(why)});
+    }
+    if (marksSkipped)
+        std::stable_sort(plan.skipped.begin(), plan.skipped.end(),
+                         [](const SkippedRow& a, const SkippedRow& b) { return a.line < b.line; });
     for (std::size_t c = 0; c < map->columns.size(); ++c)
         if (map->columns[c].target == Target::Unused)
             plan.unusedColumns.append(UnusedColumn{quoteOutsideText(map->columns[c].name), filled[c]});
@@ -1227,10 +1301,11 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
 
 } // namespace
 
-ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter) {
+ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter,
+                            const DeletionMarks& bookMarks) {
     const std::optional<ColumnMap> map =
         !table.ok() || table.rows.isEmpty() ? std::nullopt : recognise(table.rows.first().fields);
-    return planWith(table, map, book, anyCharacter);
+    return planWith(table, map, book, anyCharacter, bookMarks);
 }
 
 ImportPlanResult planMappedImport(const CsvTable& table, const std::vector<ColumnMapping>& mapping,
@@ -1288,10 +1363,11 @@ ImportPlanResult planImportFile(const QString& path, CsvEncoding encoding, const
         result.error = table.error;
         return result;
     }
-    const StoreResult<QList<Record>> records = readAllRecords(book);
+    DeletionMarks marks;
+    const StoreResult<QList<Record>> records = readAllRecords(book, &marks);
     if (!records.ok()) {
         result.error = CsvError{CsvError::Kind::Unreadable, 0, records.error().message};
         return result;
     }
-    return planImport(table, records.value(), anyCharacter);
+    return planImport(table, records.value(), anyCharacter, marks);
 }

@@ -2,6 +2,7 @@
 
 #include "store/csv.h"
 #include "store/record.h"
+#include "store/record_identity.h"
 #include "store/store_result.h"
 
 #include <QList>
@@ -32,6 +33,7 @@ enum class ImportSkip {
     Duplicate,   // the same login as a record of the book, or as a row earlier in the file
     NotStorable, // a character a plain book cannot store (a protected book could)
     Trashed,     // in the source's Recycle Bin or trash, or marked deleted there
+    Mark,        // a deletion mark of the own layout that is malformed, or names a record the book keeps
 };
 
 struct SkippedRow {
@@ -71,6 +73,11 @@ struct ImportPlan {
     QList<SkippedRow> skipped;         // every row not added, in file order
     QList<RemarkedRow> remarks;        // rows added with something to say, in file order
     QList<UnusedColumn> unusedColumns; // in the order of the header
+    // The own layout's deletion marks: those to keep with the records (the book lacks them, and they name no record
+    // it holds or adds), how many well-formed ones the file holds, and how many of them the book holds already.
+    DeletionMarks marks;
+    qint64 marksRead = 0;
+    qint64 marksHeld = 0;
     bool hasSkipped(ImportSkip reason) const;
     qsizetype skippedCount(ImportSkip reason) const;
 };
@@ -96,8 +103,10 @@ QString registrableDomain(const QString& webLocation);
 // IMPORT_LINE_BREAK, and what a plain book cannot keep is listed per row.
 // A row is the same login as a record (or an earlier row) when the registrable domains of their web locations (or,
 // without one, their websites, case and accents aside), the user names and the passwords match; rows of this
-// program's own export carry everything, so for them every field and extra must be the same.
-ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter);
+// program's own export carry everything, so for them every field and extra must be the same. bookMarks: the book's
+// deletion marks, which an own export's marks are compared with.
+ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter,
+                            const DeletionMarks& bookMarks = {});
 
 // What a column of a header of no known layout is, as the person chose it in the mapping preview.
 enum class ColumnChoice {

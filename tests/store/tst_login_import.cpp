@@ -2,12 +2,15 @@
 // by its header and mapped to the record's fields, every row that is not added listed with its line and reason, and
 // an export imported into an empty book gives back the same records.
 
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/book_records.h"
 #include "store/login_export.h"
 #include "store/login_import.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/record_identity.h"
+#include "store/record_rewriter.h"
 #include "store_fixture.h"
 
 #include <QtTest>
@@ -87,6 +90,29 @@ QByteArray loginColumns(const QList<Record>& records) {
     return csv;
 }
 
+// A protected book, with the faces a test changes it through.
+struct ProtectedBook {
+    StoreFixture fixture;
+    std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
+    RecordFile file{fixture.dir(), key};
+    RecordRewriter rewriter{fixture.dir(), key};
+    BookProtection protection{fixture.dir(), key};
+
+    ProtectedBook() {
+        [&] { QVERIFY(protection.setMasterPassword(QStringLiteral("pw"), TEST_KDF_COST).ok()); }();
+    }
+    QList<Record> records(DeletionMarks* marks = nullptr) const {
+        const StoreResult<QList<Record>> all = readAllRecords(file, marks);
+        [&] { QVERIFY2(all.ok(), all.ok() ? "" : qPrintable(all.error().message)); }();
+        return all.ok() ? all.value() : QList<Record>();
+    }
+    DeletionMarks marks() const {
+        DeletionMarks marks;
+        records(&marks);
+        return marks;
+    }
+};
+
 ImportPlan planned(const QByteArray& csv, const QList<Record>& book = {}, bool anyCharacter = false) {
     const ImportPlanResult result = planImport(parseCsv(csv, CsvEncoding::Utf8), book, anyCharacter);
     [&] { QVERIFY2(result.ok(), qPrintable(result.error.message)); }();
@@ -120,6 +146,7 @@ private slots:
     void duplicatesAreTheSameLogin();
     void ownExportIdentities();
     void exportImportRoundTrip();
+    void ownExportMarksIntoItsBook();
     void exportLayout();
     void spreadsheetSafeFields_data();
     void spreadsheetSafeFields();
@@ -708,6 +735,114 @@ void TestLoginImport::exportImportRoundTrip() {
     QVERIFY(again.ok());
     QCOMPARE(again.plan.records.size(), 0);
     QCOMPARE(again.plan.skipped.size(), records.size());
+
+    // A protected book's export carries every extra, the identities, times and deletion marks: into an empty
+    // protected book it gives back the very same records and marks.
+    ProtectedBook protectedSource;
+    Record rich = tricky;
+    rich.extras.oneTimeCode = kSecret;
+    rich.extras.notes = kTwoLines;
+    rich.extras.webLocations = {QStringLiteral("https://m.bank.example.com")};
+    rich.extras.ownFields = {{QStringLiteral("PIN\t%0A"), QStringLiteral("12\n34"), true}};
+    rich.extras.tags = {QStringLiteral("Finance"), QStringLiteral("Family")};
+    QVERIFY(protectedSource.file
+                .addRecords(
+                    {rich, first, second, makeRecord(QStringLiteral("Gone")), makeRecord(QStringLiteral("Also gone"))})
+                .ok());
+    for (const QString& gone : {QStringLiteral("Also gone"), QStringLiteral("Gone")}) {
+        const QList<Record> now = protectedSource.records();
+        const auto at =
+            std::find_if(now.cbegin(), now.cend(), [&](const Record& r) { return r[RecordField::Website] == gone; });
+        QVERIFY(protectedSource.rewriter.removeRecord(int(at - now.cbegin()) + 1, *at).ok());
+    }
+    DeletionMarks marks;
+    const QList<Record> kept = protectedSource.records(&marks);
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(marks.size(), std::size_t(2));
+    const QString protectedPath = target.dir() + QStringLiteral("/protected.csv");
+    QCOMPARE(exportBook(protectedSource.file, protectedPath).value(), 3);
+    ProtectedBook empty;
+    const ImportPlanResult back = planImportFile(protectedPath, CsvEncoding::Utf8, empty.file, true);
+    QVERIFY2(back.ok(), qPrintable(back.error.message));
+    QCOMPARE(skipsOf(back.plan), Skips());
+    QCOMPARE(back.plan.marksRead, 2);
+    QCOMPARE(back.plan.marks, marks);
+    QVERIFY(empty.file.addRecords(back.plan.records, {}, back.plan.marks).ok());
+    DeletionMarks marksBack;
+    const QList<Record> recordsBack = empty.records(&marksBack);
+    QCOMPARE(recordsBack, kept);
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        QCOMPARE(recordsBack.at(i).identity, kept.at(i).identity);
+    QCOMPARE(marksBack, marks);
+
+    // The choice to leave a record out of the check goes out and comes back with it.
+    QList<Record> ignored = kept;
+    ignored.first().extras.ignoredInCheck = true;
+    const ImportPlan ignoredBack = planned(exportCsv(ignored, {}, marks), {}, true);
+    QCOMPARE(ignoredBack.records, ignored);
+    QVERIFY(ignoredBack.records.first().extras.ignoredInCheck);
+    QCOMPARE(ignoredBack.marks, marks);
+}
+
+// An own export's deletion marks read into its own book, or a book that holds some of them: a mark the book lacks
+// is added, one it holds is not added again, and one naming a record the book holds, or the file adds, never takes
+// that record away. A plain book keeps none.
+void TestLoginImport::ownExportMarksIntoItsBook() {
+    ProtectedBook book;
+    QVERIFY(book.file.addRecords({makeRecord(QStringLiteral("Kept")), makeRecord(QStringLiteral("Gone"))}).ok());
+    QVERIFY(book.rewriter.removeRecord(1, book.records().at(0)).ok());
+    const DeletionMarks held = book.marks();
+    QCOMPARE(held.size(), std::size_t(1));
+    const Record kept = book.records().first();
+    Record added = makeRecord(QStringLiteral("Added"));
+    added.identity = newIdentity(5000);
+    // Marks older than a year go as the book's own do: these are an hour old.
+    const qint64 anHourAgo = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    const DeletionMark fresh{newIdentity(1000).id, anHourAgo};
+    const DeletionMarks inFile{held.front(), fresh, DeletionMark{kept.identity.id, anHourAgo},
+                               DeletionMark{added.identity.id, anHourAgo}, fresh};
+    QByteArray csv = exportCsv({kept, added}, {}, inFile);
+    // A mark row holding more than an id and a time is no mark.
+    const CsvTable table = parseCsv(csv, CsvEncoding::Utf8);
+    QStringList odd = table.rows.last().fields;
+    odd[int(RecordField::Website)] = QStringLiteral("Shop");
+    appendCsvRow(csv, odd);
+    const QString path = book.fixture.dir() + QStringLiteral("/marks.csv");
+    writeFile(path, csv);
+
+    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, book.file, true);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    const ImportPlan& plan = result.plan;
+    QCOMPARE(plan.records, QList<Record>{added});
+    QCOMPARE(plan.marks, DeletionMarks{fresh});
+    QCOMPARE(plan.marksRead, 5);
+    QCOMPARE(plan.marksHeld, 2); // the book's, and the file's second of the same
+    QCOMPARE(skipsOf(plan),
+             (Skips{{2, ImportSkip::Duplicate}, {6, ImportSkip::Mark}, {7, ImportSkip::Mark}, {9, ImportSkip::Mark}}));
+    QCOMPARE(plan.skipped.at(1).text,
+             QStringLiteral("Line 6: a deletion mark of record 1 (Kept), which the book holds: the record is kept, "
+                            "the mark is not."));
+    QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 7: a deletion mark of the record of line 3, which is "
+                                                     "added: the record is kept, the mark is not."));
+    QVERIFY(book.file.addRecords(plan.records, {}, plan.marks).ok());
+    QCOMPARE(book.records().size(), 2);
+    QCOMPARE(book.marks(), (DeletionMarks{held.front(), fresh}));
+
+    // The store keeps the same rule when handed the marks straight: no mark twice, none of a record it holds; and
+    // marks alone, with no record, are a change it writes.
+    const DeletionMark another{newIdentity(1000).id, anHourAgo};
+    DeletionMarks straight = inFile;
+    straight.push_back(another);
+    QVERIFY(book.file.addRecords({}, {}, straight).ok());
+    QCOMPARE(book.records().size(), 2);
+    QCOMPARE(book.marks(), (DeletionMarks{held.front(), fresh, another}));
+
+    // A plain book keeps no marks, and says so.
+    StoreFixture plain;
+    const ImportPlanResult intoPlain = planImportFile(path, CsvEncoding::Utf8, RecordFile(plain.dir(), nullptr), false);
+    QVERIFY(intoPlain.ok());
+    QVERIFY(intoPlain.plan.marks.empty());
+    QCOMPARE(intoPlain.plan.marksRead, 5);
 }
 
 void TestLoginImport::exportLayout() {
