@@ -143,9 +143,9 @@ const std::vector<Layout>& layouts() {
          {field("Title", F::Website), to("Url", T::Urls), field("Username", F::UserName),
           field("Password", F::Password)}},
         {QT_TRANSLATE_NOOP("Store", "Dashlane export"),
-         {field("username", F::UserName), to("username2", T::Own), to("username3", T::Own), field("title", F::Website),
-          field("password", F::Password), to("note", T::Notes), to("url", T::Urls), to("category", T::Tag),
-          to("otpSecret", T::Code)}},
+         {field("username", F::UserName), to("username2", T::UserOrOwn), to("username3", T::UserOrOwn),
+          field("title", F::Website), field("password", F::Password), to("note", T::Notes), to("url", T::Urls),
+          to("category", T::Tag), to("otpSecret", T::Code)}},
         {QT_TRANSLATE_NOOP("Store", "Proton Pass export"),
          {to("type", T::Type), field("name", F::Website), to("url", T::Urls), to("email", T::UserOrOwn),
           field("username", F::UserName), field("password", F::Password), to("note", T::Notes), to("totp", T::Code),
@@ -1071,45 +1071,53 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
             skip(ImportSkip::Empty, QCoreApplication::translate("Store", "an empty row."));
             continue;
         }
-        if (map->pairs ? (row.fields.size() < 2 || row.fields.size() % 2 != 0) : row.fields.size() != columns) {
-            if (map->pairs)
-                website = quoteOutsideText(row.fields.first().trimmed());
-            skip(ImportSkip::FieldCount,
-                 map->pairs ? QCoreApplication::translate(
-                                  "Store", "%1 fields: a title, pairs of a field's name and its value, and a note "
-                                           "were expected, and a pair is cut short.")
-                                  .arg(row.fields.size())
-                            : QCoreApplication::translate("Store", "%1 fields, where the header has %2.")
-                                  .arg(row.fields.size())
-                                  .arg(columns));
+        // Enpass writes each row as long as its entry needs: any count of fields is a row of that layout.
+        if (!map->pairs && row.fields.size() > columns) {
+            skip(ImportSkip::FieldCount, QCoreApplication::translate("Store", "%1 fields, where the header has %2.")
+                                             .arg(row.fields.size())
+                                             .arg(columns));
             continue;
         }
+        // A row that ends early (Bitwarden's own sample writes a note one field short) lacks only its last fields:
+        // they are read as empty, and the preview says so.
+        QStringList padded;
+        const bool shortRow = !map->pairs && row.fields.size() < columns;
+        if (shortRow) {
+            padded = row.fields;
+            while (padded.size() < columns)
+                padded.append(QString());
+        }
+        const QStringList& fields = shortRow ? padded : row.fields;
         // Every field of the own layout is a record's field; of another, only the columns that carry a login.
-        if (!map->own && allEmpty(row.fields)) {
+        if (!map->own && allEmpty(fields)) {
             skip(ImportSkip::Empty, QCoreApplication::translate("Store", "an empty row."));
             continue;
         }
 
         RowReading reading;
         if (map->pairs) {
-            reading.record[F::Website] = row.fields.first();
-            for (qsizetype i = 1; i + 2 < row.fields.size(); i += 2)
-                readPair(reading, row.fields.at(i), row.fields.at(i + 1));
-            appendNotes(reading.record.extras.notes, row.fields.last());
+            // The title, the pairs, then the note where the entry has one: an even count of fields ends with it.
+            const bool hasNote = fields.size() % 2 == 0;
+            const qsizetype pairsEnd = fields.size() - (hasNote ? 1 : 0);
+            reading.record[F::Website] = fields.first();
+            for (qsizetype i = 1; i + 1 < pairsEnd; i += 2)
+                readPair(reading, fields.at(i), fields.at(i + 1));
+            if (hasNote)
+                appendNotes(reading.record.extras.notes, fields.last());
         } else {
             // A column that stands in for the user name is read once the user name column has been.
             for (const bool standIns : {false, true})
                 for (std::size_t c = 0; c < map->columns.size(); ++c) {
                     if ((map->columns[c].target == Target::UserOrOwn) != standIns)
                         continue;
-                    const QString& value = row.fields.at(static_cast<qsizetype>(c));
+                    const QString& value = fields.at(static_cast<qsizetype>(c));
                     if (map->columns[c].target == Target::Unused && !value.trimmed().isEmpty())
                         ++filled[c];
                     readColumn(reading, map->columns[c], value);
                 }
         }
         if (map->own && !reading.deleted.isEmpty()) {
-            const std::optional<DeletionMark> mark = markOf(reading, row.fields, *map);
+            const std::optional<DeletionMark> mark = markOf(reading, fields, *map);
             if (!mark) {
                 skip(ImportSkip::Mark, QCoreApplication::translate("Store", "a deletion mark holds the id of a record "
                                                                             "and the time of its deletion alone."));
@@ -1128,7 +1136,7 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
         }
         Record& record = reading.record;
         if (map->typeRule == TypeRule::NoteUrl && map->urlColumn >= 0 &&
-            row.fields.at(map->urlColumn).trimmed() == QLatin1String("http://sn")) {
+            fields.at(map->urlColumn).trimmed() == QLatin1String("http://sn")) {
             reading.note = true;
             record[F::WebLocation].clear();
         }
@@ -1265,6 +1273,13 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
                 record.identity.changed = times.changed;
             }
         }
+        if (shortRow)
+            plan.remarks.append(RemarkedRow{
+                row.line, ImportRemark::ShortRow,
+                say(QCoreApplication::translate("Store", "%1 fields, where the header has %2: the missing ones at the "
+                                                         "end are read as empty.")
+                        .arg(row.fields.size())
+                        .arg(columns))});
         if (joined)
             plan.joinedLines.append(row.line);
         plan.records.append(std::move(record));

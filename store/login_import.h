@@ -29,7 +29,7 @@ QString ownFieldsText(const std::vector<OwnField>& fields);
 enum class ImportSkip {
     NotLogin,    // a row that holds no entry (a folder of the source)
     Empty,       // nothing in it
-    FieldCount,  // more or fewer fields than the header (of Enpass: field names and values not in pairs)
+    FieldCount,  // more fields than the header
     Duplicate,   // the same login as a record of the book, or as a row earlier in the file
     NotStorable, // a character a plain book cannot store (a protected book could)
     Trashed,     // in the source's Recycle Bin or trash, or marked deleted there
@@ -46,6 +46,7 @@ struct SkippedRow {
 enum class ImportRemark {
     AnotherPassword, // the same site and user name as a record or an earlier row, with another password
     PlainBookLoses,  // a plain book cannot keep all of the row; a protected one would
+    ShortRow,        // fewer fields than the header: the missing ones at the end are read as empty
 };
 
 struct RemarkedRow {

@@ -225,11 +225,25 @@ void TestLoginImport::toolLayouts_data() {
                                    QStringLiteral("bob"), QStringLiteral("secret"));
     Record dashMail = mailLogin;
     dashMail.extras.ownFields = {{QStringLiteral("otpSecret"), hotp, true}};
+    // The published sample's rows first: no web location, one without a scheme, a comma inside a field, and a row
+    // whose user name is in the second user name column.
+    const QString email = QStringLiteral("email@example.com");
+    const auto title = [](const char* url, const QString& user, const char* password) {
+        return login(QStringLiteral("title"), QString::fromLatin1(url), user, QString::fromLatin1(password));
+    };
+    Record quoted = title("https://www.title.com/accounts/edit", email, "this contains `,` so it's in quotes");
+    quoted.extras.tags = QStringList{QString::fromUtf8("Geschäftlich")};
     QTest::newRow("Dashlane")
         << "tool-dashlane.csv"
         << "Dashlane export"
-        << QList<Record>{bankEntry(kSecret, {}, {{"username2", "alice.work", false}}, {"Finance"}), dashMail}
-        << QList<qint64>{2, 4} << Skips{{5, ImportSkip::Empty}} << qint64(1) << qint64(0) << qint64(0);
+        << QList<Record>{login(QStringLiteral("service"), {}, email, QStringLiteral("p4assw0rd")),
+                         title("title.com", email, "v3rys3cur3"),
+                         title("title.com", QStringLiteral("justausername"), "dontleakme"),
+                         quoted,
+                         title("https://title.com/account/register", QStringLiteral("username"), "p4assw0rd"),
+                         bankEntry(kSecret, {}, {{"username2", "alice.work", false}}, {"Finance"}),
+                         dashMail}
+        << QList<qint64>{2, 3, 4, 5, 6, 7, 9} << Skips{{10, ImportSkip::Empty}} << qint64(1) << qint64(0) << qint64(0);
 
     const QString totp = QStringLiteral("otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP&issuer=Bank");
     Record protonMail = mailLogin;
@@ -256,11 +270,14 @@ void TestLoginImport::toolLayouts_data() {
                               << QList<qint64>{2, 4} << Skips{{5, ImportSkip::NotLogin}} << qint64(0) << qint64(0)
                               << qint64(0);
 
-    QTest::newRow("Enpass") << "tool-enpass.csv"
-                            << "Enpass export"
-                            << QList<Record>{bankEntry(kSecret, {}, {{"PIN", "1234", true}}), shoppingNote(), mailLogin}
-                            << QList<qint64>{2, 4, 5} << Skips{{6, ImportSkip::FieldCount}} << qint64(0) << qint64(0)
-                            << qint64(0);
+    // The published sample's row first: an entry without a note ends with its last pair.
+    QTest::newRow("Enpass")
+        << "tool-enpass.csv"
+        << "Enpass export"
+        << QList<Record>{login(QStringLiteral("google.com"), QStringLiteral("https://accounts.google.com"),
+                               QStringLiteral("some.user@gmail.com"), QStringLiteral("super_secret")),
+                         bankEntry(kSecret, {}, {{"PIN", "1234", true}}), shoppingNote(), mailLogin}
+        << QList<qint64>{2, 3, 5, 6} << Skips{{7, ImportSkip::Duplicate}} << qint64(0) << qint64(0) << qint64(0);
 
     QTest::newRow("KeePass 2") << "tool-keepass2.csv"
                                << "KeePass 2 export" << QList<Record>{bankEntry({}), mailLogin} << QList<qint64>{2, 4}
@@ -283,13 +300,30 @@ void TestLoginImport::toolLayouts_data() {
 
     Record bitMail = mailLogin;
     bitMail.extras.ownFields = {{"login_totp", "not a code", true}};
+    // The documented sample's rows first; its note is a field short of the header.
+    Record twitter = login(QStringLiteral("Twitter"), QStringLiteral("twitter.com"), QStringLiteral("me@example.com"),
+                           QStringLiteral("password123"));
+    twitter.extras.tags = QStringList{"Social", "favourite"};
+    Record evga = login(QStringLiteral("EVGA"), QStringLiteral("https://www.evga.com/support/login.asp"),
+                        QStringLiteral("hello@bitwarden.com"), QStringLiteral("fakepassword"));
+    evga.extras.ownFields = {{"login_totp", "TOTPSEED123", true}};
+    Record myBank = entry(QStringLiteral("My Bank"), QStringLiteral("https://www.wellsfargo.com/home.jhtml"),
+                          QStringLiteral("john.smith"), QStringLiteral("password123456"),
+                          QStringLiteral("Bank PIN is 1234"), {}, {}, {{"PIN", "1234", true}});
+    const Record myNote = entry(QStringLiteral("My Note"), {}, {}, {}, QStringLiteral("This is a secure note."));
     QTest::newRow("Bitwarden, custom fields and several web locations")
         << "tool-bitwarden.csv"
         << "Bitwarden export"
-        << QList<Record>{bankEntry(kSecret, {"https://m.bank.example.com"}, {{"PIN", "1234", true}},
+        << QList<Record>{twitter,
+                         evga,
+                         myBank,
+                         myNote,
+                         bankEntry(kSecret, {"https://m.bank.example.com"}, {{"PIN", "1234", true}},
                                    {"Finance", "favourite"}),
-                         shoppingNote(), bitMail}
-        << QList<qint64>{2, 4, 5} << Skips{{6, ImportSkip::Duplicate}} << qint64(1) << qint64(0) << qint64(0);
+                         shoppingNote(),
+                         bitMail}
+        << QList<qint64>{2, 3, 4, 5, 6, 8, 9} << Skips{{10, ImportSkip::Duplicate}} << qint64(2) << qint64(0)
+        << qint64(0);
 }
 
 void TestLoginImport::toolLayouts() {
@@ -383,17 +417,24 @@ void TestLoginImport::plainBookSaysWhatIsLost() {
     const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir(), nullptr), false);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     const ImportPlan& plan = result.plan;
-    QCOMPARE(plan.records.size(), 3);
-    QCOMPARE(plan.records.first(), login(kBank, kBankUrl, QStringLiteral("alice"), kPassword, kNotes));
-    QVERIFY(plan.records.first().identity.isEmpty());
-    QCOMPARE(plan.joinedLines, QList<qint64>{2});
+    QCOMPARE(plan.records.size(), 7);
+    QCOMPARE(plan.recordLines.at(4), 6);
+    QCOMPARE(plan.records.at(4), login(kBank, kBankUrl, QStringLiteral("alice"), kPassword, kNotes));
+    QVERIFY(plan.records.at(4).identity.isEmpty());
+    QCOMPARE(plan.records.at(3)[RecordField::Item1], QStringLiteral("This is a secure note."));
+    QCOMPARE(plan.joinedLines, QList<qint64>{6});
     QStringList remarks;
     for (const RemarkedRow& row : plan.remarks)
         remarks.append(row.text);
+    const QString loses =
+        QStringLiteral("Line %1 (%2): a plain book cannot keep %3; protecting the book first keeps it.");
     QCOMPARE(remarks,
-             (QStringList{"Line 2 (Bank, \"Main\"): a plain book cannot keep the one-time code, 1 further web "
-                          "location, 1 own field, 2 tags; protecting the book first keeps it.",
-                          "Line 5 (Mail): a plain book cannot keep 1 own field; protecting the book first keeps it."}));
+             (QStringList{loses.arg(2).arg("Twitter", "2 tags"), loses.arg(3).arg("EVGA", "1 own field"),
+                          loses.arg(4).arg("My Bank", "1 own field"),
+                          "Line 5 (My Note): 10 fields, where the header has 11: the missing ones at the end are read "
+                          "as empty.",
+                          loses.arg(6).arg(kBank, "the one-time code, 1 further web location, 1 own field, 2 tags"),
+                          loses.arg(9).arg("Mail", "1 own field")}));
 }
 
 // The same login from two tools: the registrable domains of the web locations match ("signin.ebay.de" and
@@ -551,16 +592,17 @@ void TestLoginImport::rowsNotAdded() {
                            "Shop,https://shop.example.com,carol,pw3,again\r\n" // 2: in the book already
                            "Mail,https://mail.example.org,bob,secret,\r\n"     // 3
                            "Mail,https://mail.example.org/x,bob,secret,x\r\n"  // 4: as line 3
-                           "Wiki,https://wiki.example.org,dave\r\n"            // 5: a field count of its own
+                           "Wiki,https://wiki.example.org,dave,pw,n,x\r\n"     // 5: a field more
                            "\r\n"                                              // 6
                            ",,,,\r\n"                                          // 7
                            "\xD0\x9F\xD0\xBE\xD1\x87\xD1\x82\xD0\xB0,https://mail.example.ru,ivan,pw,\r\n" // 8
-                           ",https://news.example.net/login,erin,pw5,\"a\r\nb\"\r\n";                      // 9: no name
+                           ",https://news.example.net/login,erin,pw5,\"a\r\nb\"\r\n"                       // 9: no name
+                           "Wiki,https://wiki.example.org,dave\r\n"; // 11: ends early
     const QList<Record> book = {login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"),
                                       QStringLiteral("carol"), QStringLiteral("pw3"))};
     const ImportPlan plan = planned(csv, book, anyCharacter);
 
-    QCOMPARE(plan.rowsTotal, qint64(8));
+    QCOMPARE(plan.rowsTotal, qint64(9));
     QList<Record> added = {login(QStringLiteral("Mail"), QStringLiteral("https://mail.example.org"),
                                  QStringLiteral("bob"), QStringLiteral("secret"))};
     Skips skipped = {{2, ImportSkip::Duplicate},
@@ -581,7 +623,12 @@ void TestLoginImport::rowsNotAdded() {
     if (anyCharacter)
         news.extras.notes = QStringLiteral("a\nb");
     added.append(news);
+    // A row that ends early is read with its last fields empty, and said so.
+    added.append(login(QStringLiteral("Wiki"), QStringLiteral("https://wiki.example.org"), QStringLiteral("dave"), {}));
     QCOMPARE(plan.records, added);
+    QCOMPARE(plan.remarks.last().kind, ImportRemark::ShortRow);
+    QCOMPARE(plan.remarks.last().text, QStringLiteral("Line 11 (Wiki): 3 fields, where the header has 5: the missing "
+                                                      "ones at the end are read as empty."));
     QCOMPARE(skipsOf(plan), skipped);
     QCOMPARE(plan.joinedLines, anyCharacter ? QList<qint64>() : QList<qint64>{9});
     QCOMPARE(plan.notesWithLineBreaks, anyCharacter ? 1 : 0);
@@ -590,7 +637,7 @@ void TestLoginImport::rowsNotAdded() {
     // The texts the preview shows.
     QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 2 (Shop): already in the book as record 1 (Shop)."));
     QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (Mail): the same login as line 3."));
-    QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 5: 3 fields, where the header has 5."));
+    QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 5: 6 fields, where the header has 5."));
     if (!anyCharacter)
         QCOMPARE(plan.skipped.last().text,
                  QString::fromUtf8("Line 8 (Почта): the Website holds \"П\", a character a plain book cannot store; "
