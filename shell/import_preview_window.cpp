@@ -58,6 +58,10 @@ QString notes(const ImportPlan& plan, bool plainBook) {
                                                      "or malformed): each is kept as a hidden own field named after "
                                                      "its column.",
                                                      nullptr, int(plan.codesKept)));
+    said(plan.shortRows, QCoreApplication::translate("ImportPreviewWindow",
+                                                     "%n row(s) end before the header's last column: the fields they "
+                                                     "lack are read as empty.",
+                                                     nullptr, int(plan.shortRows)));
     const qsizetype trashed = plan.skippedCount(ImportSkip::Trashed);
     said(trashed, QCoreApplication::translate("ImportPreviewWindow",
                                               "%n row(s) in the trash or Recycle Bin of the source are not added.",

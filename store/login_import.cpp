@@ -1079,7 +1079,7 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
             continue;
         }
         // A row that ends early (Bitwarden's own sample writes a note one field short) lacks only its last fields:
-        // they are read as empty, and the preview says so.
+        // they are read as empty, and the preview counts such rows.
         QStringList padded;
         const bool shortRow = !map->pairs && row.fields.size() < columns;
         if (shortRow) {
@@ -1274,12 +1274,7 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
             }
         }
         if (shortRow)
-            plan.remarks.append(RemarkedRow{
-                row.line, ImportRemark::ShortRow,
-                say(QCoreApplication::translate("Store", "%1 fields, where the header has %2: the missing ones at the "
-                                                         "end are read as empty.")
-                        .arg(row.fields.size())
-                        .arg(columns))});
+            ++plan.shortRows;
         if (joined)
             plan.joinedLines.append(row.line);
         plan.records.append(std::move(record));

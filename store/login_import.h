@@ -46,7 +46,6 @@ struct SkippedRow {
 enum class ImportRemark {
     AnotherPassword, // the same site and user name as a record or an earlier row, with another password
     PlainBookLoses,  // a plain book cannot keep all of the row; a protected one would
-    ShortRow,        // fewer fields than the header: the missing ones at the end are read as empty
 };
 
 struct RemarkedRow {
@@ -71,6 +70,7 @@ struct ImportPlan {
     QList<qint64> joinedLines; // rows to add in which a line break became IMPORT_LINE_BREAK
     qint64 notesWithLineBreaks = 0;    // rows to add whose notes keep their line breaks (a protected book)
     qint64 codesKept = 0;              // rows to add whose one-time code cannot be used: kept as a hidden own field
+    qint64 shortRows = 0;              // rows to add with fewer fields than the header: the missing ones read empty
     QList<SkippedRow> skipped;         // every row not added, in file order
     QList<RemarkedRow> remarks;        // rows added with something to say, in file order
     QList<UnusedColumn> unusedColumns; // in the order of the header

@@ -423,6 +423,7 @@ void TestLoginImport::plainBookSaysWhatIsLost() {
     QVERIFY(plan.records.at(4).identity.isEmpty());
     QCOMPARE(plan.records.at(3)[RecordField::Item1], QStringLiteral("This is a secure note."));
     QCOMPARE(plan.joinedLines, QList<qint64>{6});
+    QCOMPARE(plan.shortRows, 1); // the sample's secure note
     QStringList remarks;
     for (const RemarkedRow& row : plan.remarks)
         remarks.append(row.text);
@@ -431,8 +432,6 @@ void TestLoginImport::plainBookSaysWhatIsLost() {
     QCOMPARE(remarks,
              (QStringList{loses.arg(2).arg("Twitter", "2 tags"), loses.arg(3).arg("EVGA", "1 own field"),
                           loses.arg(4).arg("My Bank", "1 own field"),
-                          "Line 5 (My Note): 10 fields, where the header has 11: the missing ones at the end are read "
-                          "as empty.",
                           loses.arg(6).arg(kBank, "the one-time code, 1 further web location, 1 own field, 2 tags"),
                           loses.arg(9).arg("Mail", "1 own field")}));
 }
@@ -626,9 +625,7 @@ void TestLoginImport::rowsNotAdded() {
     // A row that ends early is read with its last fields empty, and said so.
     added.append(login(QStringLiteral("Wiki"), QStringLiteral("https://wiki.example.org"), QStringLiteral("dave"), {}));
     QCOMPARE(plan.records, added);
-    QCOMPARE(plan.remarks.last().kind, ImportRemark::ShortRow);
-    QCOMPARE(plan.remarks.last().text, QStringLiteral("Line 11 (Wiki): 3 fields, where the header has 5: the missing "
-                                                      "ones at the end are read as empty."));
+    QCOMPARE(plan.shortRows, 1);
     QCOMPARE(skipsOf(plan), skipped);
     QCOMPARE(plan.joinedLines, anyCharacter ? QList<qint64>() : QList<qint64>{9});
     QCOMPARE(plan.notesWithLineBreaks, anyCharacter ? 1 : 0);
