@@ -605,6 +605,8 @@ void TestBookWindows::exportToAPeerSaysWhatWentWhere() {
         auto* exportWindow = as<ExportWindow>(window);
         QVERIFY(exportWindow);
         exportWindow->layoutBox->setCurrentIndex(exportLayouts().indexOf(ExportLayout::KeePassXC));
+        // A screen reader hears the choice from the description.
+        QCOMPARE(exportWindow->layoutBox->accessibleDescription(), exportLayoutName(ExportLayout::KeePassXC));
         QTest::mouseClick(exportWindow->okButton, Qt::LeftButton);
     }});
     gui.frame().bookMenu()->findChild<QAction*>("xexport")->trigger();
