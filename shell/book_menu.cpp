@@ -127,7 +127,7 @@ void BookMenu::importBook() {
     const std::optional<StoreStatus> added = runAskingForPlainBook(messages, [&](bool agreed) {
         ChangeOptions options;
         options.plainOverEmptiedBook = agreed;
-        return book.addRecords(planned.plan.records, options);
+        return book.addRecords(planned.plan.records, options, planned.plan.marks);
     });
     if (!added)
         return;
@@ -135,8 +135,12 @@ void BookMenu::importBook() {
         messages.info(QCoreApplication::translate("BookMenu", "Nothing was imported. ") + added->error().message);
         return;
     }
+    const qsizetype marks = qsizetype(planned.plan.marks.size());
     messages.info(QCoreApplication::translate("BookMenu", "%n record(s) added to the book.", nullptr,
-                                              int(planned.plan.records.size())));
+                                              int(planned.plan.records.size())) +
+                  (marks == 0
+                       ? QString()
+                       : QCoreApplication::translate("BookMenu", " %n deletion mark(s) kept.", nullptr, int(marks))));
 }
 
 // A header of no known layout: the person maps its columns, and the plan is made with that mapping. False when the

@@ -34,6 +34,11 @@ ExportWindow::ExportWindow(QWidget* parent)
     for (const ExportLayout choice : exportLayouts())
         layoutBox->addItem(exportLayoutName(choice), QVariant::fromValue(static_cast<int>(choice)));
     layoutLabel->setBuddy(layoutBox);
+    // The screen reader takes no choice from this toolkit's combo box: the description carries it, said as the box is
+    // reached.
+    layoutBox->setAccessibleDescription(layoutBox->currentText());
+    connect(layoutBox, &QComboBox::currentIndexChanged, layoutBox,
+            [box = layoutBox] { box->setAccessibleDescription(box->currentText()); });
     layout->addWidget(layoutLabel);
     layout->addWidget(layoutBox);
 

@@ -91,18 +91,19 @@ ImportMappingWindow::ImportMappingWindow(const CsvTable& table, bool plainBook, 
         for (const ColumnMapping& choice : offered)
             box->addItem(choiceName(choice, name));
         box->setCurrentIndex(std::max<int>(0, int(offered.indexOf(guessed[std::size_t(c)]))));
-        // A screen reader hears the column's header with the box, the choice as its value, and the first values.
         box->setAccessibleName(QCoreApplication::translate("ImportMappingWindow", "Column \"%1\"").arg(name));
         QStringList values;
         for (qsizetype r = 1; r < m_head.rows.size() && values.size() < 3; ++r)
             values.append(quoteOutsideText(m_head.rows.at(r).fields.value(c).left(80)));
-        box->setAccessibleDescription(QCoreApplication::translate("ImportMappingWindow", "First values: %1")
-                                          .arg(values.join(QStringLiteral(", "))));
+        m_firstValues.append(values.join(QStringLiteral(", ")));
         label->setBuddy(box);
         form->addRow(label, box);
         columnLabels.append(label);
         choiceBoxes.append(box);
-        connect(box, &QComboBox::currentIndexChanged, this, &ImportMappingWindow::choiceChanged);
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box] {
+            describeChoice(box);
+            choiceChanged();
+        });
     }
     // A file of many columns scrolls rather than growing past the screen.
     auto* formHolder = new QWidget(this);
@@ -145,6 +146,8 @@ ImportMappingWindow::ImportMappingWindow(const CsvTable& table, bool plainBook, 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    for (QComboBox* box : choiceBoxes)
+        describeChoice(box);
     choiceChanged();
     resize(720, 620);
     if (!choiceBoxes.isEmpty())
@@ -158,6 +161,16 @@ std::vector<ColumnMapping> ImportMappingWindow::mapping() const {
     for (const QComboBox* box : choiceBoxes)
         chosen.push_back(offered.value(box->currentIndex()));
     return chosen;
+}
+
+// A screen reader takes the header from the box's label, and would take the choice from the box's text or selection,
+// neither of which this toolkit's combo box offers it: the description carries the choice, said as the box is
+// reached.
+void ImportMappingWindow::describeChoice(QComboBox* box) {
+    const QString description = QCoreApplication::translate("ImportMappingWindow", "%1. First values: %2")
+                                    .arg(box->currentText(), m_firstValues.value(choiceBoxes.indexOf(box)));
+    if (box->accessibleDescription() != description)
+        box->setAccessibleDescription(description);
 }
 
 void ImportMappingWindow::choiceChanged() {

@@ -38,7 +38,9 @@ public:
 
 private:
     void choiceChanged();
+    void describeChoice(QComboBox* box);
 
     CsvTable m_head; // the header and the first rows
     bool m_plainBook = false;
+    QStringList m_firstValues; // each column's, as its box's description tells them
 };

@@ -58,6 +58,10 @@ QString notes(const ImportPlan& plan, bool plainBook) {
                                                      "or malformed): each is kept as a hidden own field named after "
                                                      "its column.",
                                                      nullptr, int(plan.codesKept)));
+    said(plan.shortRows, QCoreApplication::translate("ImportPreviewWindow",
+                                                     "%n row(s) end before the header's last column: the fields they "
+                                                     "lack are read as empty.",
+                                                     nullptr, int(plan.shortRows)));
     const qsizetype trashed = plan.skippedCount(ImportSkip::Trashed);
     said(trashed, QCoreApplication::translate("ImportPreviewWindow",
                                               "%n row(s) in the trash or Recycle Bin of the source are not added.",
@@ -70,7 +74,20 @@ QString notes(const ImportPlan& plan, bool plainBook) {
                                    "fields only. Protecting it first with a master password (Security, Set Master "
                                    "Password...) lets it store every alphabet, notes, one-time codes, further web "
                                    "locations, own fields and tags, and then nothing of these rows is lost."));
-    if (plan.records.isEmpty())
+    if (plan.marksRead > 0)
+        text.append(
+            plainBook
+                ? QCoreApplication::translate("ImportPreviewWindow",
+                                              "%n row(s) are marks of records deleted; a plain book keeps none.",
+                                              nullptr, int(plan.marksRead))
+                : QCoreApplication::translate("ImportPreviewWindow",
+                                              "%n row(s) are marks of records deleted: %1 kept with the book's, %2 "
+                                              "the book holds already. A record of the book is never taken away by "
+                                              "an import.",
+                                              nullptr, int(plan.marksRead))
+                      .arg(plan.marks.size())
+                      .arg(plan.marksHeld));
+    if (plan.records.isEmpty() && plan.marks.empty())
         text.append(QCoreApplication::translate("ImportPreviewWindow", "No row can be added."));
     return text.join(QStringLiteral("\n\n"));
 }
@@ -132,7 +149,8 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     okButton->setAccessibleName(QCoreApplication::translate("ImportPreviewWindow", "OK"));
     okButton->setAccessibleDescription(
         QCoreApplication::translate("ImportPreviewWindow", "Adds %1 to the book").arg(rows(plan.records.size())));
-    okButton->setEnabled(!plan.records.isEmpty());
+    const bool files = !plan.records.isEmpty() || !plan.marks.empty();
+    okButton->setEnabled(files);
     mapButton = buttons->addButton(QCoreApplication::translate("ImportPreviewWindow", "C&hoose Columns..."),
                                    QDialogButtonBox::ActionRole);
     mapButton->setObjectName(QStringLiteral("mapButton"));
@@ -151,6 +169,6 @@ ImportPreviewWindow::ImportPreviewWindow(const ImportPlan& plan, const QString& 
     // Wide enough for the summary's path and the notes to wrap at a readable width; tall enough for the lists.
     const int lists = int(!plan.skipped.isEmpty()) + int(!plan.remarks.isEmpty());
     resize(680, std::min(200 + 200 * lists + notesLabel->heightForWidth(640), 760));
-    (plan.records.isEmpty() ? cancelButton : okButton)->setDefault(true);
-    (plan.records.isEmpty() ? cancelButton : okButton)->setFocus();
+    (files ? okButton : cancelButton)->setDefault(true);
+    (files ? okButton : cancelButton)->setFocus();
 }

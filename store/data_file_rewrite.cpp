@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -333,15 +334,23 @@ StoreStatus transcodeRecords(RecordSpans& spans, BookEncoding from, bool fromIde
 }
 
 // The deletion marks a protected book written keeps: those of the book read (its section's "deleted" entries), and
-// those the change made, but for those older than a year that no earlier book still kept is older than. (A change
-// through here never brings a deleted record back: an add gives a new identity, an edit keeps one the book holds;
-// a restore keeps its marks itself.) False when a mark read is malformed.
+// those the change made that name no record marked already, but for those older than a year that no earlier book
+// still kept is older than. (A change through here never brings a deleted record back: an add gives a new identity,
+// an edit keeps one the book holds; a restore keeps its marks itself.) False when a mark read is malformed.
 bool keptDeletionMarks(QByteArrayView section, const DeletionMarks& made, const QByteArray& bookFile, qint64 now,
                        DeletionMarks& kept) {
     kept.clear();
     if (!readDeletionMarks(section, kept))
         return false;
-    kept.insert(kept.end(), made.begin(), made.end());
+    // One mark for a record: a mark made again (an own export's, imported) is the one kept already.
+    QSet<QByteArray> marked;
+    for (const DeletionMark& mark : kept)
+        marked.insert(mark.id);
+    for (const DeletionMark& mark : made)
+        if (!marked.contains(mark.id)) {
+            marked.insert(mark.id);
+            kept.push_back(mark);
+        }
     if (kept.empty())
         return true;
     qint64 keptFrom = now - DELETION_MARKS_KEPT_MS;
@@ -581,8 +590,9 @@ StoreStatus rewriteDataFile(const QString& directory, const Rewrite& rewrite, St
         sortRecordSpans(spans, memory, writeText, ordered);
     }
     collectPieces(spans, rewrite.sort, memory);
-    // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten.
-    if (rewrite.bookChange == BookChange::None && exists && isExactly(memory.pieces, text))
+    // Nothing to change (a sort of a sorted file): the file stays as it is, unwritten. Marks the change made (an
+    // import of an own export's marks alone) are a change.
+    if (rewrite.bookChange == BookChange::None && exists && change.deleted.empty() && isExactly(memory.pieces, text))
         return {};
     // A book removed (by a sync, by another program) reads as a new empty book just as one cut to zero bytes does.
     if (!writesProtected && !rewrite.plainOverEmptiedBook && isEmptiedProtectedBook(target.value().file, bytes))

@@ -69,9 +69,10 @@ QString spreadsheetSafe(const QString& field) {
 namespace {
 
 // Whether the records hold anything beyond their eleven fields: then the own layout carries it in columns of its own.
-bool holdsMore(const QList<Record>& records) {
-    return std::any_of(records.cbegin(), records.cend(),
-                       [](const Record& r) { return !r.extras.isEmpty() || !r.identity.isEmpty(); });
+bool holdsMore(const QList<Record>& records, const DeletionMarks& marks) {
+    return !marks.empty() || std::any_of(records.cbegin(), records.cend(), [](const Record& r) {
+        return !r.extras.isEmpty() || r.extras.ignoredInCheck || !r.identity.isEmpty();
+    });
 }
 
 void appendOwnExtras(const Record& record, QStringList& fields) {
@@ -84,14 +85,25 @@ void appendOwnExtras(const Record& record, QStringList& fields) {
     const RecordIdentity& identity = record.identity;
     if (identity.isEmpty()) {
         fields.append({QString(), QString(), QString()});
-        return;
+    } else {
+        fields.append(QString::fromLatin1(identity.id.toHex()));
+        fields.append(QString::number(identity.created));
+        QStringList changed;
+        for (const qint64 when : identity.changed)
+            changed.append(QString::number(when));
+        fields.append(changed.join(QLatin1Char(',')));
     }
-    fields.append(QString::fromLatin1(identity.id.toHex()));
-    fields.append(QString::number(identity.created));
-    QStringList changed;
-    for (const qint64 when : identity.changed)
-        changed.append(QString::number(when));
-    fields.append(changed.join(QLatin1Char(',')));
+    fields.append(x.ignoredInCheck ? QStringLiteral("yes") : QString());
+    fields.append(QString()); // not deleted
+}
+
+// A deletion mark as a row of the own layout: the id and the time, every other column empty.
+QStringList ownMarkRow(const DeletionMark& mark) {
+    QStringList fields(FIELDS_PER_RECORD + ownExportExtraColumns().size());
+    const qsizetype id = FIELDS_PER_RECORD + ownExportExtraColumns().indexOf(QStringLiteral("Id"));
+    fields[id] = QString::fromLatin1(mark.id.toHex());
+    fields.last() = QString::number(mark.when);
+    return fields;
 }
 
 // What a peer's layout has no column for, as "name: value" lines: the security questions and answers, Item 1,
@@ -168,9 +180,9 @@ QStringList keepassxcRow(const Record& r) {
 
 } // namespace
 
-QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options) {
+QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options, const DeletionMarks& marks) {
     QByteArray out;
-    const bool more = holdsMore(records);
+    const bool more = holdsMore(records, options.layout == ExportLayout::Own ? marks : DeletionMarks());
     switch (options.layout) {
     case ExportLayout::Own:
         appendCsvRow(out, more ? ownExportColumns() + ownExportExtraColumns() : ownExportColumns());
@@ -202,6 +214,9 @@ QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options)
                 field = spreadsheetSafe(field);
         appendCsvRow(out, fields);
     }
+    if (options.layout == ExportLayout::Own)
+        for (const DeletionMark& mark : marks)
+            appendCsvRow(out, ownMarkRow(mark));
     return out;
 }
 
@@ -216,10 +231,11 @@ StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path, c
             StoreError::Kind::IoFailure,
             QCoreApplication::translate("Store", "\"%1\" is the login book itself; the export needs a file of its own.")
                 .arg(path));
-    const StoreResult<QList<Record>> records = readAllRecords(book);
+    DeletionMarks marks;
+    const StoreResult<QList<Record>> records = readAllRecords(book, &marks);
     if (!records.ok())
         return records.error();
-    const QByteArray bytes = exportCsv(records.value(), options);
+    const QByteArray bytes = exportCsv(records.value(), options, marks);
     const QByteArray file = QFile::encodeName(path);
     // A fresh name for the copy: the file chosen is no file of the book's, and no lock covers it.
     const ReplaceTarget target{file, file, nativeDirectoryOf(file), true};

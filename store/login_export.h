@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/record.h"
+#include "store/record_identity.h"
 #include "store/store_result.h"
 
 #include <QByteArray>
@@ -34,10 +35,13 @@ struct ExportOptions {
 // The field as written with safeForSpreadsheets: an apostrophe in front when it begins with a formula character.
 QString spreadsheetSafe(const QString& field);
 
-// The records as an export in the options' layout, UTF-8, quoted as RFC 4180 says, each line ended by CR LF.
-QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options = {});
+// The records as an export in the options' layout, UTF-8, quoted as RFC 4180 says, each line ended by CR LF. The
+// own layout carries a protected book's deletion marks too, each a row after the records that holds only the
+// record's id and the time of its deletion (the "Id" and "Deleted" columns); the peers' layouts have no room for them.
+QByteArray exportCsv(const QList<Record>& records, const ExportOptions& options = {}, const DeletionMarks& marks = {});
 
-// Writes every record of the book to the file at path as exportCsv does, the passwords in the clear. The file is
+// Writes every record of the book, and its deletion marks, to the file at path as exportCsv does, the passwords in
+// the clear. The file is
 // replaced in one step (never half written) by one of mode 0600; a missing book gives a file with the header alone.
 // The number of records written; an error means the file at path is as it was.
 StoreResult<qsizetype> exportBook(const RecordFile& book, const QString& path, const ExportOptions& options = {});

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <libpsl.h>
@@ -51,6 +52,8 @@ enum class Target {
     OwnId,
     OwnCreated,
     OwnChanged,
+    OwnIgnored,
+    OwnDeleted, // a row that is a deletion mark: the time of the deletion
 };
 
 struct ColumnRule {
@@ -140,9 +143,9 @@ const std::vector<Layout>& layouts() {
          {field("Title", F::Website), to("Url", T::Urls), field("Username", F::UserName),
           field("Password", F::Password)}},
         {QT_TRANSLATE_NOOP("Store", "Dashlane export"),
-         {field("username", F::UserName), to("username2", T::Own), to("username3", T::Own), field("title", F::Website),
-          field("password", F::Password), to("note", T::Notes), to("url", T::Urls), to("category", T::Tag),
-          to("otpSecret", T::Code)}},
+         {field("username", F::UserName), to("username2", T::UserOrOwn), to("username3", T::UserOrOwn),
+          field("title", F::Website), field("password", F::Password), to("note", T::Notes), to("url", T::Urls),
+          to("category", T::Tag), to("otpSecret", T::Code)}},
         {QT_TRANSLATE_NOOP("Store", "Proton Pass export"),
          {to("type", T::Type), field("name", F::Website), to("url", T::Urls), to("email", T::UserOrOwn),
           field("username", F::UserName), field("password", F::Password), to("note", T::Notes), to("totp", T::Code),
@@ -205,6 +208,8 @@ const std::vector<ColumnRule>& ownExtraColumns() {
         optionalOwn("Id", T::OwnId),
         optionalOwn("Created", T::OwnCreated),
         optionalOwn("Changed", T::OwnChanged),
+        optionalOwn("Ignore in Check Book", T::OwnIgnored),
+        optionalOwn("Deleted", T::OwnDeleted),
     };
     return columns;
 }
@@ -661,6 +666,7 @@ struct RowReading {
     bool note = false;     // a secure note: notes without a login
     QString badCodeColumn; // a one-time code that cannot be used, kept as a hidden own field
     bool identityGiven = false;
+    QString deleted; // the own layout's "Deleted": the row is a deletion mark
 };
 
 void addTag(QStringList& tags, const QString& tag) {
@@ -821,7 +827,28 @@ void readColumn(RowReading& reading, const ColumnUse& use, const QString& value)
             record.identity.changed[static_cast<std::size_t>(k)] = parts.at(k).trimmed().toLongLong();
         return;
     }
+    case Target::OwnIgnored:
+        x.ignoredInCheck = saysYes(value);
+        return;
+    case Target::OwnDeleted:
+        reading.deleted = value.trimmed();
+        return;
     }
+}
+
+// A row of the own layout that is a deletion mark, read: the mark, or nullopt when the row holds anything beside a
+// well-formed id and time.
+std::optional<DeletionMark> markOf(const RowReading& reading, const QStringList& fields, const ColumnMap& map) {
+    bool number = false;
+    const qint64 when = reading.deleted.toLongLong(&number);
+    if (!number || when <= 0 || !reading.identityGiven)
+        return std::nullopt;
+    for (std::size_t c = 0; c < map.columns.size(); ++c) {
+        const Target target = map.columns[c].target;
+        if (target != Target::OwnId && target != Target::OwnDeleted && !fields.at(qsizetype(c)).isEmpty())
+            return std::nullopt;
+    }
+    return DeletionMark{reading.record.identity.id, when};
 }
 
 // Enpass: a field's name and its value, landing by the name.
@@ -979,7 +1006,7 @@ ColumnMap mappedColumns(const QStringList& header, const std::vector<ColumnMappi
 }
 
 ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>& map, const QList<Record>& book,
-                          bool anyCharacter) {
+                          bool anyCharacter, const DeletionMarks& bookMarks = {}) {
     ImportPlanResult result;
     if (!table.ok()) {
         result.error = table.error;
@@ -1001,6 +1028,12 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
     QHash<QString, Seen> seen; // the own layout: by every field and extra
     LoginIndex logins;
     QHash<QByteArray, qsizetype> heldIds;
+    // The own layout's deletion marks: the ids marked (the book's, then the file's), and the file's still to be
+    // told from a record the book holds or the file adds.
+    QSet<QByteArray> markedIds;
+    for (const DeletionMark& mark : bookMarks)
+        markedIds.insert(mark.id);
+    std::vector<std::pair<DeletionMark, qint64>> fileMarks;
     if (map->own)
         seen.reserve(book.size() + table.rows.size());
     else
@@ -1038,46 +1071,72 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
             skip(ImportSkip::Empty, QCoreApplication::translate("Store", "an empty row."));
             continue;
         }
-        if (map->pairs ? (row.fields.size() < 2 || row.fields.size() % 2 != 0) : row.fields.size() != columns) {
-            if (map->pairs)
-                website = quoteOutsideText(row.fields.first().trimmed());
-            skip(ImportSkip::FieldCount,
-                 map->pairs ? QCoreApplication::translate(
-                                  "Store", "%1 fields: a title, pairs of a field's name and its value, and a note "
-                                           "were expected, and a pair is cut short.")
-                                  .arg(row.fields.size())
-                            : QCoreApplication::translate("Store", "%1 fields, where the header has %2.")
-                                  .arg(row.fields.size())
-                                  .arg(columns));
+        // Enpass writes each row as long as its entry needs: any count of fields is a row of that layout.
+        if (!map->pairs && row.fields.size() > columns) {
+            skip(ImportSkip::FieldCount, QCoreApplication::translate("Store", "%1 fields, where the header has %2.")
+                                             .arg(row.fields.size())
+                                             .arg(columns));
             continue;
         }
+        // A row that ends early (Bitwarden's own sample writes a note one field short) lacks only its last fields:
+        // they are read as empty, and the preview counts such rows.
+        QStringList padded;
+        const bool shortRow = !map->pairs && row.fields.size() < columns;
+        if (shortRow) {
+            padded = row.fields;
+            while (padded.size() < columns)
+                padded.append(QString());
+        }
+        const QStringList& fields = shortRow ? padded : row.fields;
         // Every field of the own layout is a record's field; of another, only the columns that carry a login.
-        if (!map->own && allEmpty(row.fields)) {
+        if (!map->own && allEmpty(fields)) {
             skip(ImportSkip::Empty, QCoreApplication::translate("Store", "an empty row."));
             continue;
         }
 
         RowReading reading;
         if (map->pairs) {
-            reading.record[F::Website] = row.fields.first();
-            for (qsizetype i = 1; i + 2 < row.fields.size(); i += 2)
-                readPair(reading, row.fields.at(i), row.fields.at(i + 1));
-            appendNotes(reading.record.extras.notes, row.fields.last());
+            // The title, the pairs, then the note where the entry has one: an even count of fields ends with it.
+            const bool hasNote = fields.size() % 2 == 0;
+            const qsizetype pairsEnd = fields.size() - (hasNote ? 1 : 0);
+            reading.record[F::Website] = fields.first();
+            for (qsizetype i = 1; i + 1 < pairsEnd; i += 2)
+                readPair(reading, fields.at(i), fields.at(i + 1));
+            if (hasNote)
+                appendNotes(reading.record.extras.notes, fields.last());
         } else {
             // A column that stands in for the user name is read once the user name column has been.
             for (const bool standIns : {false, true})
                 for (std::size_t c = 0; c < map->columns.size(); ++c) {
                     if ((map->columns[c].target == Target::UserOrOwn) != standIns)
                         continue;
-                    const QString& value = row.fields.at(static_cast<qsizetype>(c));
+                    const QString& value = fields.at(static_cast<qsizetype>(c));
                     if (map->columns[c].target == Target::Unused && !value.trimmed().isEmpty())
                         ++filled[c];
                     readColumn(reading, map->columns[c], value);
                 }
         }
+        if (map->own && !reading.deleted.isEmpty()) {
+            const std::optional<DeletionMark> mark = markOf(reading, fields, *map);
+            if (!mark) {
+                skip(ImportSkip::Mark, QCoreApplication::translate("Store", "a deletion mark holds the id of a record "
+                                                                            "and the time of its deletion alone."));
+                continue;
+            }
+            ++plan.marksRead;
+            if (!keepsExtras)
+                continue;
+            if (markedIds.contains(mark->id)) {
+                ++plan.marksHeld;
+                continue;
+            }
+            markedIds.insert(mark->id);
+            fileMarks.emplace_back(*mark, row.line);
+            continue;
+        }
         Record& record = reading.record;
         if (map->typeRule == TypeRule::NoteUrl && map->urlColumn >= 0 &&
-            row.fields.at(map->urlColumn).trimmed() == QLatin1String("http://sn")) {
+            fields.at(map->urlColumn).trimmed() == QLatin1String("http://sn")) {
             reading.note = true;
             record[F::WebLocation].clear();
         }
@@ -1214,11 +1273,36 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
                 record.identity.changed = times.changed;
             }
         }
+        if (shortRow)
+            ++plan.shortRows;
         if (joined)
             plan.joinedLines.append(row.line);
         plan.records.append(std::move(record));
         plan.recordLines.append(row.line);
     }
+    // A mark of a record the book holds, or that this import adds, would take it away: the record is kept instead.
+    bool marksSkipped = false;
+    for (const auto& [mark, line] : fileMarks) {
+        const auto held = heldIds.constFind(mark.id);
+        if (held == heldIds.cend()) {
+            plan.marks.push_back(mark);
+            continue;
+        }
+        marksSkipped = true;
+        const QString why =
+            held.value() < 0
+                ? QCoreApplication::translate("Store", "a deletion mark of the record of %1, which is added: the "
+                                                       "record is kept, the mark is not.")
+                      .arg(seenText(Seen{-held.value(), 0, QString()}))
+                : QCoreApplication::translate("Store", "a deletion mark of %1, which the book holds: the record is "
+                                                       "kept, the mark is not.")
+                      .arg(seenText(Seen{0, held.value() + 1, book.at(held.value())[F::Website]}));
+        plan.skipped.append(
+            SkippedRow{line, ImportSkip::Mark, QCoreApplication::translate("Store", "Line %1: %2").arg(line).arg(why)});
+    }
+    if (marksSkipped)
+        std::stable_sort(plan.skipped.begin(), plan.skipped.end(),
+                         [](const SkippedRow& a, const SkippedRow& b) { return a.line < b.line; });
     for (std::size_t c = 0; c < map->columns.size(); ++c)
         if (map->columns[c].target == Target::Unused)
             plan.unusedColumns.append(UnusedColumn{quoteOutsideText(map->columns[c].name), filled[c]});
@@ -1227,10 +1311,11 @@ ImportPlanResult planWith(const CsvTable& table, const std::optional<ColumnMap>&
 
 } // namespace
 
-ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter) {
+ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter,
+                            const DeletionMarks& bookMarks) {
     const std::optional<ColumnMap> map =
         !table.ok() || table.rows.isEmpty() ? std::nullopt : recognise(table.rows.first().fields);
-    return planWith(table, map, book, anyCharacter);
+    return planWith(table, map, book, anyCharacter, bookMarks);
 }
 
 ImportPlanResult planMappedImport(const CsvTable& table, const std::vector<ColumnMapping>& mapping,
@@ -1288,10 +1373,11 @@ ImportPlanResult planImportFile(const QString& path, CsvEncoding encoding, const
         result.error = table.error;
         return result;
     }
-    const StoreResult<QList<Record>> records = readAllRecords(book);
+    DeletionMarks marks;
+    const StoreResult<QList<Record>> records = readAllRecords(book, &marks);
     if (!records.ok()) {
         result.error = CsvError{CsvError::Kind::Unreadable, 0, records.error().message};
         return result;
     }
-    return planImport(table, records.value(), anyCharacter);
+    return planImport(table, records.value(), anyCharacter, marks);
 }

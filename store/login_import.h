@@ -2,6 +2,7 @@
 
 #include "store/csv.h"
 #include "store/record.h"
+#include "store/record_identity.h"
 #include "store/store_result.h"
 
 #include <QList>
@@ -28,10 +29,11 @@ QString ownFieldsText(const std::vector<OwnField>& fields);
 enum class ImportSkip {
     NotLogin,    // a row that holds no entry (a folder of the source)
     Empty,       // nothing in it
-    FieldCount,  // more or fewer fields than the header (of Enpass: field names and values not in pairs)
+    FieldCount,  // more fields than the header
     Duplicate,   // the same login as a record of the book, or as a row earlier in the file
     NotStorable, // a character a plain book cannot store (a protected book could)
     Trashed,     // in the source's Recycle Bin or trash, or marked deleted there
+    Mark,        // a deletion mark of the own layout that is malformed, or names a record the book keeps
 };
 
 struct SkippedRow {
@@ -68,9 +70,15 @@ struct ImportPlan {
     QList<qint64> joinedLines; // rows to add in which a line break became IMPORT_LINE_BREAK
     qint64 notesWithLineBreaks = 0;    // rows to add whose notes keep their line breaks (a protected book)
     qint64 codesKept = 0;              // rows to add whose one-time code cannot be used: kept as a hidden own field
+    qint64 shortRows = 0;              // rows to add with fewer fields than the header: the missing ones read empty
     QList<SkippedRow> skipped;         // every row not added, in file order
     QList<RemarkedRow> remarks;        // rows added with something to say, in file order
     QList<UnusedColumn> unusedColumns; // in the order of the header
+    // The own layout's deletion marks: those to keep with the records (the book lacks them, and they name no record
+    // it holds or adds), how many well-formed ones the file holds, and how many of them the book holds already.
+    DeletionMarks marks;
+    qint64 marksRead = 0;
+    qint64 marksHeld = 0;
     bool hasSkipped(ImportSkip reason) const;
     qsizetype skippedCount(ImportSkip reason) const;
 };
@@ -96,8 +104,10 @@ QString registrableDomain(const QString& webLocation);
 // IMPORT_LINE_BREAK, and what a plain book cannot keep is listed per row.
 // A row is the same login as a record (or an earlier row) when the registrable domains of their web locations (or,
 // without one, their websites, case and accents aside), the user names and the passwords match; rows of this
-// program's own export carry everything, so for them every field and extra must be the same.
-ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter);
+// program's own export carry everything, so for them every field and extra must be the same. bookMarks: the book's
+// deletion marks, which an own export's marks are compared with.
+ImportPlanResult planImport(const CsvTable& table, const QList<Record>& book, bool anyCharacter,
+                            const DeletionMarks& bookMarks = {});
 
 // What a column of a header of no known layout is, as the person chose it in the mapping preview.
 enum class ColumnChoice {

@@ -36,7 +36,8 @@ public:
     RecordPieces& operator=(const RecordPieces&) = delete;
 
     // longestLine: see FileReader::cutLinesLongerThan (0: every line whole).
-    StoreStatus open(const QString& path, qsizetype longestLine = 0) {
+    // section, when given, gets a protected book's section of entries after the records (store/protected_book.h).
+    StoreStatus open(const QString& path, qsizetype longestLine = 0, QByteArrayView* section = nullptr) {
         if (!windows1252().valid)
             return charsetMissing(path);
         if (StoreStatus opened = m_reader.open(path); !opened.ok())
@@ -52,7 +53,7 @@ public:
         m_readSize = read.value().size();
         quint16 version = 0;
         const StoreResult<QByteArrayView> opened =
-            openProtectedBook(m_buffer, m_readSize, m_key, path, nullptr, &version);
+            openProtectedBook(m_buffer, m_readSize, m_key, path, section, &version);
         if (!opened.ok())
             return opened.error();
         m_whole = opened.value();
@@ -211,7 +212,7 @@ StoreError endsInside(qint64 record, const QString& path) {
 // behind unwiped); a record that cannot be stored refuses the whole change.
 StoreStatus addAtEnd(const QString& directory, const BookKey* key, const Clock& clock, StoreMemory& memory,
                      std::span<const Record> records, bool sort, const ChangeOptions& options = {},
-                     ChangeNote note = {}) {
+                     ChangeNote note = {}, const DeletionMarks& marks = {}) {
     Rewrite rewrite;
     rewrite.clock = &clock;
     rewrite.note = options.note.value_or(std::move(note));
@@ -238,9 +239,9 @@ StoreStatus addAtEnd(const QString& directory, const BookKey* key, const Clock& 
         // A record that comes with an identity (an own export read back) keeps it, unless the book holds that id
         // already or an earlier record of these took it: no book holds an identity twice.
         QSet<QByteArray> held;
-        const bool anyGiven =
-            text == BookEncoding::Utf8 &&
-            std::any_of(records.begin(), records.end(), [](const Record& r) { return !r.identity.isEmpty(); });
+        const bool anyGiven = text == BookEncoding::Utf8 &&
+                              (!marks.empty() || std::any_of(records.begin(), records.end(),
+                                                             [](const Record& r) { return !r.identity.isEmpty(); }));
         if (anyGiven)
             for (const RecordSpan& span : spans)
                 held.insert(recordId(span.block));
@@ -265,6 +266,11 @@ StoreStatus addAtEnd(const QString& directory, const BookKey* key, const Clock& 
             spans.push_back(encodedSpan(QByteArrayView(out.constData() + begin, end - begin)));
             begin = end;
         }
+        // A mark of a record the book holds (or now adds) is no deletion of it: that record stays.
+        if (text == BookEncoding::Utf8)
+            for (const DeletionMark& mark : marks)
+                if (!held.contains(mark.id))
+                    change.deleted.push_back(mark);
         return StoreStatus();
     };
     return rewriteDataFile(directory, rewrite, memory);
@@ -327,11 +333,17 @@ StoreResult<qint64> RecordFile::countLines() const {
     return lines;
 }
 
-StoreStatus RecordFile::readRecords(const RecordVisitor& visit, qsizetype longestLine) const {
+StoreStatus RecordFile::readRecords(const RecordVisitor& visit, qsizetype longestLine, DeletionMarks* marks) const {
     const MemoryLease memory(m_memory);
     RecordPieces pieces(*memory, m_key.get());
-    if (StoreStatus opened = pieces.open(dataFilePath(), longestLine); !opened.ok())
+    QByteArrayView section;
+    if (StoreStatus opened = pieces.open(dataFilePath(), longestLine, marks ? &section : nullptr); !opened.ok())
         return opened;
+    if (marks && !readDeletionMarks(section, *marks))
+        return storeError(StoreError::Kind::DamagedBook,
+                          QCoreApplication::translate(
+                              "Store", "The protected book \"%1\" is damaged: a mark of a deleted record is malformed.")
+                              .arg(dataFilePath()));
     while (pieces.next()) {
         const qint64 before = pieces.recordsBefore();
         const qsizetype readable = pieces.layout.readableRecords();
@@ -389,10 +401,11 @@ StoreStatus RecordFile::addRecord(const Record& record, const ChangeOptions& opt
                     ChangeNote{ADD_NAME_COMMAND, record[RecordField::Website], true, {}});
 }
 
-StoreStatus RecordFile::addRecords(const QList<Record>& records, const ChangeOptions& options) {
+StoreStatus RecordFile::addRecords(const QList<Record>& records, const ChangeOptions& options,
+                                   const DeletionMarks& marks) {
     return addAtEnd(m_directory, m_key.get(), *m_clock, *MemoryLease(m_memory),
                     {records.constData(), static_cast<std::size_t>(records.size())}, true, options,
-                    ChangeNote{IMPORT_COMMAND, addedCountText(records.size()), false, {}});
+                    ChangeNote{IMPORT_COMMAND, addedCountText(records.size()), false, {}}, marks);
 }
 
 StoreStatus RecordFile::appendRecord(const Record& record) {

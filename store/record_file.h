@@ -3,6 +3,7 @@
 #include "store/change_note.h"
 #include "store/clock.h"
 #include "store/record.h"
+#include "store/record_identity.h"
 #include "store/store_files.h"
 #include "store/store_result.h"
 #include "store/text_codec.h"
@@ -74,8 +75,11 @@ public:
     // first longestLine bytes (one fewer when the last of them is a CR), for a visitor that looks only at the start
     // of each line (the record list); such a line then costs no more memory than that. The records, their numbers
     // and the errors stay the same. A protected book is read whole, and its lines are handed over whole.
+    // marks, when given, gets the deletion marks of a protected book appended (none for a plain book); a malformed
+    // one makes the book damaged, as a change would find it.
     using RecordVisitor = std::function<void(int number, const RecordLines& lines)>;
-    StoreStatus readRecords(const RecordVisitor& visit, qsizetype longestLine = 0) const;
+    StoreStatus readRecords(const RecordVisitor& visit, qsizetype longestLine = 0,
+                            DeletionMarks* marks = nullptr) const;
 
     // Record n, counting from 1. Fails when the file ends first or a line is empty; the failed result's value()
     // then holds the fields of record n read before the failure, the others empty.
@@ -89,7 +93,10 @@ public:
     // Adds every record and writes the file sorted, in one replacement (one lock, one sort, one write), creating the
     // file when missing: the result is what adding them one by one gives. Refused whole when one cannot be stored.
     // Noted as "Import" with the count added ("20 added") unless options give another note.
-    StoreStatus addRecords(const QList<Record>& records, const ChangeOptions& options = {});
+    // marks (an own export's, read back) join a protected book's own, but for those of a record it holds or adds and
+    // those it holds already: a record of the book is never taken away by them. A plain book keeps none.
+    StoreStatus addRecords(const QList<Record>& records, const ChangeOptions& options = {},
+                           const DeletionMarks& marks = {});
 
     // Adds the record at the end, creating the file when missing. Does not sort. No command of the menus: the book
     // it writes has no change note, and over an emptied protected book it is refused (EmptiedProtectedBook).

@@ -167,6 +167,13 @@ That earlier book is plain: the book is then no longer protected, and anyone who
         <source>All files (*);;CSV files (*.csv)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message numerus="yes">
+        <source> %n deletion mark(s) kept.</source>
+        <translation>
+            <numerusform> %n deletion mark kept.</numerusform>
+            <numerusform> %n deletion marks kept.</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>
@@ -461,10 +468,6 @@ What the copy brings is merged into the book either way. Removing it deletes the
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>First values: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>&amp;First rows as they would be filed:</source>
         <translation type="unfinished"></translation>
     </message>
@@ -490,6 +493,10 @@ What the copy brings is merged into the book either way. Removing it deletes the
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1. First values: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -601,6 +608,27 @@ What the copy brings is merged into the book either way. Removing it deletes the
     <message>
         <source>Says by hand what each column of the file is</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) end before the header&apos;s last column: the fields they lack are read as empty.</source>
+        <translation>
+            <numerusform>%n row ends before the header&apos;s last column: the fields it lacks are read as empty.</numerusform>
+            <numerusform>%n rows end before the header&apos;s last column: the fields they lack are read as empty.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) are marks of records deleted; a plain book keeps none.</source>
+        <translation>
+            <numerusform>%n row is the mark of a record deleted; a plain book keeps none.</numerusform>
+            <numerusform>%n rows are marks of records deleted; a plain book keeps none.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) are marks of records deleted: %1 kept with the book&apos;s, %2 the book holds already. A record of the book is never taken away by an import.</source>
+        <translation>
+            <numerusform>%n row is the mark of a record deleted: %1 kept with the book&apos;s, %2 the book holds already. A record of the book is never taken away by an import.</numerusform>
+            <numerusform>%n rows are marks of records deleted: %1 kept with the book&apos;s, %2 the book holds already. A record of the book is never taken away by an import.</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2123,10 +2151,6 @@ and %n more records.</numerusform>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 fields: a title, pairs of a field&apos;s name and its value, and a note were expected, and a pair is cut short.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>a folder, not an entry.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2200,6 +2224,18 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>not a SHA-1 hash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a deletion mark holds the id of a record and the time of its deletion alone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a deletion mark of the record of %1, which is added: the record is kept, the mark is not.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a deletion mark of %1, which the book holds: the record is kept, the mark is not.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

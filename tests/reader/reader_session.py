@@ -17,7 +17,9 @@ import time
 import traceback
 
 # Checks that are run and reported but do not fail the test, for a part of the program known not to be ready yet.
-PENDING = set()
+# mapping-choice: Orca 43 says nothing when this toolkit's combo box changes its choice (it looks for a selection the
+# box does not offer, and takes a name change of a combo box as redundant).
+PENDING = {"mapping-choice"}
 
 # The password typed hidden: "Pw1", then Backspace and "7". None of its characters may be spoken while hidden.
 SECRET = "Pw7"
@@ -401,7 +403,48 @@ def run(s, speech, program):
     said = s.step(s.type(MASTER), "Return", quiet=3.0, limit=20.0, until=r"Records")
     s.check("unlock-window", said, "the right one opens the select window", has(r"Records"))
     s.check("hidden-master-password", said, "the master password is not spoken", lacks_secret)
+    s.step(s.alt, until=r"Exit")
+    s.step("Return", quiet=2.0, until=r"image")
+
+    mapping_window(s)
     s.check("program-alive", [], "the program is still running", lambda t: program.poll() is None)
+
+
+# A CSV whose header is of no layout the program knows: "Import..." asks what each column is.
+UNKNOWN_COLUMNS = "Service,Login,Secret\r\nBank,alice,pin1\r\nMail,bob,pin2\r\n"
+
+
+def mapping_window(s):
+    """The Book menu's "Import..." on a file of unknown columns: the mapping window, Tab by Tab, each box heard as
+    its column's header, its choice and the column's first values; the arrow keys change a choice; Escape leaves
+    it, nothing imported."""
+    path = os.path.join(os.environ["HOME"], "unknown-columns.csv")
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.write(UNKNOWN_COLUMNS)
+    said = s.step(s.alt, until=r"Help")
+    for _ in range(8):
+        said = s.step("Right", quiet=0.8, until=r"\w")
+        if has(r"\bBook\b")(said):
+            break
+    s.check("book-menu", said, "the arrows reach the Book menu", has(r"\bBook\b"))
+    said = s.step("Down", until=r"Import")
+    s.check("book-menu", said, "its first command is read", has(r"Import"))
+    s.step("Return", quiet=2.0, limit=20.0, until=r"dialog")
+    said = s.step(s.type(path), "Return", quiet=2.0, limit=20.0, until=r"First values")
+    s.check("mapping-window", said, "the window is announced as a dialog, on the first column's box",
+            has(r"Choose the Columns[^|]*dialog", r"Column\W+Service\W[^|]*combo box"))
+    s.check("mapping-window", said, "the first box says its choice and the column's first values",
+            has(r"Website\. First values: Bank, Mail"))
+    for column, choice, values in (("Login", "User Name", "alice, bob"), ("Secret", "Nothing", "pin1, pin2")):
+        said = s.step("Tab", until=r"First values")
+        s.check("mapping-tab", said, f"Tab to the box of column {column} says its header, choice and first values",
+                has(rf"Column\W+{column}\W[^|]*combo box", rf"{choice}\. First values: {values}"))
+    said = s.step("Down", until=r"Website")
+    s.check("mapping-choice", said, "the down arrow changes the choice, and the new one is read",
+            has(r"Website\. First values: pin1, pin2"))
+    said = s.step("Escape", quiet=2.0, until=r"image")
+    s.check("mapping-window", said, "Escape leaves the window, and the frame has the focus again",
+            lambda t: has(r"Varnolet image")(t) and not has(r"Choose the Columns")(t))
 
 
 if __name__ == "__main__":

@@ -162,7 +162,7 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password,note\r\n"
                    "Alpha,https://alpha.example/,ann,pw1,\"first line\nsecond, with \"\"quote\"\"\"\r\n" // lines 2-3
-                   "Beta,https://beta.example/,bob,pw2\r\n"                                              // 4
+                   "Beta,https://beta.example/,bob,pw2,,x\r\n"                                          // 4
                    "Kept,https://kept.example/,kim,pw3,\r\n"                                             // 5
                    "Greek,https://greek.example/,\xce\xb3\xce\xb9\xcf\x8e\xcf\x81\xce\xb3\xce\xbf\xcf\x82,pw4,\r\n"
                    "\r\n"                                        // 7
@@ -350,7 +350,9 @@ void TestBookWindows::importMapsUnknownColumns() {
                             // On this platform a combo box's name is its choice, and a screen reader takes the column's
                             // header from the label the box is labelled by.
                             QCOMPARE(face->text(QAccessible::Name), QString("Nothing"));
-                            QCOMPARE(face->text(QAccessible::Description), QString("First values: 2024, 2023"));
+                            // The reader takes the choice from the description: this toolkit's box offers it none.
+                            QCOMPARE(face->text(QAccessible::Description),
+                                     QString("Nothing. First values: 2024, 2023"));
                             bool labelled = false;
                             for (const auto& [other, relation] : face->relations(QAccessible::Label))
                                 labelled = labelled || (other->object() == mapping->columnLabels[0] &&
@@ -375,6 +377,8 @@ void TestBookWindows::importMapsUnknownColumns() {
                             mapping->choiceBoxes[1]->setFocus();
                             QTest::keyClick(mapping->choiceBoxes[1], Qt::Key_Down);
                             QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
+                            QCOMPARE(mapping->choiceBoxes[1]->accessibleDescription(),
+                                     QString("Website. First values: Shop, Mail"));
                             QVERIFY(mapping->okButton->isEnabled());
                             mapping->choiceBoxes[2]->setCurrentIndex(1 + int(RecordField::UserName));
                             mapping->choiceBoxes[3]->setCurrentIndex(1 + int(RecordField::Password));
@@ -601,6 +605,8 @@ void TestBookWindows::exportToAPeerSaysWhatWentWhere() {
         auto* exportWindow = as<ExportWindow>(window);
         QVERIFY(exportWindow);
         exportWindow->layoutBox->setCurrentIndex(exportLayouts().indexOf(ExportLayout::KeePassXC));
+        // A screen reader hears the choice from the description.
+        QCOMPARE(exportWindow->layoutBox->accessibleDescription(), exportLayoutName(ExportLayout::KeePassXC));
         QTest::mouseClick(exportWindow->okButton, Qt::LeftButton);
     }});
     gui.frame().bookMenu()->findChild<QAction*>("xexport")->trigger();

@@ -2,12 +2,15 @@
 // by its header and mapped to the record's fields, every row that is not added listed with its line and reason, and
 // an export imported into an empty book gives back the same records.
 
+#include "store/book_key.h"
+#include "store/book_protection.h"
 #include "store/book_records.h"
 #include "store/login_export.h"
 #include "store/login_import.h"
 #include "store/outside_text.h"
 #include "store/record_file.h"
 #include "store/record_identity.h"
+#include "store/record_rewriter.h"
 #include "store_fixture.h"
 
 #include <QtTest>
@@ -87,6 +90,29 @@ QByteArray loginColumns(const QList<Record>& records) {
     return csv;
 }
 
+// A protected book, with the faces a test changes it through.
+struct ProtectedBook {
+    StoreFixture fixture;
+    std::shared_ptr<BookKey> key = std::make_shared<BookKey>();
+    RecordFile file{fixture.dir(), key};
+    RecordRewriter rewriter{fixture.dir(), key};
+    BookProtection protection{fixture.dir(), key};
+
+    ProtectedBook() {
+        [&] { QVERIFY(protection.setMasterPassword(QStringLiteral("pw"), TEST_KDF_COST).ok()); }();
+    }
+    QList<Record> records(DeletionMarks* marks = nullptr) const {
+        const StoreResult<QList<Record>> all = readAllRecords(file, marks);
+        [&] { QVERIFY2(all.ok(), all.ok() ? "" : qPrintable(all.error().message)); }();
+        return all.ok() ? all.value() : QList<Record>();
+    }
+    DeletionMarks marks() const {
+        DeletionMarks marks;
+        records(&marks);
+        return marks;
+    }
+};
+
 ImportPlan planned(const QByteArray& csv, const QList<Record>& book = {}, bool anyCharacter = false) {
     const ImportPlanResult result = planImport(parseCsv(csv, CsvEncoding::Utf8), book, anyCharacter);
     [&] { QVERIFY2(result.ok(), qPrintable(result.error.message)); }();
@@ -120,6 +146,7 @@ private slots:
     void duplicatesAreTheSameLogin();
     void ownExportIdentities();
     void exportImportRoundTrip();
+    void ownExportMarksIntoItsBook();
     void exportLayout();
     void spreadsheetSafeFields_data();
     void spreadsheetSafeFields();
@@ -198,11 +225,25 @@ void TestLoginImport::toolLayouts_data() {
                                    QStringLiteral("bob"), QStringLiteral("secret"));
     Record dashMail = mailLogin;
     dashMail.extras.ownFields = {{QStringLiteral("otpSecret"), hotp, true}};
+    // The published sample's rows first: no web location, one without a scheme, a comma inside a field, and a row
+    // whose user name is in the second user name column.
+    const QString email = QStringLiteral("email@example.com");
+    const auto title = [](const char* url, const QString& user, const char* password) {
+        return login(QStringLiteral("title"), QString::fromLatin1(url), user, QString::fromLatin1(password));
+    };
+    Record quoted = title("https://www.title.com/accounts/edit", email, "this contains `,` so it's in quotes");
+    quoted.extras.tags = QStringList{QString::fromUtf8("Geschäftlich")};
     QTest::newRow("Dashlane")
         << "tool-dashlane.csv"
         << "Dashlane export"
-        << QList<Record>{bankEntry(kSecret, {}, {{"username2", "alice.work", false}}, {"Finance"}), dashMail}
-        << QList<qint64>{2, 4} << Skips{{5, ImportSkip::Empty}} << qint64(1) << qint64(0) << qint64(0);
+        << QList<Record>{login(QStringLiteral("service"), {}, email, QStringLiteral("p4assw0rd")),
+                         title("title.com", email, "v3rys3cur3"),
+                         title("title.com", QStringLiteral("justausername"), "dontleakme"),
+                         quoted,
+                         title("https://title.com/account/register", QStringLiteral("username"), "p4assw0rd"),
+                         bankEntry(kSecret, {}, {{"username2", "alice.work", false}}, {"Finance"}),
+                         dashMail}
+        << QList<qint64>{2, 3, 4, 5, 6, 7, 9} << Skips{{10, ImportSkip::Empty}} << qint64(1) << qint64(0) << qint64(0);
 
     const QString totp = QStringLiteral("otpauth://totp/Bank:alice?secret=JBSWY3DPEHPK3PXP&issuer=Bank");
     Record protonMail = mailLogin;
@@ -229,11 +270,14 @@ void TestLoginImport::toolLayouts_data() {
                               << QList<qint64>{2, 4} << Skips{{5, ImportSkip::NotLogin}} << qint64(0) << qint64(0)
                               << qint64(0);
 
-    QTest::newRow("Enpass") << "tool-enpass.csv"
-                            << "Enpass export"
-                            << QList<Record>{bankEntry(kSecret, {}, {{"PIN", "1234", true}}), shoppingNote(), mailLogin}
-                            << QList<qint64>{2, 4, 5} << Skips{{6, ImportSkip::FieldCount}} << qint64(0) << qint64(0)
-                            << qint64(0);
+    // The published sample's row first: an entry without a note ends with its last pair.
+    QTest::newRow("Enpass")
+        << "tool-enpass.csv"
+        << "Enpass export"
+        << QList<Record>{login(QStringLiteral("google.com"), QStringLiteral("https://accounts.google.com"),
+                               QStringLiteral("some.user@gmail.com"), QStringLiteral("super_secret")),
+                         bankEntry(kSecret, {}, {{"PIN", "1234", true}}), shoppingNote(), mailLogin}
+        << QList<qint64>{2, 3, 5, 6} << Skips{{7, ImportSkip::Duplicate}} << qint64(0) << qint64(0) << qint64(0);
 
     QTest::newRow("KeePass 2") << "tool-keepass2.csv"
                                << "KeePass 2 export" << QList<Record>{bankEntry({}), mailLogin} << QList<qint64>{2, 4}
@@ -256,13 +300,30 @@ void TestLoginImport::toolLayouts_data() {
 
     Record bitMail = mailLogin;
     bitMail.extras.ownFields = {{"login_totp", "not a code", true}};
+    // The documented sample's rows first; its note is a field short of the header.
+    Record twitter = login(QStringLiteral("Twitter"), QStringLiteral("twitter.com"), QStringLiteral("me@example.com"),
+                           QStringLiteral("password123"));
+    twitter.extras.tags = QStringList{"Social", "favourite"};
+    Record evga = login(QStringLiteral("EVGA"), QStringLiteral("https://www.evga.com/support/login.asp"),
+                        QStringLiteral("hello@bitwarden.com"), QStringLiteral("fakepassword"));
+    evga.extras.ownFields = {{"login_totp", "TOTPSEED123", true}};
+    Record myBank = entry(QStringLiteral("My Bank"), QStringLiteral("https://www.wellsfargo.com/home.jhtml"),
+                          QStringLiteral("john.smith"), QStringLiteral("password123456"),
+                          QStringLiteral("Bank PIN is 1234"), {}, {}, {{"PIN", "1234", true}});
+    const Record myNote = entry(QStringLiteral("My Note"), {}, {}, {}, QStringLiteral("This is a secure note."));
     QTest::newRow("Bitwarden, custom fields and several web locations")
         << "tool-bitwarden.csv"
         << "Bitwarden export"
-        << QList<Record>{bankEntry(kSecret, {"https://m.bank.example.com"}, {{"PIN", "1234", true}},
+        << QList<Record>{twitter,
+                         evga,
+                         myBank,
+                         myNote,
+                         bankEntry(kSecret, {"https://m.bank.example.com"}, {{"PIN", "1234", true}},
                                    {"Finance", "favourite"}),
-                         shoppingNote(), bitMail}
-        << QList<qint64>{2, 4, 5} << Skips{{6, ImportSkip::Duplicate}} << qint64(1) << qint64(0) << qint64(0);
+                         shoppingNote(),
+                         bitMail}
+        << QList<qint64>{2, 3, 4, 5, 6, 8, 9} << Skips{{10, ImportSkip::Duplicate}} << qint64(2) << qint64(0)
+        << qint64(0);
 }
 
 void TestLoginImport::toolLayouts() {
@@ -356,17 +417,23 @@ void TestLoginImport::plainBookSaysWhatIsLost() {
     const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, RecordFile(fx.dir(), nullptr), false);
     QVERIFY2(result.ok(), qPrintable(result.error.message));
     const ImportPlan& plan = result.plan;
-    QCOMPARE(plan.records.size(), 3);
-    QCOMPARE(plan.records.first(), login(kBank, kBankUrl, QStringLiteral("alice"), kPassword, kNotes));
-    QVERIFY(plan.records.first().identity.isEmpty());
-    QCOMPARE(plan.joinedLines, QList<qint64>{2});
+    QCOMPARE(plan.records.size(), 7);
+    QCOMPARE(plan.recordLines.at(4), 6);
+    QCOMPARE(plan.records.at(4), login(kBank, kBankUrl, QStringLiteral("alice"), kPassword, kNotes));
+    QVERIFY(plan.records.at(4).identity.isEmpty());
+    QCOMPARE(plan.records.at(3)[RecordField::Item1], QStringLiteral("This is a secure note."));
+    QCOMPARE(plan.joinedLines, QList<qint64>{6});
+    QCOMPARE(plan.shortRows, 1); // the sample's secure note
     QStringList remarks;
     for (const RemarkedRow& row : plan.remarks)
         remarks.append(row.text);
+    const QString loses =
+        QStringLiteral("Line %1 (%2): a plain book cannot keep %3; protecting the book first keeps it.");
     QCOMPARE(remarks,
-             (QStringList{"Line 2 (Bank, \"Main\"): a plain book cannot keep the one-time code, 1 further web "
-                          "location, 1 own field, 2 tags; protecting the book first keeps it.",
-                          "Line 5 (Mail): a plain book cannot keep 1 own field; protecting the book first keeps it."}));
+             (QStringList{loses.arg(2).arg("Twitter", "2 tags"), loses.arg(3).arg("EVGA", "1 own field"),
+                          loses.arg(4).arg("My Bank", "1 own field"),
+                          loses.arg(6).arg(kBank, "the one-time code, 1 further web location, 1 own field, 2 tags"),
+                          loses.arg(9).arg("Mail", "1 own field")}));
 }
 
 // The same login from two tools: the registrable domains of the web locations match ("signin.ebay.de" and
@@ -524,16 +591,17 @@ void TestLoginImport::rowsNotAdded() {
                            "Shop,https://shop.example.com,carol,pw3,again\r\n" // 2: in the book already
                            "Mail,https://mail.example.org,bob,secret,\r\n"     // 3
                            "Mail,https://mail.example.org/x,bob,secret,x\r\n"  // 4: as line 3
-                           "Wiki,https://wiki.example.org,dave\r\n"            // 5: a field count of its own
+                           "Wiki,https://wiki.example.org,dave,pw,n,x\r\n"     // 5: a field more
                            "\r\n"                                              // 6
                            ",,,,\r\n"                                          // 7
                            "\xD0\x9F\xD0\xBE\xD1\x87\xD1\x82\xD0\xB0,https://mail.example.ru,ivan,pw,\r\n" // 8
-                           ",https://news.example.net/login,erin,pw5,\"a\r\nb\"\r\n";                      // 9: no name
+                           ",https://news.example.net/login,erin,pw5,\"a\r\nb\"\r\n"                       // 9: no name
+                           "Wiki,https://wiki.example.org,dave\r\n"; // 11: ends early
     const QList<Record> book = {login(QStringLiteral("Shop"), QStringLiteral("https://shop.example.com"),
                                       QStringLiteral("carol"), QStringLiteral("pw3"))};
     const ImportPlan plan = planned(csv, book, anyCharacter);
 
-    QCOMPARE(plan.rowsTotal, qint64(8));
+    QCOMPARE(plan.rowsTotal, qint64(9));
     QList<Record> added = {login(QStringLiteral("Mail"), QStringLiteral("https://mail.example.org"),
                                  QStringLiteral("bob"), QStringLiteral("secret"))};
     Skips skipped = {{2, ImportSkip::Duplicate},
@@ -554,7 +622,10 @@ void TestLoginImport::rowsNotAdded() {
     if (anyCharacter)
         news.extras.notes = QStringLiteral("a\nb");
     added.append(news);
+    // A row that ends early is read with its last fields empty, and said so.
+    added.append(login(QStringLiteral("Wiki"), QStringLiteral("https://wiki.example.org"), QStringLiteral("dave"), {}));
     QCOMPARE(plan.records, added);
+    QCOMPARE(plan.shortRows, 1);
     QCOMPARE(skipsOf(plan), skipped);
     QCOMPARE(plan.joinedLines, anyCharacter ? QList<qint64>() : QList<qint64>{9});
     QCOMPARE(plan.notesWithLineBreaks, anyCharacter ? 1 : 0);
@@ -563,7 +634,7 @@ void TestLoginImport::rowsNotAdded() {
     // The texts the preview shows.
     QCOMPARE(plan.skipped.at(0).text, QStringLiteral("Line 2 (Shop): already in the book as record 1 (Shop)."));
     QCOMPARE(plan.skipped.at(1).text, QStringLiteral("Line 4 (Mail): the same login as line 3."));
-    QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 5: 3 fields, where the header has 5."));
+    QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 5: 6 fields, where the header has 5."));
     if (!anyCharacter)
         QCOMPARE(plan.skipped.last().text,
                  QString::fromUtf8("Line 8 (Почта): the Website holds \"П\", a character a plain book cannot store; "
@@ -708,6 +779,114 @@ void TestLoginImport::exportImportRoundTrip() {
     QVERIFY(again.ok());
     QCOMPARE(again.plan.records.size(), 0);
     QCOMPARE(again.plan.skipped.size(), records.size());
+
+    // A protected book's export carries every extra, the identities, times and deletion marks: into an empty
+    // protected book it gives back the very same records and marks.
+    ProtectedBook protectedSource;
+    Record rich = tricky;
+    rich.extras.oneTimeCode = kSecret;
+    rich.extras.notes = kTwoLines;
+    rich.extras.webLocations = {QStringLiteral("https://m.bank.example.com")};
+    rich.extras.ownFields = {{QStringLiteral("PIN\t%0A"), QStringLiteral("12\n34"), true}};
+    rich.extras.tags = {QStringLiteral("Finance"), QStringLiteral("Family")};
+    QVERIFY(protectedSource.file
+                .addRecords(
+                    {rich, first, second, makeRecord(QStringLiteral("Gone")), makeRecord(QStringLiteral("Also gone"))})
+                .ok());
+    for (const QString& gone : {QStringLiteral("Also gone"), QStringLiteral("Gone")}) {
+        const QList<Record> now = protectedSource.records();
+        const auto at =
+            std::find_if(now.cbegin(), now.cend(), [&](const Record& r) { return r[RecordField::Website] == gone; });
+        QVERIFY(protectedSource.rewriter.removeRecord(int(at - now.cbegin()) + 1, *at).ok());
+    }
+    DeletionMarks marks;
+    const QList<Record> kept = protectedSource.records(&marks);
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(marks.size(), std::size_t(2));
+    const QString protectedPath = target.dir() + QStringLiteral("/protected.csv");
+    QCOMPARE(exportBook(protectedSource.file, protectedPath).value(), 3);
+    ProtectedBook empty;
+    const ImportPlanResult back = planImportFile(protectedPath, CsvEncoding::Utf8, empty.file, true);
+    QVERIFY2(back.ok(), qPrintable(back.error.message));
+    QCOMPARE(skipsOf(back.plan), Skips());
+    QCOMPARE(back.plan.marksRead, 2);
+    QCOMPARE(back.plan.marks, marks);
+    QVERIFY(empty.file.addRecords(back.plan.records, {}, back.plan.marks).ok());
+    DeletionMarks marksBack;
+    const QList<Record> recordsBack = empty.records(&marksBack);
+    QCOMPARE(recordsBack, kept);
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        QCOMPARE(recordsBack.at(i).identity, kept.at(i).identity);
+    QCOMPARE(marksBack, marks);
+
+    // The choice to leave a record out of the check goes out and comes back with it.
+    QList<Record> ignored = kept;
+    ignored.first().extras.ignoredInCheck = true;
+    const ImportPlan ignoredBack = planned(exportCsv(ignored, {}, marks), {}, true);
+    QCOMPARE(ignoredBack.records, ignored);
+    QVERIFY(ignoredBack.records.first().extras.ignoredInCheck);
+    QCOMPARE(ignoredBack.marks, marks);
+}
+
+// An own export's deletion marks read into its own book, or a book that holds some of them: a mark the book lacks
+// is added, one it holds is not added again, and one naming a record the book holds, or the file adds, never takes
+// that record away. A plain book keeps none.
+void TestLoginImport::ownExportMarksIntoItsBook() {
+    ProtectedBook book;
+    QVERIFY(book.file.addRecords({makeRecord(QStringLiteral("Kept")), makeRecord(QStringLiteral("Gone"))}).ok());
+    QVERIFY(book.rewriter.removeRecord(1, book.records().at(0)).ok());
+    const DeletionMarks held = book.marks();
+    QCOMPARE(held.size(), std::size_t(1));
+    const Record kept = book.records().first();
+    Record added = makeRecord(QStringLiteral("Added"));
+    added.identity = newIdentity(5000);
+    // Marks older than a year go as the book's own do: these are an hour old.
+    const qint64 anHourAgo = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    const DeletionMark fresh{newIdentity(1000).id, anHourAgo};
+    const DeletionMarks inFile{held.front(), fresh, DeletionMark{kept.identity.id, anHourAgo},
+                               DeletionMark{added.identity.id, anHourAgo}, fresh};
+    QByteArray csv = exportCsv({kept, added}, {}, inFile);
+    // A mark row holding more than an id and a time is no mark.
+    const CsvTable table = parseCsv(csv, CsvEncoding::Utf8);
+    QStringList odd = table.rows.last().fields;
+    odd[int(RecordField::Website)] = QStringLiteral("Shop");
+    appendCsvRow(csv, odd);
+    const QString path = book.fixture.dir() + QStringLiteral("/marks.csv");
+    writeFile(path, csv);
+
+    const ImportPlanResult result = planImportFile(path, CsvEncoding::Utf8, book.file, true);
+    QVERIFY2(result.ok(), qPrintable(result.error.message));
+    const ImportPlan& plan = result.plan;
+    QCOMPARE(plan.records, QList<Record>{added});
+    QCOMPARE(plan.marks, DeletionMarks{fresh});
+    QCOMPARE(plan.marksRead, 5);
+    QCOMPARE(plan.marksHeld, 2); // the book's, and the file's second of the same
+    QCOMPARE(skipsOf(plan),
+             (Skips{{2, ImportSkip::Duplicate}, {6, ImportSkip::Mark}, {7, ImportSkip::Mark}, {9, ImportSkip::Mark}}));
+    QCOMPARE(plan.skipped.at(1).text,
+             QStringLiteral("Line 6: a deletion mark of record 1 (Kept), which the book holds: the record is kept, "
+                            "the mark is not."));
+    QCOMPARE(plan.skipped.at(2).text, QStringLiteral("Line 7: a deletion mark of the record of line 3, which is "
+                                                     "added: the record is kept, the mark is not."));
+    QVERIFY(book.file.addRecords(plan.records, {}, plan.marks).ok());
+    QCOMPARE(book.records().size(), 2);
+    QCOMPARE(book.marks(), (DeletionMarks{held.front(), fresh}));
+
+    // The store keeps the same rule when handed the marks straight: no mark twice, none of a record it holds; and
+    // marks alone, with no record, are a change it writes.
+    const DeletionMark another{newIdentity(1000).id, anHourAgo};
+    DeletionMarks straight = inFile;
+    straight.push_back(another);
+    QVERIFY(book.file.addRecords({}, {}, straight).ok());
+    QCOMPARE(book.records().size(), 2);
+    QCOMPARE(book.marks(), (DeletionMarks{held.front(), fresh, another}));
+
+    // A plain book keeps no marks, and says so.
+    StoreFixture plain;
+    const ImportPlanResult intoPlain = planImportFile(path, CsvEncoding::Utf8, RecordFile(plain.dir(), nullptr), false);
+    QVERIFY(intoPlain.ok());
+    QVERIFY(intoPlain.plan.marks.empty());
+    QCOMPARE(intoPlain.plan.marksRead, 5);
 }
 
 void TestLoginImport::exportLayout() {
