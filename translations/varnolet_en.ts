@@ -2333,6 +2333,26 @@ and %n more records.</numerusform>
         <source>others than its owner may use it.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>line near byte %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a line &quot;HASH:COUNT&quot; (40 hexadecimal digits, a colon, a count)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>out of order (the list must be sorted by hash)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>could not read at byte %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a SHA-1 hash</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StoreMessages</name>

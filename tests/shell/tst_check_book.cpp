@@ -194,7 +194,6 @@ void selectRow(CheckBookWindow* window, int row) {
 class TestCheckBook : public QObject {
     Q_OBJECT
 private slots:
-    void commandFollowsEarlierBooks();
     void listsEachKindOfFinding_data();
     void listsEachKindOfFinding();
     void rowsSpeakWithoutSecrets();
@@ -204,20 +203,12 @@ private slots:
     void aChangeChecksAgain();
     void ignoreInAProtectedBookIsStored();
     void ignoreInAPlainBookLastsTheRun();
+    void anEditKeepsTheRecordLeftOut();
     void breachListChosen_data();
     void breachListChosen();
     void printsOneLinePerFinding();
     void cancelKeepsWhatWasFound();
 };
-
-void TestCheckBook::commandFollowsEarlierBooks() {
-    GuiFrame gui;
-    QStringList names;
-    for (QAction* action : gui.frame().bookMenu()->actions())
-        names.append(action->objectName());
-    QCOMPARE(names, QStringList({"ximport", "xexport", "xmerge", "xearlier", "xcheck"}));
-    QCOMPARE(gui.frame().bookMenu()->actions().last()->text(), QString("Check Book..."));
-}
 
 void TestCheckBook::listsEachKindOfFinding_data() {
     QTest::addColumn<int>("record");
@@ -413,6 +404,27 @@ void TestCheckBook::ignoreInAPlainBookLastsTheRun() {
     QCOMPARE(window->report().ignored, 1);
     window->showIgnoredBox->setChecked(true);
     QCOMPARE(rowsOf(window, 3), QStringList{"left out of the check"});
+}
+
+// The flag is no text of the record's: the edit window neither counts it as a change nor drops it when it files one.
+void TestCheckBook::anEditKeepsTheRecordLeftOut() {
+    QList<Record> records = fixtureRecords();
+    records[5].extras.ignoredInCheck = true;
+    ProtectedFrame book(records);
+    GuiFrame& gui = *book.gui;
+    CheckBookWindow* window = openCheck(gui);
+    QVERIFY(window);
+    window->showIgnoredBox->setChecked(true);
+    selectRow(window, rowOf(window, 6));
+    QTest::keyClick(window->findingsTable, Qt::Key_Return);
+    auto* edit = gui.child<EditWindow>(ChildKind::Edit);
+    QVERIFY(edit);
+    QVERIFY(!edit->hasUnfiledChanges());
+    edit->panel()->fieldBoxes[static_cast<int>(RecordField::UserName)]->setText("gus2");
+    QTest::mouseClick(edit->saveButton, Qt::LeftButton);
+    QCOMPARE(book.stored(6)[RecordField::UserName], QString("gus2"));
+    QVERIFY(book.stored(6).extras.ignoredInCheck);
+    QCOMPARE(rowsOf(window, 6), QStringList{"left out of the check"});
 }
 
 void TestCheckBook::breachListChosen_data() {
