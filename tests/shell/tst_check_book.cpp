@@ -52,6 +52,7 @@ Record login(const QString& website, const QString& user, const QString& passwor
 
 const QString kReused = QStringLiteral("Hj4#kL9!mN2@pQ7$");
 const QString kVeryWeak = QStringLiteral("sunshine");
+const QString kWeak = QStringLiteral("walrus-coffee-9"); // about 40 bits
 const QString kBreached = QStringLiteral("Tb8&Wq3*Ze6!Ru1%");
 const QDateTime kNow = QDateTime(QDate(2031, 7, 4), QTime(12, 0)).toUTC(); // the test clock's
 const QDate kOldDate(2029, 7, 4);
@@ -61,11 +62,13 @@ const QDate kOldDate(2029, 7, 4);
 //   3 delta    in the breach list            4 epsilon  reused answer 1 (with 8), guessable answer 2
 //   5 eta      old password                  6 gamma    very weak password
 //   7 theta    one-time code beside it       8 zeta     reused answer 1 (with 4)
+//   9 zulu     weak password
 QList<Record> fixtureRecords() {
     QList<Record> records{login("alpha.example", "ann", kReused),   login("beta.example", "bob", kReused),
                           login("delta.example", "dan", kBreached), login("epsilon.example", "eve", strong(0)),
                           login("eta.example", "ed", strong(1)),    login("gamma.example", "gus", kVeryWeak),
-                          login("theta.example", "tom", strong(2)), login("zeta.example", "zoe", strong(3))};
+                          login("theta.example", "tom", strong(2)), login("zeta.example", "zoe", strong(3)),
+                          login("zulu.example", "zed", kWeak)};
     records[3][RecordField::Answer1] = QStringLiteral("Müller");
     records[3][RecordField::Answer2] = QStringLiteral("London");
     records[7][RecordField::Answer1] = QStringLiteral(" muller");
@@ -200,6 +203,7 @@ private slots:
     void keyboardReachesEveryControl();
     void enterOpensTheRecordsEditWindow();
     void lockClosesTheWindow();
+    void aChangeChecksAgain_data();
     void aChangeChecksAgain();
     void ignoreInAProtectedBookIsStored();
     void ignoreInAPlainBookLastsTheRun();
@@ -215,6 +219,7 @@ void TestCheckBook::listsEachKindOfFinding_data() {
     QTest::addColumn<QString>("what"); // a pattern: the whole text of one of the record's rows
     QTest::newRow("very weak") << 6 << R"(very weak password \(\d+ bits\))";
     QTest::newRow("reused password") << 1 << "reused password, 1 other record: 2";
+    QTest::newRow("weak") << 9 << R"(weak password \(\d+ bits\))";
     QTest::newRow("reused answer") << 8 << "reused answer 1, 1 other record: 4";
     QTest::newRow("guessable answer") << 4 << "guessable answer 2";
     QTest::newRow("old password") << 5 << "old password, unchanged since " + kOldDate.toString(Qt::ISODate);
@@ -318,22 +323,61 @@ void TestCheckBook::lockClosesTheWindow() {
     QVERIFY(!window->rows().isEmpty());
 }
 
+void TestCheckBook::aChangeChecksAgain_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("an edit filed") << "edit";
+    QTest::newRow("an import") << "import";
+    QTest::newRow("the master password removed") << "remove";
+}
+
 void TestCheckBook::aChangeChecksAgain() {
-    ProtectedFrame book;
+    QFETCH(QString, change);
+    // A book without a master password keeps no one-time code: that record has none here when it is removed.
+    QList<Record> records = fixtureRecords();
+    if (change == "remove")
+        records[6].extras.oneTimeCode.clear();
+    ProtectedFrame book(records);
     GuiFrame& gui = *book.gui;
     CheckBookWindow* window = openCheck(gui);
     QVERIFY(window);
     QVERIFY(!rowsOf(window, 6).isEmpty());
-    // The very weak password is changed in the record's edit window, opened from its row.
-    selectRow(window, rowOf(window, 6));
-    QTest::mouseClick(window->openButton, Qt::LeftButton);
-    auto* edit = gui.child<EditWindow>(ChildKind::Edit);
-    QVERIFY(edit);
-    edit->panel()->fieldBoxes[static_cast<int>(RecordField::Password)]->setText(strong(5));
-    QTest::mouseClick(edit->saveButton, Qt::LeftButton);
-    QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
-    QCOMPARE(rowsOf(window, 6), QStringList());
-    QVERIFY(!rowsOf(window, 1).isEmpty());
+    if (change == "edit") {
+        // The very weak password is changed in the record's edit window, opened from its row.
+        selectRow(window, rowOf(window, 6));
+        QTest::mouseClick(window->openButton, Qt::LeftButton);
+        auto* edit = gui.child<EditWindow>(ChildKind::Edit);
+        QVERIFY(edit);
+        edit->panel()->fieldBoxes[static_cast<int>(RecordField::Password)]->setText(strong(5));
+        QTest::mouseClick(edit->saveButton, Qt::LeftButton);
+        QVERIFY(!gui.frame().isOpen(ChildKind::Edit));
+        QCOMPARE(rowsOf(window, 6), QStringList());
+        QVERIFY(!rowsOf(window, 1).isEmpty());
+    } else if (change == "import") {
+        const QString csv = gui.dir() + "/export.csv";
+        writeFile(csv,
+                  "name,url,username,password\r\nzzz.example,https://zzz.example/,zack," + kReused.toUtf8() + "\r\n");
+        gui.files.answers = {csv};
+        ModalDriver driver({[](QWidget* preview) {
+            auto* ok = preview->findChild<QPushButton*>("okButton");
+            QVERIFY(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }});
+        gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
+        QVERIFY(driver.done());
+        QVERIFY(gui.frame().isOpen(ChildKind::Check)); // the record windows closed, the check window did not
+        QCOMPARE(rowsOf(window, 1), QStringList{"reused password, 2 other records: 2, 10"});
+    } else {
+        ModalDriver driver({[](QWidget* passwordWindow) {
+            auto* box = passwordWindow->findChild<QLineEdit*>(QStringLiteral("currentBox"));
+            QVERIFY(box);
+            QTest::keyClicks(box, kPassword);
+            QTest::keyClick(box, Qt::Key_Return);
+        }});
+        gui.frame().securityMenu()->findChild<QAction*>("xremovepassword")->trigger();
+        QVERIFY(driver.done());
+        QVERIFY(!window->plainNote->isHidden());
+        QCOMPARE(rowsOf(window, 5), QStringList()); // no old passwords found in a plain book
+    }
 }
 
 void TestCheckBook::ignoreInAProtectedBookIsStored() {
