@@ -74,8 +74,9 @@ QStringList fitted(const QString& text, int width) {
     return lines;
 }
 
-constexpr int PRINT_POSITION = 10;     // the column the rows start at, under the header's heading
-constexpr int CONTINUATION_INDENT = 4; // a row's further lines, indented beneath it
+constexpr int WEBSITE_COLUMN_MAX = 240; // pixels
+constexpr int PRINT_POSITION = 10;      // the column the rows start at, under the header's heading
+constexpr int CONTINUATION_INDENT = 4;  // a row's further lines, indented beneath it
 
 } // namespace
 
@@ -346,6 +347,9 @@ void CheckBookWindow::fillTable() {
         findingsTable->setItem(r, 2, new QTableWidgetItem(row.what));
     }
     findingsTable->resizeColumnToContents(0);
+    // A website may be long: the column takes what it needs up to a bound, the rest shows elided.
+    findingsTable->resizeColumnToContents(1);
+    findingsTable->setColumnWidth(1, std::min(findingsTable->columnWidth(1), WEBSITE_COLUMN_MAX));
     if (!m_rows.isEmpty())
         findingsTable->setCurrentCell(std::min(keptRow, int(m_rows.size()) - 1), 0);
 
