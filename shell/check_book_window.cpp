@@ -240,6 +240,9 @@ void CheckBookWindow::runCheck() {
     m_running = true;
     m_cancelled = false;
     m_protected = m_context.bookHoldsExtras();
+    // The second before the progress shows counts the reading of the book too.
+    QElapsedTimer clock;
+    clock.start();
 
     QList<Record> records;
     const StoreStatus read =
@@ -266,8 +269,6 @@ void CheckBookWindow::runCheck() {
 
     // While the check lets events through the window's commands wait (each returns at once); Cancel, and Lock,
     // which closes the window, stop it.
-    QElapsedTimer clock;
-    clock.start();
     const auto progress = [this, &clock](int done, int total) {
         if (m_cancelled)
             return false;
