@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -328,6 +329,7 @@ void TestCheckBook::aChangeChecksAgain_data() {
     QTest::newRow("an edit filed") << "edit";
     QTest::newRow("an import") << "import";
     QTest::newRow("the master password removed") << "remove";
+    QTest::newRow("an earlier book restored") << "restore";
 }
 
 void TestCheckBook::aChangeChecksAgain() {
@@ -366,6 +368,20 @@ void TestCheckBook::aChangeChecksAgain() {
         QVERIFY(driver.done());
         QVERIFY(gui.frame().isOpen(ChildKind::Check)); // the record windows closed, the check window did not
         QCOMPARE(rowsOf(window, 1), QStringList{"reused password, 2 other records: 2, 10"});
+    } else if (change == "restore") {
+        // The book before the records were added: an empty one.
+        ModalDriver driver({[](QWidget* earlier) {
+            auto* list = earlier->findChild<QTreeWidget*>("bookList");
+            QVERIFY(list && list->topLevelItemCount() > 0);
+            list->setCurrentItem(list->topLevelItem(0));
+            QTest::mouseClick(earlier->findChild<QPushButton*>("restoreButton"), Qt::LeftButton);
+            QTest::mouseClick(earlier->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        }});
+        gui.frame().bookMenu()->findChild<QAction*>("xearlier")->trigger();
+        QVERIFY(driver.done());
+        QVERIFY(gui.boxes.shown.contains("The earlier book was restored."));
+        QCOMPARE(window->report().checked, 0);
+        QCOMPARE(window->rows().size(), 0);
     } else {
         ModalDriver driver({[](QWidget* passwordWindow) {
             auto* box = passwordWindow->findChild<QLineEdit*>(QStringLiteral("currentBox"));
