@@ -37,14 +37,12 @@
 
 namespace {
 
-// A row names at most this many other records; the count says how many there are in all.
-constexpr int NUMBERS_SHOWN = 12;
-
-QString numberList(const QList<int>& numbers) {
+// The first of the records a finding names (as many as a reuse finding names), and "..." when count is more.
+QString numberList(const QList<int>& numbers, qsizetype count) {
     QStringList shown;
-    for (int i = 0; i < numbers.size() && i < NUMBERS_SHOWN; ++i)
+    for (qsizetype i = 0; i < numbers.size() && i < MOST_NAMED_OTHERS; ++i)
         shown.append(QString::number(numbers.at(i)));
-    if (numbers.size() > NUMBERS_SHOWN)
+    if (count > shown.size())
         shown.append(QStringLiteral("..."));
     return shown.join(QStringLiteral(", "));
 }
@@ -85,7 +83,7 @@ QString checkKey(const QString& website, const QString& userName) {
 }
 
 QString spokenFindingText(const CheckFinding& finding) {
-    const int others = int(finding.others.size());
+    const int others = std::max(finding.otherCount, int(finding.others.size()));
     switch (finding.kind) {
     case CheckFindingKind::VeryWeakPassword:
         return QCoreApplication::translate("CheckBookWindow", "very weak password (%1 bits)")
@@ -118,9 +116,10 @@ QString findingText(const CheckFinding& finding) {
     switch (finding.kind) {
     case CheckFindingKind::ReusedPassword:
     case CheckFindingKind::ReusedAnswer:
-        return spoken + QStringLiteral(": ") + numberList(finding.others);
+        return spoken + QStringLiteral(": ") + numberList(finding.others, finding.otherCount);
     case CheckFindingKind::OneTimeCodeBeside:
-        return spoken + QStringLiteral(": ") + numberList(finding.records) + QStringLiteral(" ") +
+        return spoken + QStringLiteral(": ") + numberList(finding.records, finding.records.size()) +
+               QStringLiteral(" ") +
                QCoreApplication::translate("CheckBookWindow",
                                            "(information: the second factor then lives beside the first)");
     default:
@@ -380,8 +379,7 @@ void CheckBookWindow::fillTable() {
             "CheckBookWindow", "No breach list is chosen. \"Breach List...\" compares each password with a list you "
                                "downloaded; nothing is sent anywhere.");
     else if (!m_report.breachListError.isEmpty())
-        breach = QCoreApplication::translate("CheckBookWindow", "The breach list \"%1\" could not be searched: %2")
-                     .arg(m_choices.breachListPath, m_report.breachListError);
+        breach = m_report.breachListError; // it names the list, and the place in it
     else
         breach =
             QCoreApplication::translate("CheckBookWindow", "The passwords were compared with the breach list \"%1\".")

@@ -317,10 +317,6 @@ That earlier book is plain: the book is then no longer protected, and anyone who
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The breach list &quot;%1&quot; could not be searched: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>The passwords were compared with the breach list &quot;%1&quot;.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -2331,6 +2327,10 @@ and %n more records.</numerusform>
     </message>
     <message>
         <source>others than its owner may use it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The breach list &quot;%1&quot; was searched no further: %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -3,6 +3,7 @@
 #include "store/check/breach_list.h"
 #include "store/protected_book.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 #include <zxcvbn.h>
@@ -99,26 +100,32 @@ struct AnswerEntry {
     int answer = 0; // 1 to 3
 };
 
-// The findings of everyone in a group holding one text: each names the group's other records.
+// The findings of everyone in a group holding one text: each names the group's other records, the first
+// MOST_NAMED_OTHERS of them, so that a group costs its size times that at most.
 template <typename Entry, typename Make>
 void reportGroup(const std::vector<Entry>& entries, std::size_t begin, std::size_t end, Make make) {
-    QList<int> records;
+    QList<int> records; // the group's records, ascending, each once
     for (std::size_t i = begin; i < end; ++i)
         if (records.isEmpty() || records.last() != entries[i].record + 1)
             records.append(entries[i].record + 1);
     if (records.size() < 2)
         return;
     for (std::size_t i = begin; i < end; ++i) {
-        QList<int> others = records;
-        others.removeOne(entries[i].record + 1);
-        make(entries[i], others);
+        const int own = entries[i].record + 1;
+        QList<int> others;
+        for (qsizetype k = 0; k < records.size() && others.size() < MOST_NAMED_OTHERS; ++k)
+            if (records[k] != own)
+                others.append(records[k]);
+        make(entries[i], others, int(records.size()) - 1);
     }
 }
 
 } // namespace
 
 QString comparableAnswer(const QString& answer) {
-    QString decomposed = answer.toCaseFolded().normalized(QString::NormalizationForm_D);
+    QString folded = answer.toCaseFolded();
+    QString decomposed = folded.normalized(QString::NormalizationForm_D);
+    wipeText(folded);
     QString out;
     out.reserve(decomposed.size());
     for (qsizetype i = 0; i < decomposed.size(); ++i) {
@@ -173,7 +180,7 @@ CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
             break;
         }
         const Record& record = records[done];
-        if (ignored && ignored(done + 1)) {
+        if (record.extras.ignoredInCheck || (ignored && ignored(done + 1))) {
             ++report.ignored;
             continue;
         }
@@ -203,7 +210,9 @@ CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
                 const BreachList::Lookup lookup = breachList->find(sha1);
                 wipeBytes(sha1.data(), sha1.size());
                 if (!lookup.ok) {
-                    report.breachListError = breachList->error();
+                    report.breachListError =
+                        QCoreApplication::translate("Store", "The breach list \"%1\" was searched no further: %2.")
+                            .arg(options.breachListPath, breachList->error());
                     breachList.reset();
                 } else if (lookup.count > 0) {
                     add(CheckFindingKind::BreachedPassword, done).breachCount = lookup.count;
@@ -237,8 +246,10 @@ CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
         std::size_t end = begin + 1;
         while (end < passwords.size() && records[passwords[end].record][RecordField::Password] == text)
             ++end;
-        reportGroup(passwords, begin, end, [&](const PasswordEntry& entry, const QList<int>& others) {
-            add(CheckFindingKind::ReusedPassword, entry.record).others = others;
+        reportGroup(passwords, begin, end, [&](const PasswordEntry& entry, const QList<int>& others, int count) {
+            CheckFinding& finding = add(CheckFindingKind::ReusedPassword, entry.record);
+            finding.others = others;
+            finding.otherCount = count;
         });
         begin = end;
     }
@@ -248,10 +259,11 @@ CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
         std::size_t end = begin + 1;
         while (end < answers.size() && answers[end].text == answers[begin].text)
             ++end;
-        reportGroup(answers, begin, end, [&](const AnswerEntry& entry, const QList<int>& others) {
+        reportGroup(answers, begin, end, [&](const AnswerEntry& entry, const QList<int>& others, int count) {
             CheckFinding& finding = add(CheckFindingKind::ReusedAnswer, entry.record);
             finding.answer = entry.answer;
             finding.others = others;
+            finding.otherCount = count;
         });
         begin = end;
     }

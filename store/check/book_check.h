@@ -27,6 +27,9 @@ inline constexpr double WEAK_PASSWORD_BITS = 50;
 inline constexpr double VERY_WEAK_PASSWORD_BITS = 28;
 inline constexpr double GUESSABLE_ANSWER_BITS = 20;
 inline constexpr qint64 OLD_PASSWORD_AGE_MS = 365LL * 24 * 3600 * 1000;
+// The most other records a reuse finding names (the first, ascending); otherCount says how many there are. A group
+// of thousands would otherwise cost each of its records a list of thousands.
+inline constexpr int MOST_NAMED_OTHERS = 20;
 
 struct CheckFinding {
     CheckFindingKind kind = CheckFindingKind::WeakPassword;
@@ -34,10 +37,11 @@ struct CheckFinding {
     QString website;     // the record's website, as shown in the list
     double bits = 0;     // the estimate, for weak and very weak passwords and guessable answers
     int answer = 0;      // 1 to 3: which security answer, for reused and guessable answers
-    QList<int> others;   // the other records holding the same password or answer, ascending
+    QList<int> others;   // the other records holding the same password or answer, ascending (the first ones)
     qint64 changed = 0;  // the password's change time (ms since 1970 UTC), for an old password
     qint64 breachCount = 0; // how often the breach list saw the password
     QList<int> records;  // for the one-time-code note: the records concerned, ascending
+    int otherCount = 0;  // how many other records hold the same password or answer (others names the first ones)
 };
 
 struct CheckOptions {
@@ -51,13 +55,14 @@ struct CheckReport {
     int checked = 0;              // records checked (those not ignored)
     int ignored = 0;              // records left out ("Ignore in Check Book")
     bool cancelled = false;       // progress returned false: findings hold what was found so far
-    // What went wrong with the breach list, naming the place ("line 1,204 at byte 56,133: ..."); empty when none.
+    // What went wrong with the breach list, naming the place (the list, and "line near byte 56,133: ..." for a fault
+    // met in it); empty when none.
     // The rest of the check is still reported.
     QString breachListError;
 };
 
 // records: the book's records in their order (number = index + 1). ignored(n): true for a record left out of the
-// check. progress(done, total): called now and then; false stops the check (cancelled).
+// check; a record whose extras say ignoredInCheck is left out as well. progress(done, total): called now and then; false stops the check (cancelled).
 CheckReport checkBook(const QList<Record>& records, const CheckOptions& options,
                       const std::function<bool(int)>& ignored = {},
                       const std::function<bool(int done, int total)>& progress = {});

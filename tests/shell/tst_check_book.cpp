@@ -209,6 +209,7 @@ private slots:
     void ignoreInAProtectedBookIsStored();
     void ignoreInAPlainBookLastsTheRun();
     void anEditKeepsTheRecordLeftOut();
+    void aLargeGroupIsNamedInPart();
     void breachListChosen_data();
     void breachListChosen();
     void printsOneLinePerFinding();
@@ -487,6 +488,25 @@ void TestCheckBook::anEditKeepsTheRecordLeftOut() {
     QCOMPARE(rowsOf(window, 6), QStringList{"left out of the check"});
 }
 
+// The row counts every other record of the group and names the first ones, as the check gives them.
+void TestCheckBook::aLargeGroupIsNamedInPart() {
+    GuiFrame gui;
+    gui.closeAllChildren();
+    QList<Record> records;
+    QStringList named;
+    for (int i = 1; i <= 30; ++i) {
+        records.append(login(QString("site%1.example").arg(i, 2, 10, QChar('0')), "me", kReused));
+        if (i >= 2 && i <= 21)
+            named.append(QString::number(i));
+    }
+    gui.store.writeRecords(records);
+    CheckBookWindow* window = openCheck(gui);
+    QVERIFY(window);
+    QCOMPARE(rowsOf(window, 1), QStringList{"reused password, 29 other records: " + named.join(", ") + ", ..."});
+    const int row = rowOf(window, 1);
+    QCOMPARE(window->rows().at(row).spoken, QString("record 1, site01.example, reused password, 29 other records"));
+}
+
 void TestCheckBook::breachListChosen_data() {
     QTest::addColumn<QString>("list"); // "good", "disorder" or "folder"
     QTest::newRow("found") << "good";
@@ -518,9 +538,9 @@ void TestCheckBook::breachListChosen() {
                  qPrintable(shownRows(window).join('\n')));
         QVERIFY(window->breachNote->text().contains("compared with the breach list"));
     } else {
-        QVERIFY2(
-            window->breachNote->text().startsWith(QString("The breach list \"%1\" could not be searched: ").arg(path)),
-            qPrintable(window->breachNote->text()));
+        // What went wrong, naming the list; the rest of the check is shown.
+        QCOMPARE(window->breachNote->text(), window->report().breachListError);
+        QVERIFY2(window->breachNote->text().contains(path), qPrintable(window->breachNote->text()));
         QVERIFY(!window->report().breachListError.isEmpty());
         QVERIFY(!rowsOf(window, 1).isEmpty()); // the rest of the check is shown
     }

@@ -37,14 +37,16 @@ QList<CheckFinding> ofKind(const CheckReport& report, CheckFindingKind kind) {
     return found;
 }
 
-// Each finding of a kind as "record:answer:others", for comparing a whole kind's findings at once.
+// Each finding of a kind as "record:answer:others", for comparing a whole kind's findings at once; a count of others
+// that is not the number named follows as "/count".
 QStringList summary(const CheckReport& report, CheckFindingKind kind) {
     QStringList lines;
     for (const CheckFinding& f : ofKind(report, kind)) {
         QStringList others;
         for (int o : f.others)
             others.append(QString::number(o));
-        lines.append(QStringLiteral("%1:%2:%3").arg(f.record).arg(f.answer).arg(others.join(QLatin1Char(','))));
+        lines.append(QStringLiteral("%1:%2:%3").arg(f.record).arg(f.answer).arg(others.join(QLatin1Char(','))) +
+                     (f.otherCount == f.others.size() ? QString() : QStringLiteral("/%1").arg(f.otherCount)));
     }
     return lines;
 }
@@ -119,11 +121,11 @@ private slots:
         QVERIFY(f.bits >= (kind == int(CheckFindingKind::VeryWeakPassword) ? 0 : VERY_WEAK_PASSWORD_BITS));
     }
 
-    // Each record of a group of the same password names the others; empty passwords and ignored records are no
-    // part of any group; a password differing in case is another password.
+    // Each record of a group of the same password names the others; empty passwords and ignored records (by the
+    // caller's choice or by their own flag) are no part of any group; a password differing in case is another one.
     void reusedPasswords() {
         const QString shared = strong(7);
-        const QList<Record> records = {
+        QList<Record> records = {
             record(QStringLiteral("a.example"), shared),
             record(QStringLiteral("b.example"), strong(2)),
             record(QStringLiteral("c.example"), shared),
@@ -133,14 +135,16 @@ private slots:
             record(QStringLiteral("g.example"), shared.toUpper()),
             record(QStringLiteral("h.example"), shared),
             record(QStringLiteral("i.example"), strong(2)),
+            record(QStringLiteral("j.example"), shared),
         };
+        records.last().extras.ignoredInCheck = true;
         const CheckReport report = checkBook(records, {kNow, false, {}}, [](int n) { return n == 8; });
         QCOMPARE(summary(report, CheckFindingKind::ReusedPassword),
                  QStringList({"1:0:3,6", "2:0:9", "3:0:1,6", "6:0:1,3", "9:0:2"}));
         QCOMPARE(report.checked, 8);
-        QCOMPARE(report.ignored, 1);
+        QCOMPARE(report.ignored, 2);
         for (const CheckFinding& f : report.findings)
-            QVERIFY(f.record != 8);
+            QVERIFY(f.record != 8 && f.record != 10);
     }
 
     // Answers are the same ignoring case, blanks and accents, across any of the three questions; an empty answer
@@ -157,6 +161,30 @@ private slots:
         const CheckReport report = checkBook(records, {kNow, false, {}}, [](int n) { return n == 6; });
         QCOMPARE(summary(report, CheckFindingKind::ReusedAnswer),
                  QStringList({"1:1:2,5", "2:3:1,5", "5:1:1,2", "5:2:1,2"}));
+    }
+
+    // A group of thousands costs each of its records no list of thousands: the first others are named, all counted.
+    void largeGroupsNameTheFirstOthers() {
+        QList<Record> records;
+        for (int i = 0; i < 3000; ++i)
+            records.append(record(QStringLiteral("s%1.example").arg(i), strong(1), {QStringLiteral("x7qp9vlm2kw")}));
+        const CheckReport report = checkBook(records, {kNow, false, {}});
+        QList<int> first;
+        for (int n = 2; n <= MOST_NAMED_OTHERS + 1; ++n)
+            first.append(n);
+        for (const CheckFindingKind kind : {CheckFindingKind::ReusedPassword, CheckFindingKind::ReusedAnswer}) {
+            const QList<CheckFinding> found = ofKind(report, kind);
+            QCOMPARE(found.size(), 3000);
+            QCOMPARE(found[0].others, first);
+            first[0] = 1;
+            QCOMPARE(found[1].others, first);
+            first[0] = 2;
+            for (const CheckFinding& f : found) {
+                QCOMPARE(f.otherCount, 2999);
+                QCOMPARE(f.others.size(), MOST_NAMED_OTHERS);
+                QVERIFY(!f.others.contains(f.record));
+            }
+        }
     }
 
     // A guessable answer: a word, a name, a date or a year, or a low estimate; reused and guessable: both.
