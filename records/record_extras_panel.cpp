@@ -474,12 +474,14 @@ RecordExtras RecordExtrasPanel::extras() const {
     for (const OwnFieldRow& item : m_ownFields)
         extras.ownFields.push_back({item.name->text(), item.value->text(), item.hidden->isChecked()});
     extras.tags = texts(m_tags);
+    extras.ignoredInCheck = m_ignoredInCheck;
     return extras;
 }
 
 void RecordExtrasPanel::setExtras(const RecordExtras& extras) {
     m_building = true;
     m_oneTimeCode = extras.oneTimeCode;
+    m_ignoredInCheck = extras.ignoredInCheck;
     // Hidden while the rows are built: a thousand rows are laid out once, not once each.
     const bool wasHidden = m_content->isHidden();
     m_content->hide();

@@ -138,6 +138,8 @@ private:
     QWidget* m_codeWidget = nullptr;
     QString m_oneTimeCode;
     QString m_notesGiven; // the notes as setExtras gave them
+    // Not shown: a choice of "Check Book...", which an edit keeps as it was given.
+    bool m_ignoredInCheck = false;
     QString m_notesShown; // and as the box then gave them back
     TextList m_webLocations;
     TextList m_tags;

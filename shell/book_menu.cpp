@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -52,12 +53,20 @@ BookMenu::BookMenu(Book& book, SecurityMenu& security, RecordWindows& windows, c
                    &BookMenu::importBook);
     addMenuCommand(m_menu, "xexport", QCoreApplication::translate("BookMenu", "Export..."), this,
                    &BookMenu::exportBook);
-    m_copyMerge =
-        new CopyMergeCommand(book, security, services, window, [this] { return closeRecordWindowsForChange(); });
+    // The merge is written as soon as the record windows are closed, with no event handled in between: the check
+    // that follows from the event loop sees the merged book (or, when the merge failed, the same book again).
+    m_copyMerge = new CopyMergeCommand(book, security, services, window, [this] {
+        if (!closeRecordWindowsForChange())
+            return false;
+        QTimer::singleShot(0, this, &BookMenu::bookChanged);
+        return true;
+    });
     addMenuCommand(m_menu, "xmerge", QCoreApplication::translate("BookMenu", "Merge Copies..."), m_copyMerge,
                    &CopyMergeCommand::mergeCopies);
     addMenuCommand(m_menu, "xearlier", QCoreApplication::translate("BookMenu", "Earlier Books..."), this,
                    &BookMenu::showEarlierBooks);
+    addMenuCommand(m_menu, "xcheck", QCoreApplication::translate("BookMenu", "Check Book..."), this,
+                   &BookMenu::checkBookRequested);
 }
 
 BookMenu::~BookMenu() = default;
@@ -71,7 +80,7 @@ bool BookMenu::closeRecordWindowsForChange() {
                 QCoreApplication::translate("BookMenu", "Cancel")))
             return false;
     }
-    m_windows.closeRecordWindows();
+    m_windows.closeRecordWindowsBeforeChange();
     return true;
 }
 
@@ -141,6 +150,7 @@ void BookMenu::importBook() {
                   (marks == 0
                        ? QString()
                        : QCoreApplication::translate("BookMenu", " %n deletion mark(s) kept.", nullptr, int(marks))));
+    emit bookChanged();
 }
 
 // A header of no known layout: the person maps its columns, and the plan is made with that mapping. False when the
@@ -279,5 +289,6 @@ void BookMenu::restore(EarlierBooks& books, EarlierBooksWindow& window, int inde
     }
     m_security.bookReplaced();
     messages.info(QCoreApplication::translate("BookMenu", "The earlier book was restored."));
+    emit bookChanged();
     window.setRows(earlierBookRows(books));
 }

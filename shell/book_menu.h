@@ -36,6 +36,14 @@ public:
     void importBook();
     void exportBook();
     void showEarlierBooks();
+
+signals:
+    // "Check Book...": the frame hosts the check window (it asks for the master password first, as this menu does).
+    void checkBookRequested();
+    // The book changed as a whole (an import, a restore, a merge): an open check looks at it again.
+    void bookChanged();
+
+public:
     // The conflict copies' merge: on demand here, and offered by the frame.
     CopyMergeCommand& copyMerge() const { return *m_copyMerge; }
 

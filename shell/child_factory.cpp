@@ -30,6 +30,8 @@ ChildWindow* createChild(ChildKind kind, AppContext& context) {
         return new WelcomeWindow(context);
     case ChildKind::About:
         return new AboutWindow(context);
+    case ChildKind::Check:
+        return nullptr; // built by the frame, with the choices it keeps for the run (MainFrame::checkBook)
     }
     return nullptr;
 }

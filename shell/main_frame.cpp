@@ -54,6 +54,7 @@ bool isRecordWindow(ChildKind kind) {
     case ChildKind::EditList:
     case ChildKind::Edit:
     case ChildKind::Print:
+    case ChildKind::Check:
         return true;
     case ChildKind::Help:
     case ChildKind::Welcome:
@@ -90,6 +91,9 @@ MainFrame::MainFrame(const QString& dataDirectory, const PlatformServices& servi
     m_bookMenu = new BookMenu(m_book, *m_security, *this, services, *this);
     menuBar()->addMenu(m_bookMenu->menu());
     connect(m_bookMenu->menu(), &QMenu::aboutToShow, m_security, &SecurityMenu::updateBookState);
+    connect(m_bookMenu, &BookMenu::checkBookRequested, this, &MainFrame::checkBook);
+    connect(m_bookMenu, &BookMenu::bookChanged, this, &MainFrame::bookChanged);
+    connect(m_security, &SecurityMenu::bookChanged, this, &MainFrame::bookChanged);
     menuBar()->addMenu(m_security->menu());
     addCommand("xabout", QCoreApplication::translate("MainFrame", "About"), ChildKind::About);
     m_commands.append(
@@ -160,6 +164,7 @@ void MainFrame::onOpened() {
 }
 
 void MainFrame::changeFiled() {
+    bookChanged();
     QTimer::singleShot(0, this, [this] { m_bookMenu->copyMerge().offer(); });
 }
 
@@ -168,8 +173,21 @@ void MainFrame::openChild(ChildKind kind) {
         return;
     if (isRecordWindow(kind) && !m_security->ensureUnlocked())
         return;
-    if (ChildWindow* window = createChild(kind, m_context))
+    ChildWindow* window =
+        kind == ChildKind::Check ? new CheckBookWindow(m_context, m_checkChoices) : createChild(kind, m_context);
+    if (window)
         hostChild(kind, window);
+}
+
+void MainFrame::checkBook() {
+    openChild(ChildKind::Check);
+    bringToFront(ChildKind::Check);
+    bookChanged();
+}
+
+void MainFrame::bookChanged() {
+    if (auto* check = qobject_cast<CheckBookWindow*>(child(ChildKind::Check)))
+        check->runCheck();
 }
 
 bool MainFrame::hostChild(ChildKind kind, ChildWindow* window) {
@@ -300,6 +318,12 @@ bool MainFrame::recordWindowsOpen() const {
 void MainFrame::closeRecordWindows() {
     for (const auto& [kind, sub] : m_children)
         if (isRecordWindow(kind) && sub && !sub->isHidden())
+            sub->close();
+}
+
+void MainFrame::closeRecordWindowsBeforeChange() {
+    for (const auto& [kind, sub] : m_children)
+        if (isRecordWindow(kind) && kind != ChildKind::Check && sub && !sub->isHidden())
             sub->close();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/app_context.h"
 #include "platform/platform_services.h"
 #include "records/selection_state.h"
+#include "shell/check_book_window.h"
 #include "shell/record_windows.h"
 #include "store/book.h"
 #include "windows/window_kinds.h"
@@ -66,6 +67,15 @@ public:
     bool holdsUnfiledChanges() const override;
     bool recordWindowsOpen() const override;
     void closeRecordWindows() override;
+    void closeRecordWindowsBeforeChange() override;
+
+    // "Check Book...": opens the check window, or brings the open one to the front and checks again.
+    void checkBook();
+    // The book changed (a change filed, an import, a restore, a merge, its master password): an open check window
+    // checks it again.
+    void bookChanged();
+    // What "Check Book..." keeps for the run (a plain book's records left out, the breach list).
+    CheckBookChoices& checkChoices() { return m_checkChoices; }
 
 signals:
     // The key was wiped and the record windows closed: whatever else holds a secret (a copied password) clears now.
@@ -90,6 +100,7 @@ private:
     QList<QAction*> m_commands; // the frame's seven commands, in menu order
     std::map<ChildKind, QPointer<QMdiSubWindow>> m_children;
     bool m_opened = false;
+    CheckBookChoices m_checkChoices;
 
     SecurityMenu* m_security = nullptr;
     BookMenu* m_bookMenu = nullptr;

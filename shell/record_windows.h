@@ -11,4 +11,7 @@ public:
     virtual bool recordWindowsOpen() const = 0;
     // Closes every record window, unfiled changes and all.
     virtual void closeRecordWindows() = 0;
+    // Before a change of the book as a whole: closes the record windows but the check's, which checks the changed
+    // book again instead.
+    virtual void closeRecordWindowsBeforeChange() = 0;
 };

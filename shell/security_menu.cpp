@@ -156,8 +156,10 @@ void SecurityMenu::setMasterPassword() {
         const WaitCursor busy;
         return outcomeOf(m_book.protection().setMasterPassword(std::move(typed.replacement), m_services.kdfCost));
     });
-    if (set)
+    if (set) {
         m_services.messages.info(QCoreApplication::translate("SecurityMenu", "The master password is set."));
+        emit bookChanged();
+    }
 }
 
 void SecurityMenu::changeMasterPassword() {
@@ -168,17 +170,21 @@ void SecurityMenu::changeMasterPassword() {
         return outcomeOf(m_book.protection().changeMasterPassword(std::move(typed.current),
                                                                   std::move(typed.replacement), m_services.kdfCost));
     });
-    if (changed)
+    if (changed) {
         m_services.messages.info(QCoreApplication::translate("SecurityMenu", "The master password is changed."));
+        emit bookChanged();
+    }
 }
 
 void SecurityMenu::removeMasterPassword() {
-    runPasswordWindow(MasterPasswordTask::Remove, [this](MasterPasswords typed) {
+    const bool removed = runPasswordWindow(MasterPasswordTask::Remove, [this](MasterPasswords typed) {
         if (!m_services.messages.confirmContinue())
             return MasterPasswordOutcome::GiveUp;
         const WaitCursor busy;
         return outcomeOf(m_book.protection().removeMasterPassword(std::move(typed.current)));
     });
+    if (removed)
+        emit bookChanged();
 }
 
 void SecurityMenu::lockCommand() {

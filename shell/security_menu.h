@@ -54,6 +54,8 @@ signals:
     void locked();
     // The word on the book: "Plain book", "Protected, unlocked" or "Protected, locked".
     void bookStateChanged(const QString& text);
+    // The master password was set, changed or removed: the book was written anew.
+    void bookChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

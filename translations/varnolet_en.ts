@@ -174,6 +174,191 @@ That earlier book is plain: the book is then no longer protected, and anyone who
             <numerusform> %n deletion marks kept.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Check Book...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CheckBookWindow</name>
+    <message>
+        <source>very weak password (%1 bits)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>reused password, %n other record(s)</source>
+        <translation>
+            <numerusform>reused password, %n other record</numerusform>
+            <numerusform>reused password, %n other records</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>reused answer %1, %n other record(s)</source>
+        <translation>
+            <numerusform>reused answer %1, %n other record</numerusform>
+            <numerusform>reused answer %1, %n other records</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>weak password (%1 bits)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>guessable answer %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>old password, unchanged since %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>in the breach list (seen %Ln time(s))</source>
+        <translation>
+            <numerusform>in the breach list (seen %Ln time)</numerusform>
+            <numerusform>in the breach list (seen %Ln times)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>one-time codes kept beside their passwords in %n record(s)</source>
+        <translation>
+            <numerusform>one-time code kept beside its password in %n record</numerusform>
+            <numerusform>one-time codes kept beside their passwords in %n records</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>(information: the second factor then lives beside the first)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What to fix</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Website</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A plain book keeps no change times, so old passwords are not found. A record left out of the check in a plain book stays out only until the program ends.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Records checked</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Show Ignored</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ignore in Check Book</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Breach List...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check Book</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>record %1, %2, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>left out of the check</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) checked</source>
+        <translation>
+            <numerusform>%n record checked</numerusform>
+            <numerusform>%n records checked</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>nothing to fix.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n finding(s).</source>
+        <translation>
+            <numerusform>%n finding.</numerusform>
+            <numerusform>%n findings.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The check was cancelled: the rows show what it found before.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The book could not be read to its end: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No breach list is chosen. &quot;Breach List...&quot; compares each password with a list you downloaded; nothing is sent anywhere.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The passwords were compared with the breach list &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check &amp;Again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was changed: the book is not as it was when it was checked. It is checked again now.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing was changed. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record %1, %2, is left out of the check from now on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Record %1, %2, is checked again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Breach List</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ChildWindow</name>

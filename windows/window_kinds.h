@@ -14,6 +14,7 @@ enum class ChildKind : int {
     Print,    // PrintWindow
     Welcome,  // WelcomeWindow
     About,    // AboutWindow
+    Check,    // CheckBookWindow ("Check Book..." in the Book menu)
 };
 
 // The old names of the windows and their controls. They live on only as each one's object name (so that tests, tools

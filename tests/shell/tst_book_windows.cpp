@@ -139,8 +139,8 @@ void TestBookWindows::bookMenuSitsBetweenPrintAndSecurity() {
         names.append(action->objectName());
         texts.append(action->text());
     }
-    QCOMPARE(names, (QStringList{"ximport", "xexport", "xmerge", "xearlier"}));
-    QCOMPARE(texts, (QStringList{"Import...", "Export...", "Merge Copies...", "Earlier Books..."}));
+    QCOMPARE(names, (QStringList{"ximport", "xexport", "xmerge", "xearlier", "xcheck"}));
+    QCOMPARE(texts, (QStringList{"Import...", "Export...", "Merge Copies...", "Earlier Books...", "Check Book..."}));
     // A window with a menu of its own hides the Book menu with the frame's commands.
     gui.clickMenu("xadd");
     QVERIFY(!gui.menuNames().contains("xbook"));

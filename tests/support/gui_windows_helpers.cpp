@@ -55,7 +55,7 @@ void verifyLabelPlaced(const QLabel* label, const QRect& twips) {
              qPrintable(label->objectName() + QStringLiteral(" cuts its text")));
 }
 
-void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls) {
+void checkKeyboardAndNames(QWidget* window, const QList<QWidget*>& controls) {
     for (QWidget* control : controls) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
         QVERIFY(face);

@@ -32,4 +32,4 @@ class QLabel;
 void verifyLabelPlaced(const QLabel* label, const QRect& twips);
 
 // Every control a person can reach has a name a screen reader speaks, and Tab visits each of them and comes back.
-void checkKeyboardAndNames(QDialog* window, const QList<QWidget*>& controls);
+void checkKeyboardAndNames(QWidget* window, const QList<QWidget*>& controls);
