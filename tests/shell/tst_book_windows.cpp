@@ -162,7 +162,7 @@ void TestBookWindows::importPreviewThenOkOrCancel() {
     const QString csv = gui.dir() + "/export.csv";
     writeFile(csv, "name,url,username,password,note\r\n"
                    "Alpha,https://alpha.example/,ann,pw1,\"first line\nsecond, with \"\"quote\"\"\"\r\n" // lines 2-3
-                   "Beta,https://beta.example/,bob,pw2,,x\r\n"                                          // 4
+                   "Beta,https://beta.example/,bob,pw2,,x\r\n"                                           // 4
                    "Kept,https://kept.example/,kim,pw3,\r\n"                                             // 5
                    "Greek,https://greek.example/,\xce\xb3\xce\xb9\xcf\x8e\xcf\x81\xce\xb3\xce\xbf\xcf\x82,pw4,\r\n"
                    "\r\n"                                        // 7
@@ -340,65 +340,64 @@ void TestBookWindows::importMapsUnknownColumns() {
     const QString csv = gui.dir() + "/other.csv";
     writeFile(csv, "when,Site Name,Login,Secret,Memo\r\n2024,Shop,carol,pw,\"a\nb\"\r\n2023,Mail,bob,pw2,\r\n");
     gui.files.answers = {csv};
-    ModalDriver driver({[&](QWidget* window) {
-                            auto* mapping = as<ImportMappingWindow>(window);
-                            QVERIFY(mapping);
-                            QCOMPARE(mapping->choiceBoxes.size(), 5);
-                            // Each box is named by its column's header and tells the first values; its label is
-                            // its buddy.
-                            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(mapping->choiceBoxes[0]);
-                            // On this platform a combo box's name is its choice, and a screen reader takes the column's
-                            // header from the label the box is labelled by.
-                            QCOMPARE(face->text(QAccessible::Name), QString("Nothing"));
-                            // The reader takes the choice from the description: this toolkit's box offers it none.
-                            QCOMPARE(face->text(QAccessible::Description),
-                                     QString("Nothing. First values: 2024, 2023"));
-                            bool labelled = false;
-                            for (const auto& [other, relation] : face->relations(QAccessible::Label))
-                                labelled = labelled || (other->object() == mapping->columnLabels[0] &&
-                                                        other->text(QAccessible::Name) == "Column \"when\":");
-                            QVERIFY(labelled);
-                            for (int c = 0; c < 5; ++c)
-                                QCOMPARE(mapping->columnLabels[c]->buddy(), mapping->choiceBoxes[c]);
-                            // Guessed from the headers.
-                            QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
-                            QCOMPARE(mapping->choiceBoxes[2]->currentText(), QString("User Name"));
-                            QCOMPARE(mapping->choiceBoxes[3]->currentText(), QString("Nothing"));
-                            QCOMPARE(mapping->choiceBoxes[4]->currentText(), QString("Notes"));
-                            QVERIFY(mapping->okButton->isEnabled());
-                            QVERIFY(mapping->whyLabel->isHidden());
-                            // Nothing that names a login: OK waits, and the note says why.
-                            mapping->choiceBoxes[1]->setCurrentIndex(0);
-                            mapping->choiceBoxes[2]->setCurrentIndex(0);
-                            QVERIFY(!mapping->okButton->isEnabled());
-                            QVERIFY(!mapping->whyLabel->isHidden());
-                            QVERIFY(mapping->whyLabel->text().contains("no column is the Website"));
-                            // By keyboard: the choice follows the arrow keys, the rows follow the choice.
-                            mapping->choiceBoxes[1]->setFocus();
-                            QTest::keyClick(mapping->choiceBoxes[1], Qt::Key_Down);
-                            QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
-                            QCOMPARE(mapping->choiceBoxes[1]->accessibleDescription(),
-                                     QString("Website. First values: Shop, Mail"));
-                            QVERIFY(mapping->okButton->isEnabled());
-                            mapping->choiceBoxes[2]->setCurrentIndex(1 + int(RecordField::UserName));
-                            mapping->choiceBoxes[3]->setCurrentIndex(1 + int(RecordField::Password));
-                            QCOMPARE(mapping->rowsTable->rowCount(), 2);
-                            QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Password))->text(), QString("pw"));
-                            QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Item1))->text(), QString("a | b"));
-                            QList<QWidget*> controls;
-                            for (QComboBox* box : mapping->choiceBoxes)
-                                controls.append(box);
-                            controls.append({mapping->rowsTable, mapping->okButton, mapping->cancelButton});
-                            checkKeyboardAndNames(mapping, controls);
-                            QTest::mouseClick(mapping->okButton, Qt::LeftButton);
-                        },
-                        [&](QWidget* window) {
-                            auto* preview = as<ImportPreviewWindow>(window);
-                            QVERIFY(preview);
-                            QVERIFY2(preview->summaryLabel->text().contains("columns chosen by hand"),
-                                     qPrintable(preview->summaryLabel->text()));
-                            QTest::mouseClick(preview->okButton, Qt::LeftButton);
-                        }});
+    ModalDriver driver(
+        {[&](QWidget* window) {
+             auto* mapping = as<ImportMappingWindow>(window);
+             QVERIFY(mapping);
+             QCOMPARE(mapping->choiceBoxes.size(), 5);
+             // Each box is named by its column's header and tells the first values; its label is
+             // its buddy.
+             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(mapping->choiceBoxes[0]);
+             // On this platform a combo box's name is its choice, and a screen reader takes the column's
+             // header from the label the box is labelled by.
+             QCOMPARE(face->text(QAccessible::Name), QString("Nothing"));
+             // The reader takes the choice from the description: this toolkit's box offers it none.
+             QCOMPARE(face->text(QAccessible::Description), QString("Nothing. First values: 2024, 2023"));
+             bool labelled = false;
+             for (const auto& [other, relation] : face->relations(QAccessible::Label))
+                 labelled = labelled || (other->object() == mapping->columnLabels[0] &&
+                                         other->text(QAccessible::Name) == "Column \"when\":");
+             QVERIFY(labelled);
+             for (int c = 0; c < 5; ++c)
+                 QCOMPARE(mapping->columnLabels[c]->buddy(), mapping->choiceBoxes[c]);
+             // Guessed from the headers.
+             QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
+             QCOMPARE(mapping->choiceBoxes[2]->currentText(), QString("User Name"));
+             QCOMPARE(mapping->choiceBoxes[3]->currentText(), QString("Nothing"));
+             QCOMPARE(mapping->choiceBoxes[4]->currentText(), QString("Notes"));
+             QVERIFY(mapping->okButton->isEnabled());
+             QVERIFY(mapping->whyLabel->isHidden());
+             // Nothing that names a login: OK waits, and the note says why.
+             mapping->choiceBoxes[1]->setCurrentIndex(0);
+             mapping->choiceBoxes[2]->setCurrentIndex(0);
+             QVERIFY(!mapping->okButton->isEnabled());
+             QVERIFY(!mapping->whyLabel->isHidden());
+             QVERIFY(mapping->whyLabel->text().contains("no column is the Website"));
+             // By keyboard: the choice follows the arrow keys, the rows follow the choice.
+             mapping->choiceBoxes[1]->setFocus();
+             QTest::keyClick(mapping->choiceBoxes[1], Qt::Key_Down);
+             QCOMPARE(mapping->choiceBoxes[1]->currentText(), QString("Website"));
+             QCOMPARE(mapping->choiceBoxes[1]->accessibleDescription(), QString("Website. First values: Shop, Mail"));
+             QVERIFY(mapping->okButton->isEnabled());
+             mapping->choiceBoxes[2]->setCurrentIndex(1 + int(RecordField::UserName));
+             mapping->choiceBoxes[3]->setCurrentIndex(1 + int(RecordField::Password));
+             QCOMPARE(mapping->rowsTable->rowCount(), 2);
+             QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Password))->text(), QString("pw"));
+             QCOMPARE(mapping->rowsTable->item(0, int(RecordField::Item1))->text(), QString("a | b"));
+             QList<QWidget*> controls;
+             for (QComboBox* box : mapping->choiceBoxes)
+                 controls.append(box);
+             controls.append({mapping->rowsTable, mapping->okButton, mapping->cancelButton});
+             checkKeyboardAndNames(mapping, controls);
+             QTest::mouseClick(mapping->okButton, Qt::LeftButton);
+         },
+         [&](QWidget* window) {
+             auto* preview = as<ImportPreviewWindow>(window);
+             QVERIFY(preview);
+             QVERIFY2(preview->summaryLabel->text().contains("columns chosen by hand"),
+                      qPrintable(preview->summaryLabel->text()));
+             QTest::mouseClick(preview->okButton, Qt::LeftButton);
+         }});
     gui.frame().bookMenu()->findChild<QAction*>("ximport")->trigger();
     QVERIFY(driver.done());
     QCOMPARE(gui.boxes.shown, QStringList{"2 records were added to the book."});
