@@ -1,6 +1,7 @@
 #include "gui_accessibility.h"
 #include "gui_frame.h"
 #include "gui_modal_driver.h"
+#include "gui_protected_frame.h"
 #include "gui_windows_helpers.h"
 #include "platform/qr_code.h"
 #include "platform/records_window.h"
@@ -98,31 +99,9 @@ QString qrPicture(const QString& dir, const QString& text) {
 const QString kPassword = QStringLiteral("first master password");
 
 // A frame on a protected book holding the records, unlocked as it opens, with no child open.
-struct ProtectedFrame {
-    explicit ProtectedFrame(const QList<Record>& records) {
-        auto unlock = std::make_unique<ModalDriver>(QList<ModalDriver::Step>{[](QWidget* window) {
-            auto* box = window->findChild<QLineEdit*>(QStringLiteral("currentBox"));
-            QVERIFY(box);
-            QTest::keyClicks(box, kPassword);
-            QTest::keyClick(box, Qt::Key_Return);
-        }});
-        gui = std::make_unique<GuiFrame>(nullptr, nullptr, [&](GuiFrame& g) {
-            key = std::make_shared<BookKey>();
-            QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
-            for (const Record& record : records)
-                QVERIFY(RecordFile(g.dir(), key).addRecord(record).ok());
-        });
-        QTRY_VERIFY(unlock->done());
-        gui->closeAllChildren();
-    }
-    // Record n as the book holds it now.
-    Record stored(int n) const {
-        const StoreResult<Record> read = RecordFile(gui->dir(), key).readRecord(n);
-        return read.ok() ? read.value() : Record{};
-    }
-
-    std::shared_ptr<BookKey> key;
-    std::unique_ptr<GuiFrame> gui;
+struct ProtectedFrame : ProtectedGuiFrame {
+    explicit ProtectedFrame(const QList<Record>& records)
+        : ProtectedGuiFrame(records, kPassword) {}
 };
 
 ViewWindow* openView(GuiFrame& gui, const QString& number) {

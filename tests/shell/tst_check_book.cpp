@@ -1,5 +1,6 @@
 #include "gui_frame.h"
 #include "gui_modal_driver.h"
+#include "gui_protected_frame.h"
 #include "gui_windows_helpers.h"
 #include "records/edit_window.h"
 #include "records/record_field_panel.h"
@@ -91,30 +92,9 @@ QStringList fixtureSecrets() {
 }
 
 // A frame on a protected book holding the records, unlocked as it opens, with no child open.
-struct ProtectedFrame {
-    explicit ProtectedFrame(const QList<Record>& records = fixtureRecords()) {
-        auto unlock = std::make_unique<ModalDriver>(QList<ModalDriver::Step>{[](QWidget* window) {
-            auto* box = window->findChild<QLineEdit*>(QStringLiteral("currentBox"));
-            QVERIFY(box);
-            QTest::keyClicks(box, kPassword);
-            QTest::keyClick(box, Qt::Key_Return);
-        }});
-        gui = std::make_unique<GuiFrame>(nullptr, nullptr, [&](GuiFrame& g) {
-            key = std::make_shared<BookKey>();
-            QVERIFY(BookProtection(g.dir(), key).setMasterPassword(kPassword, TEST_KDF_COST).ok());
-            QVERIFY(RecordFile(g.dir(), key, g.clock).addRecords(records).ok());
-        });
-        QTRY_VERIFY(unlock->done());
-        gui->closeAllChildren();
-        gui->frame().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&gui->frame()));
-    }
-    Record stored(int n) const {
-        const StoreResult<Record> read = RecordFile(gui->dir(), key).readRecord(n);
-        return read.ok() ? read.value() : Record{};
-    }
-    std::shared_ptr<BookKey> key;
-    std::unique_ptr<GuiFrame> gui;
+struct ProtectedFrame : ProtectedGuiFrame {
+    explicit ProtectedFrame(const QList<Record>& records = fixtureRecords())
+        : ProtectedGuiFrame(records, kPassword) {}
 };
 
 CheckBookWindow* openCheck(GuiFrame& gui) {
