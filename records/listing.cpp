@@ -271,3 +271,25 @@ ListingResult printListing(LinePrinter& printer, const QString& heading, const Q
     }
     return ListingResult::Printed;
 }
+
+ListingResult printLines(LinePrinter& printer, const QString& heading, const QString& date,
+                         const QList<ListingLine>& lines) {
+    const std::function<bool(int)> goOn = [](int) { return true; };
+    PrinterSink sink(printer, goOn);
+    const int columns = printer.columns();
+    int page = 1;
+    qsizetype next = 0;
+    while (true) {
+        const QList<ListingLine> header = ListingHeader(heading, date, page, columns);
+        for (const ListingLine& line : header)
+            sink.line(line);
+        const qsizetype room = std::max<qsizetype>(printer.linesPerPage() - header.size(), 1);
+        for (qsizetype i = next; i < std::min(next + room, lines.size()); ++i)
+            sink.line(lines.at(i));
+        next += room;
+        if (next >= lines.size())
+            return ListingResult::Printed;
+        if (!sink.nextPage(++page))
+            return sink.result();
+    }
+}

@@ -79,3 +79,9 @@ std::optional<int> listingPageCount(const PageRoom& room, const QString& heading
 // dropped and nothing more is printed. The records are read as they are printed.
 ListingResult printListing(LinePrinter& printer, const QString& heading, const QString& date,
                            const RecordSource& records, const std::function<bool(int)>& pagePrinted);
+
+// Prints lines that are not records (a summary of the book) under the listings' header, on a printer whose job has
+// begun: each page takes its header, then as many of the lines as fit below it (one at least). Printed, or
+// PrinterFailed when the printer failed to start a page and has dropped the job; the document is still to be ended.
+ListingResult printLines(LinePrinter& printer, const QString& heading, const QString& date,
+                         const QList<ListingLine>& lines);

@@ -537,26 +537,9 @@ void CheckBookWindow::printRows() {
         add(row.record ? QStringLiteral("%1  %2  %3").arg(row.record).arg(row.website, row.what) : row.what);
 
     const QString heading = QCoreApplication::translate("CheckBookWindow", "Check Book");
-    const QString date = listingDate(today(m_context.platform.clock));
-    int page = 1;
-    int next = 0;
-    while (true) {
-        const QList<ListingLine> header = ListingHeader(heading, date, page, columns);
-        const int room = std::max(printer.linesPerPage() - int(header.size()), 1);
-        for (const ListingLine& line : header + body.mid(next, room)) {
-            if (line.text.isEmpty())
-                printer.endLine();
-            else
-                printer.printLine(line.position, {line.text});
-        }
-        next += room;
-        if (next >= body.size())
-            break;
-        if (!printer.newPage()) {
-            messages.info(printer.problem());
-            return;
-        }
-        ++page;
+    if (printLines(printer, heading, listingDate(today(m_context.platform.clock)), body) != ListingResult::Printed) {
+        messages.info(printer.problem());
+        return;
     }
     if (!printer.endDoc())
         messages.info(printer.problem());

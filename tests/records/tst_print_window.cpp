@@ -49,6 +49,7 @@ private slots:
     void wrappedLinesAsPrinted();
     void blockThatNoLongerFitsStartsTheNextPage();
     void blockLongerThanAPageRunsOver();
+    void linesOtherThanRecordsPageAfterPage();
     void progress_data();
     void progress();
     void noJobWhileTheBoxIsOpen_data();
@@ -490,6 +491,39 @@ void TestPrintWindow::blockLongerThanAPageRunsOver() {
                 printed += line.position == 60 ? line.text.mid(8) : line.text;
     QCOMPARE(printed, QStringLiteral("Site01-f10") + note + QStringLiteral("Site03-f10"));
     QCOMPARE(gui.printer.linesPastTheRoom, 0);
+}
+
+// Lines that are not records (the check window's summary) go under the same header, as many to a page as fit
+// below it; a page the printer fails to start ends the print.
+void TestPrintWindow::linesOtherThanRecordsPageAfterPage() {
+    GuiFrame gui;
+    RecordingPrinter& printer = gui.printer;
+    printer.pageLines = 8; // the header's three lines, then five
+    QList<ListingLine> lines;
+    for (int i = 1; i <= 12; ++i)
+        lines.append(i == 6 ? ListingLine{} : ListingLine{10, QStringLiteral("line %1").arg(i)});
+    QVERIFY(printer.setFont(LISTING_FONT_NAME, LISTING_FONT_SIZE) && printer.beginJob());
+    QCOMPARE(printLines(printer, QStringLiteral("Check Book"), QStringLiteral("01-02-2027"), lines),
+             ListingResult::Printed);
+    QVERIFY(printer.endDoc());
+    QCOMPARE(printer.documents.size(), 1);
+    const PrintedDocument& pages = printer.documents[0];
+    QCOMPARE(pages.size(), 3);
+    QList<ListingLine> body;
+    for (int page = 0; page < pages.size(); ++page) {
+        QCOMPARE(pages[page].mid(0, 3), ListingHeader(QStringLiteral("Check Book"), QStringLiteral("01-02-2027"),
+                                                      page + 1, printer.pageColumns));
+        body += pages[page].mid(3);
+    }
+    QCOMPARE(pages[2].size(), 3 + 2);
+    QCOMPARE(body, lines);
+    QCOMPARE(printer.linesPastTheRoom, 0);
+
+    printer.failNewPage = true;
+    QVERIFY(printer.setFont(LISTING_FONT_NAME, LISTING_FONT_SIZE) && printer.beginJob());
+    QCOMPARE(printLines(printer, QStringLiteral("Check Book"), QStringLiteral("01-02-2027"), lines),
+             ListingResult::PrinterFailed);
+    QCOMPARE(printer.documents.size(), 1);
 }
 
 // The progress box learns the pages to print and each page done; cancelled, the print is dropped and says nothing.
