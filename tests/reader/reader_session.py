@@ -225,6 +225,16 @@ def main():
     return 1 if checks.failed else 0
 
 
+def reach_menu(s, check, menu, pattern, until):
+    """Alt, then Right along the menu bar until the reader names the menu (pattern); until: what ends each wait."""
+    said = s.step(s.alt, until=r"Help")
+    for _ in range(8):
+        said = s.step("Right", quiet=0.8, until=until)
+        if has(pattern)(said):
+            break
+    s.check(check, said, "the arrows reach the %s menu" % menu, has(pattern))
+
+
 def run(s, speech, program):
     # The terms, on the first start: the window, then its terms box with the focus.
     said = speech.wait(quiet=2.0, limit=30.0, until=r"TERMS OF USE")
@@ -366,12 +376,7 @@ def run(s, speech, program):
     # through the unlock window, by the keyboard alone.
     s.step(s.alt, until=r"Exit")
     s.step("Return", quiet=2.0, until=r"image")
-    said = s.step(s.alt, until=r"Help")
-    for _ in range(8):
-        said = s.step("Right", quiet=0.8, until=r"Security|About")
-        if has(r"Security")(said):
-            break
-    s.check("security-menu", said, "the arrows reach the Security menu", has(r"Security"))
+    reach_menu(s, "security-menu", "Security", r"Security", until=r"Security|About")
     said = s.step("Down", until=r"Set Master Password")
     s.check("security-menu", said, "its first command is read", has(r"Set Master Password"))
     said = s.step("Return", quiet=2.0, until=r"New password")
@@ -421,12 +426,7 @@ def mapping_window(s):
     path = os.path.join(os.environ["HOME"], "unknown-columns.csv")
     with open(path, "w", encoding="utf-8", newline="") as f:
         f.write(UNKNOWN_COLUMNS)
-    said = s.step(s.alt, until=r"Help")
-    for _ in range(8):
-        said = s.step("Right", quiet=0.8, until=r"\w")
-        if has(r"\bBook\b")(said):
-            break
-    s.check("book-menu", said, "the arrows reach the Book menu", has(r"\bBook\b"))
+    reach_menu(s, "book-menu", "Book", r"\bBook\b", until=r"\w")
     said = s.step("Down", until=r"Import")
     s.check("book-menu", said, "its first command is read", has(r"Import"))
     s.step("Return", quiet=2.0, limit=20.0, until=r"dialog")
